@@ -1,0 +1,91 @@
+#include "coreGameDiagnostics.h"
+#include "osDesktop.h"
+#include "testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Captured {
+    std::vector<plat::os::MessageBoxRequest> boxes;
+};
+
+TEST(CoreGameTest, AdminBacklogIsReplayedToTheConsole)
+{
+    SetAdminConsole(nullptr);
+    AdminLog("one");
+    AdminLog("two");
+    AdminLog("three");
+    std::vector<std::string> got;
+    SetAdminConsole([&](const std::string& t) { got.push_back(t); });
+    AdminLog("four");
+    EXPECT_EQ(got, (std::vector<std::string>{"Clearing 3 messages.", "one", "two", "three", "four"}));
+    SetAdminConsole(nullptr);
+}
+
+TEST(CoreGameTest, DetachingDropsTheBacklog)
+{
+    SetAdminConsole(nullptr);
+    AdminLog("lost");
+    SetAdminConsole(nullptr);
+    std::vector<std::string> got;
+    SetAdminConsole([&](const std::string& t) { got.push_back(t); });
+    EXPECT_EQ(got, std::vector<std::string>{"Clearing 0 messages."});
+    SetAdminConsole(nullptr);
+}
+
+TEST(CoreGameTest, WarningShowsItsBoxAndLogs)
+{
+    vqtest::TempDir dir;
+    SetLogFileForTesting(dir.File("log.txt"));
+    Captured cap;
+    plat::os::SetMessageBoxHandler([&](const plat::os::MessageBoxRequest& r) {
+        cap.boxes.push_back(r);
+        return plat::os::BoxAnswer::Ok;
+    });
+    ShowWarning("Disk full");
+    AdminLog("hello");
+    plat::os::SetMessageBoxHandler(nullptr);
+    SetLogFileForTesting("");
+    SetAdminConsole(nullptr);
+    ASSERT_EQ(cap.boxes.size(), 1u);
+    EXPECT_EQ(cap.boxes[0].caption, "Vantorel Qar - Warning");
+    EXPECT_EQ(cap.boxes[0].text, "Disk full");
+    EXPECT_EQ(cap.boxes[0].icon, plat::os::BoxIcon::Warning);
+    EXPECT_EQ(vqtest::ReadFile(dir.File("log.txt")), "WARNING: Disk full\r\nADMIN: hello\r\n");
+}
+
+TEST(CoreGameDeathTest, FatalErrorExitsNonZeroAfterItsBox)
+{
+    EXPECT_EXIT(FatalError("Unable to go on"), ::testing::ExitedWithCode(kFatalExitCode),
+                "Vantorel Qar - Fatal Error\\] Unable to go on");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CoreGameTest, ConsoleMayDetachItselfWhilePrinting)
+{
+    SetAdminConsole(nullptr);
+    // The console owns state that dies with the callback; it closes on "bye".
+    auto lines = std::make_shared<std::vector<std::string>>();
+    SetAdminConsole([lines](const std::string& t) {
+        if (t == "bye") SetAdminConsole(nullptr);
+        lines->push_back(t);  // still alive after detaching
+    });
+    AdminLog("hello");
+    AdminLog("bye");
+    AdminLog("after");
+    EXPECT_EQ(*lines, (std::vector<std::string>{"Clearing 0 messages.", "hello", "bye"}));
+    std::vector<std::string> got;
+    SetAdminConsole([&](const std::string& t) { got.push_back(t); });
+    EXPECT_EQ(got, (std::vector<std::string>{"Clearing 1 messages.", "after"}));
+    SetAdminConsole(nullptr);
+}
+
+}  // namespace
