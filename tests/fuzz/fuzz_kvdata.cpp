@@ -3,30 +3,37 @@
 // text the writer made must read back whole.
 #include "qz7kvdata.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 #include <string>
 
 namespace {
-// The compact text without blanks outside strings, strings read with their
-// backslash escapes: what the byte form must be.
-std::string Stripped(const std::string& text)
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The byte form is the compact text with blanks taken out and nothing else:
+// walking both, every character of the text either comes next in the bytes
+// or is a blank left out.
+bool OnlyBlanksDropped(const std::string& text, const std::string& bytes)
 {
-    std::string out;
-    bool quoted = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (quoted && c == '\\' && i + 1 < text.size()) {
-            out += c;
-            out += text[++i];
-            continue;
-        }
-        if (c == '"') quoted = !quoted;
-        if (!quoted && (c == ' ' || c == '\t' || c == '\r' || c == '\n')) continue;
-        out += c;
+    size_t j = 0;
+    for (char c : text) {
+        if (j < bytes.size() && bytes[j] == c) ++j;
+        else if (!IsBlank(c)) return false;
     }
-    return out;
+    return j == bytes.size();
+}
+
+size_t Blanks(const std::string& s) { return size_t(std::count_if(s.begin(), s.end(), IsBlank)); }
+
+// Every blank the byte form keeps belongs to a name or a value (each written
+// at most once): a tree whose texts have none gives bytes without any.
+size_t BlanksInTexts(const TQZKeyValue* node)
+{
+    size_t n = Blanks(node->Name()) + Blanks(node->Value());
+    for (int32_t i = 0; i < node->ChildCount(); ++i) n += BlanksInTexts(node->GetChild(i));
+    return n;
 }
 
 // A child named like one of the form's own words may be read back as that
@@ -49,7 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)root.LoadFromBytes(bytes);  // malformed input keeps what came before the fault
     std::string text = root.ToText(false);
     std::vector<uint8_t> compact = root.SaveToBytes();
-    if (std::string(compact.begin(), compact.end()) != Stripped(root.ToText(true))) std::abort();
+    const std::string compactText = root.ToText(true), byteText(compact.begin(), compact.end());
+    if (!OnlyBlanksDropped(compactText, byteText)) std::abort();
+    if (Blanks(byteText) > BlanksInTexts(&root)) std::abort();
 
     // Whatever the writer makes reads back whole, in every layout; after one
     // trip the tree is in a shape that a further trip keeps.
@@ -60,10 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!third.ParseText(text2)) std::abort();
     if (!HasReservedName(&again) && third.ToText(false) != text2) std::abort();
     TQZKeyValue compactBack;
-    if (!compactBack.ParseText(root.ToText(true))) std::abort();
+    if (!compactBack.ParseText(compactText)) std::abort();
 
+    // The bytes and the compact text describe the same tree.
     TQZKeyValue fromBytes;
     if (!fromBytes.LoadFromBytes(compact)) std::abort();
+    if (fromBytes.ToText(true) != compactBack.ToText(true)) std::abort();
     (void)fromBytes.SaveToBytes();
 
     TQZKeyValue lines;
