@@ -400,12 +400,79 @@ __attribute__((target("avx2"))) inline __m256i BilinearFourAvx2(const uint32_t* 
     return _mm256_srli_epi16(mixed, 7);
 }
 
+// Where a step of eight pixels advances at most one texel a pixel (the
+// picture is enlarged or unscaled), its taps lie among nine columns: two
+// loads a row and a permute pick them, no gathering texel by texel. The
+// channels come out as [p0 p1 p4 p5] and [p2 p3 p6 p7], which packing puts
+// back in order; the arithmetic per channel is BilinearFourAvx2's.
+__attribute__((target("avx2"))) inline __m256i HalfMixAvx2(__m256i t, __m256i b, __m256i wTop, __m256i wBottom)
+{
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(t, wTop), _mm256_mullo_epi16(b, wBottom)), 7);
+}
+
+__attribute__((target("avx2"))) inline __m256i NearEightAvx2(const uint32_t* top, int32_t pitch, int64_t x0,
+                                                             __m256i columns, __m256i wx, __m256i wTop,
+                                                             __m256i wBottom)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i* p = reinterpret_cast<const __m256i*>(top + x0);
+    const __m256i* q = reinterpret_cast<const __m256i*>(top + x0 + pitch);
+    const __m256i lt = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(p), columns);
+    const __m256i rt = _mm256_permutevar8x32_epi32(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + x0 + 1)), columns);
+    const __m256i lb = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(q), columns);
+    const __m256i rb = _mm256_permutevar8x32_epi32(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + x0 + pitch + 1)), columns);
+    const __m256i full = _mm256_set1_epi16(128);
+    __m256i half[2];
+    for (int h = 0; h < 2; ++h) {
+        const __m256i left = h ? HalfMixAvx2(_mm256_unpackhi_epi8(lt, zero), _mm256_unpackhi_epi8(lb, zero), wTop, wBottom)
+                               : HalfMixAvx2(_mm256_unpacklo_epi8(lt, zero), _mm256_unpacklo_epi8(lb, zero), wTop, wBottom);
+        const __m256i right = h ? HalfMixAvx2(_mm256_unpackhi_epi8(rt, zero), _mm256_unpackhi_epi8(rb, zero), wTop, wBottom)
+                                : HalfMixAvx2(_mm256_unpacklo_epi8(rt, zero), _mm256_unpacklo_epi8(rb, zero), wTop, wBottom);
+        const __m256i w = h ? _mm256_unpackhi_epi32(wx, wx) : _mm256_unpacklo_epi32(wx, wx);
+        half[h] = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(left, _mm256_sub_epi16(full, w)), _mm256_mullo_epi16(right, w)), 7);
+    }
+    return _mm256_packus_epi16(half[0], half[1]);
+}
+
+// Eight pixels from u on a row whose last right tap is column last; returns
+// false where the step's loads would reach past it.
+__attribute__((target("avx2"))) inline bool NearRowStepAvx2(const uint32_t* top, int32_t pitch, int64_t u,
+                                                            int64_t du, int64_t last, __m256i wTop,
+                                                            __m256i wBottom, uint32_t* out)
+{
+    const int64_t x0 = u >> 32;
+    if (x0 + 8 > last) return false;
+    // Positions from the first column, in 1/128 texel: column above, weight below.
+    const int64_t from = u - (x0 << 32);
+    const __m256i steps = _mm256_setr_epi64x(0, du, 2 * du, 3 * du);
+    const __m256i a = _mm256_srli_epi64(_mm256_add_epi64(_mm256_set1_epi64x(from), steps), 25);
+    const __m256i b = _mm256_srli_epi64(_mm256_add_epi64(_mm256_set1_epi64x(from + 4 * du), steps), 25);
+    const __m256i even = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i pos = _mm256_permute2x128_si256(_mm256_permutevar8x32_epi32(a, even),
+                                                  _mm256_permutevar8x32_epi32(b, even), 0x20);
+    const __m256i columns = _mm256_srli_epi32(pos, 7);
+    const __m256i w = _mm256_and_si256(pos, _mm256_set1_epi32(0x7F));
+    const __m256i wx = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));  // both 16-bit halves
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                        NearEightAvx2(top, pitch, x0, columns, wx, wTop, wBottom));
+    return true;
+}
+
 __attribute__((target("avx2"))) void BilinearRowAvx2(const uint32_t* top, int32_t pitch, int64_t u, int64_t du,
                                                      int32_t n, const BilinearWeights& w, uint32_t* out)
 {
     const __m256i wTop = _mm256_broadcastsi128_si256(w.top), wBottom = _mm256_broadcastsi128_si256(w.bottom);
     int64_t at[8];
     int32_t i = 0;
+    if (du > 0 && du <= kOne) {
+        // Near steps while their loads stay inside the row; the rest as below.
+        const int64_t last = ((u + du * (n - 1)) >> 32) + 1;
+        for (; i + 8 <= n && NearRowStepAvx2(top, pitch, u, du, last, wTop, wBottom, out + i); i += 8, u += 8 * du) {
+        }
+    }
     for (; i + 8 <= n; i += 8, u += 8 * du) {
         for (int k = 0; k < 8; ++k) at[k] = u + du * k;
         const __m256i a = BilinearFourAvx2(top, pitch, at, wTop, wBottom);
@@ -584,17 +651,27 @@ const uint32_t* Rasterizer::Source(const Span& s, int32_t offset, int32_t n, uin
                 return Bilinear(Pair(ra[xa], ra[xb]), Pair(rb[xa], rb[xb]), fx, weights);
             };
             const int64_t firstRow = v >> 32;
-            if (s.dv == 0 && s.du > 0 && firstRow >= 0 && firstRow + 1 < h) {
+            if (s.dv == 0 && s.du > 0) {
                 // Along a row: the edges one by one, the middle (both taps inside) two at a time.
+                // A row past the top or bottom edge takes its two texture rows by the address mode.
+                const int64_t rowA = Address(firstRow, h, st_.addressV);
+                const int32_t rowStep = int32_t((Address(firstRow + 1, h, st_.addressV) - rowA) * pitch);
                 const int64_t limit = int64_t(w - 1) << 32;
                 int64_t lo = u >= 0 ? 0 : (-u + s.du - 1) / s.du;
                 int64_t hi = u >= limit ? 0 : (limit - u + s.du - 1) / s.du;
                 lo = std::min<int64_t>(lo, n);
                 hi = std::clamp<int64_t>(hi, lo, n);
-                for (int64_t i = 0; i < lo; ++i) texels[i] = sample(u + s.du * i, v);
-                bilinearRow(st_.texture + firstRow * pitch, pitch, u + s.du * lo, s.du, int32_t(hi - lo), weights,
-                            texels + lo);
-                for (int64_t i = hi; i < n; ++i) texels[i] = sample(u + s.du * i, v);
+                const uint32_t* ra = st_.texture + rowA * pitch;
+                const uint32_t* rb = ra + rowStep;
+                const auto edge = [&](int64_t i) {  // a pixel with a tap past the left or right edge
+                    const int64_t su = u + s.du * i, x0 = su >> 32;
+                    const int64_t xa = Address(x0, w, st_.addressU), xb = Address(x0 + 1, w, st_.addressU);
+                    texels[i] = Bilinear(Pair(ra[xa], ra[xb]), Pair(rb[xa], rb[xb]), uint32_t((su >> 24) & 0xFF),
+                                         weights);
+                };
+                for (int64_t i = 0; i < lo; ++i) edge(i);
+                bilinearRow(ra, rowStep, u + s.du * lo, s.du, int32_t(hi - lo), weights, texels + lo);
+                for (int64_t i = hi; i < n; ++i) edge(i);
             } else {
                 for (int32_t i = 0; i < n; ++i, u += s.du, v += s.dv) {
                     if (s.dv != 0) weights.Vertical(uint32_t((v >> 24) & 0xFF));

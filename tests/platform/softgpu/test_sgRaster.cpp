@@ -221,14 +221,16 @@ TEST(SoftGpuRaster, BilinearRowsAgreeOnEveryVectorWidth)
     // texture's edges (clamped taps) or inside it, with a vertical mix.
     if (!UseWideVectors(true)) GTEST_SKIP() << "no AVX2 here";
     struct Scale {
-        double texelsPerPixel, firstTexel;
+        double texelsPerPixel, firstTexel, texelsAfter = 8;  // texels past the row's end
     };
-    const Scale scales[] = {{0.75, 0}, {0.75, 0.3}, {1.37, -0.6}, {0.5, 2.2}, {2.0, 0.9}, {0.33, 5.0}};
+    const Scale scales[] = {{0.75, 0},     {0.75, 0.3},        {1.37, -0.6}, {0.5, 2.2}, {2.0, 0.9},
+                            {0.33, 5.0},   {1.0, 0.25},        {0.999, 0.1}, {0.75, 0.3, 0.4},
+                            {0.6, 0, 1.1}};
     constexpr int32_t kTarget = 260;
     for (int32_t width : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 100, 252})
     for (const Scale& sc : scales)
     for (float top : {0.0f, 0.4f}) {
-        const int32_t tw = int32_t(width * sc.texelsPerPixel + 8), th = 3;
+        const int32_t tw = int32_t(sc.firstTexel + width * sc.texelsPerPixel + sc.texelsAfter), th = 3;
         std::vector<uint32_t> texels;
         for (int32_t i = 0; i < tw * th; ++i) texels.push_back(uint32_t(i + 1) * 2654435761u);
         std::vector<uint32_t> rows[2];
@@ -255,6 +257,50 @@ TEST(SoftGpuRaster, BilinearRowsAgreeOnEveryVectorWidth)
             ASSERT_EQ(rows[0][x], rows[1][x]) << "row of " << width << " at " << sc.texelsPerPixel << " from "
                                               << sc.firstTexel << ", v " << top << ": pixel " << x;
         ASSERT_NE(0x11223344u, rows[0][3]);
+    }
+    UseWideVectors(true);
+}
+
+TEST(SoftGpuRaster, BilinearRowsPastTheTopAndBottomTakeTheAddressModesRows)
+{
+    // A quad sampling above and below a two-row texture draws as the same
+    // quad on a four-row copy whose outer rows hold what the address mode
+    // repeats there, where every tap lies inside.
+    constexpr int32_t tw = 37;
+    std::vector<uint32_t> inner;
+    for (int32_t i = 0; i < tw * 2; ++i) inner.push_back(uint32_t(i + 1) * 2654435761u);
+    struct Mode {
+        uint32_t mode;
+        int above, below;  // the inner row seen past each edge
+    };
+    const Mode modes[] = {{kAddressClamp, 0, 1}, {kAddressWrap, 1, 0}, {kAddressMirror, 0, 1}};
+    auto draw = [](const std::vector<uint32_t>& texels, int32_t th, float vTop, uint32_t modeV, double scale) {
+        std::vector<uint32_t> target(64 * 6, 0x11223344u);
+        RasterState st;
+        st.target = target.data();
+        st.targetPitch = 64;
+        st.clip = {0, 0, 64, 6};
+        st.texture = texels.data();
+        st.texturePitch = st.textureWidth = tw;
+        st.textureHeight = th;
+        st.linear = true;
+        st.addressU = kAddressClamp;
+        st.addressV = modeV;
+        Rasterizer r(st);
+        // Six pixel rows, half a texel row each: exact in binary for both heights.
+        const float u0 = 0.3f / tw, u1 = float((0.3 + 40 * scale) / tw), v0 = vTop / th, v1 = (vTop + 3) / th;
+        EXPECT_TRUE(r.AlignedQuad(V(2.5f, -0.5f, u0, v0), V(42.5f, -0.5f, u1, v0), V(42.5f, 5.5f, u1, v1),
+                                  V(2.5f, 5.5f, u0, v1)));
+        return target;
+    };
+    for (const Mode& m : modes)
+    for (double scale : {0.75, 1.6})
+    for (bool wide : {false, true}) {
+        std::vector<uint32_t> padded;
+        for (int r : {m.above, 0, 1, m.below}) padded.insert(padded.end(), &inner[r * tw], &inner[r * tw] + tw);
+        UseWideVectors(wide);
+        EXPECT_EQ(draw(padded, 4, 0.5f, m.mode, scale), draw(inner, 2, -0.5f, m.mode, scale))
+            << "mode " << m.mode << ", " << scale << " texels a pixel, wide " << wide;
     }
     UseWideVectors(true);
 }
