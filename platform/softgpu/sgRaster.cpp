@@ -410,19 +410,26 @@ __attribute__((target("avx2"))) inline __m256i HalfMixAvx2(__m256i t, __m256i b,
     return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(t, wTop), _mm256_mullo_epi16(b, wBottom)), 7);
 }
 
+// Eight texels from p, or only the first count of them (the rest zero, not
+// read) where the row ends sooner.
+__attribute__((target("avx2"))) inline __m256i LoadTexelsAvx2(const uint32_t* p, int64_t count)
+{
+    if (count >= 8) return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(int32_t(count)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), lanes);
+}
+
+// readable: the columns from x0 on that the row may read (at least the taps).
 __attribute__((target("avx2"))) inline __m256i NearEightAvx2(const uint32_t* top, int32_t pitch, int64_t x0,
-                                                             __m256i columns, __m256i wx, __m256i wTop,
-                                                             __m256i wBottom)
+                                                             int64_t readable, __m256i columns, __m256i wx,
+                                                             __m256i wTop, __m256i wBottom)
 {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i* p = reinterpret_cast<const __m256i*>(top + x0);
-    const __m256i* q = reinterpret_cast<const __m256i*>(top + x0 + pitch);
-    const __m256i lt = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(p), columns);
-    const __m256i rt = _mm256_permutevar8x32_epi32(
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + x0 + 1)), columns);
-    const __m256i lb = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(q), columns);
-    const __m256i rb = _mm256_permutevar8x32_epi32(
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + x0 + pitch + 1)), columns);
+    const uint32_t* p = top + x0;
+    const __m256i lt = _mm256_permutevar8x32_epi32(LoadTexelsAvx2(p, readable), columns);
+    const __m256i rt = _mm256_permutevar8x32_epi32(LoadTexelsAvx2(p + 1, readable - 1), columns);
+    const __m256i lb = _mm256_permutevar8x32_epi32(LoadTexelsAvx2(p + pitch, readable), columns);
+    const __m256i rb = _mm256_permutevar8x32_epi32(LoadTexelsAvx2(p + pitch + 1, readable - 1), columns);
     const __m256i full = _mm256_set1_epi16(128);
     __m256i half[2];
     for (int h = 0; h < 2; ++h) {
@@ -439,12 +446,12 @@ __attribute__((target("avx2"))) inline __m256i NearEightAvx2(const uint32_t* top
 
 // Eight pixels from u on a row whose last right tap is column last; returns
 // false where the step's loads would reach past it.
-__attribute__((target("avx2"))) inline bool NearRowStepAvx2(const uint32_t* top, int32_t pitch, int64_t u,
+// Eight pixels from u on a row whose last right tap is column last.
+__attribute__((target("avx2"))) inline void NearRowStepAvx2(const uint32_t* top, int32_t pitch, int64_t u,
                                                             int64_t du, int64_t last, __m256i wTop,
                                                             __m256i wBottom, uint32_t* out)
 {
     const int64_t x0 = u >> 32;
-    if (x0 + 8 > last) return false;
     // Positions from the first column, in 1/128 texel: column above, weight below.
     const int64_t from = u - (x0 << 32);
     const __m256i steps = _mm256_setr_epi64x(0, du, 2 * du, 3 * du);
@@ -457,8 +464,7 @@ __attribute__((target("avx2"))) inline bool NearRowStepAvx2(const uint32_t* top,
     const __m256i w = _mm256_and_si256(pos, _mm256_set1_epi32(0x7F));
     const __m256i wx = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));  // both 16-bit halves
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                        NearEightAvx2(top, pitch, x0, columns, wx, wTop, wBottom));
-    return true;
+                        NearEightAvx2(top, pitch, x0, last - x0 + 1, columns, wx, wTop, wBottom));
 }
 
 __attribute__((target("avx2"))) void BilinearRowAvx2(const uint32_t* top, int32_t pitch, int64_t u, int64_t du,
@@ -467,11 +473,14 @@ __attribute__((target("avx2"))) void BilinearRowAvx2(const uint32_t* top, int32_
     const __m256i wTop = _mm256_broadcastsi128_si256(w.top), wBottom = _mm256_broadcastsi128_si256(w.bottom);
     int64_t at[8];
     int32_t i = 0;
-    if (du > 0 && du <= kOne) {
-        // Near steps while their loads stay inside the row; the rest as below.
+    if (du > 0 && du <= kOne && n >= 8) {
         const int64_t last = ((u + du * (n - 1)) >> 32) + 1;
-        for (; i + 8 <= n && NearRowStepAvx2(top, pitch, u, du, last, wTop, wBottom, out + i); i += 8, u += 8 * du) {
+        for (; i < n; i += 8) {
+            // The last step may overlap the one before: the same pixels again.
+            const int32_t first = std::min(i, n - 8);
+            NearRowStepAvx2(top, pitch, u + du * first, du, last, wTop, wBottom, out + first);
         }
+        return;
     }
     for (; i + 8 <= n; i += 8, u += 8 * du) {
         for (int k = 0; k < 8; ++k) at[k] = u + du * k;

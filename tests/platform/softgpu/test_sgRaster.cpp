@@ -226,8 +226,8 @@ TEST(SoftGpuRaster, BilinearRowsAgreeOnEveryVectorWidth)
     const Scale scales[] = {{0.75, 0},     {0.75, 0.3},        {1.37, -0.6}, {0.5, 2.2}, {2.0, 0.9},
                             {0.33, 5.0},   {1.0, 0.25},        {0.999, 0.1}, {0.75, 0.3, 0.4},
                             {0.6, 0, 1.1}};
-    constexpr int32_t kTarget = 260;
-    for (int32_t width : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 100, 252})
+    constexpr int32_t kTarget = 310;
+    for (int32_t width : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 100, 252, 300})
     for (const Scale& sc : scales)
     for (float top : {0.0f, 0.4f}) {
         const int32_t tw = int32_t(sc.firstTexel + width * sc.texelsPerPixel + sc.texelsAfter), th = 3;
