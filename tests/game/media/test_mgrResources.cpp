@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 using mediatest::PixelOf;
@@ -187,6 +189,12 @@ TEST_F(ResourcesTest, SoundsLoadOnlyWhileAudioPlays)
 // the log.
 class ResourcesDeathTest : public ResourcesTest {
 protected:
+    // A test that starts the engine before its fatal call has threads (the
+    // sound device's among them) that a forked child would lack and wait for
+    // at shut-down: each child runs the test afresh instead.
+    ResourcesDeathTest() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    ~ResourcesDeathTest() override { GTEST_FLAG_SET(death_test_style, style_); }
+    const std::string style_ = GTEST_FLAG_GET(death_test_style);
     vqtest::ScopedEnv logToStderr_{kLogToStderrVariable, "1"};
 };
 
