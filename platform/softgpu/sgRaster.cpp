@@ -426,6 +426,41 @@ __attribute__((target("avx2"))) void BilinearRowAvx2(const uint32_t* top, int32_
     }
 }
 
+// A row of point samples whose columns are worked out already: out[i] = row[columns[i]].
+void GatherRow(const uint32_t* row, const int32_t* columns, int32_t n, uint32_t* out)
+{
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const uint32_t a = row[columns[i]], b = row[columns[i + 1]], c = row[columns[i + 2]], d = row[columns[i + 3]];
+        out[i] = a;
+        out[i + 1] = b;
+        out[i + 2] = c;
+        out[i + 3] = d;
+    }
+    for (; i < n; ++i) out[i] = row[columns[i]];
+}
+
+__attribute__((target("avx2"))) void GatherRowAvx2(const uint32_t* row, const int32_t* columns, int32_t n,
+                                                   uint32_t* out)
+{
+    const int* base = reinterpret_cast<const int*>(row);
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_i32gather_epi32(base, at, 4));
+    }
+    if (i < n) {
+        // One to seven pixels left: lanes past the row neither read a column nor a texel.
+        const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256i at = _mm256_maskload_epi32(columns + i, lanes);
+        const __m256i texels = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, at, lanes, 4);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(out + i), lanes, texels);
+    }
+}
+
+using GatherRowFn = void (*)(const uint32_t*, const int32_t*, int32_t, uint32_t*);
+GatherRowFn gatherRow = HasAvx2() ? &GatherRowAvx2 : &GatherRow;
+
 using BilinearRowFn = void (*)(const uint32_t*, int32_t, int64_t, int64_t, int32_t, const BilinearWeights&,
                                uint32_t*);
 BilinearRowFn bilinearRow = HasAvx2() ? &BilinearRowAvx2 : &BilinearRow;
@@ -456,6 +491,7 @@ bool UseWideVectors(bool on)
     const bool wide = on && HasAvx2();
     blendOverRow = wide ? &BlendOverAvx2 : &BlendOver;
     bilinearRow = wide ? &BilinearRowAvx2 : &BilinearRow;
+    gatherRow = wide ? &GatherRowAvx2 : &GatherRow;
     return wide;
 }
 
@@ -686,7 +722,7 @@ bool Rasterizer::AlignedQuad(const ScreenVertex& tl, const ScreenVertex& tr, con
     // fetched early, as rows of small quads start cold.
     int64_t v = TexelStart(v0 + (double(ys) - tl.y) * dvdy, st_.textureHeight, st_.addressV);
     const int64_t dv = Fixed(dvdy * kTexelScale);
-    if (CopyRows(s, v, dv, ys, ye)) return true;
+    if (CopyRows(s, v, dv, ys, ye) || SampledRows(s, v, dv, ys, ye)) return true;
     for (int64_t y = ys; y < ye; ++y, v += dv) {
         if (y + 2 < ye) {
             const char* ahead = reinterpret_cast<const char*>(st_.target + (y + 2) * st_.targetPitch + s.x);
@@ -722,6 +758,54 @@ bool Rasterizer::CopyRows(const Span& s, int64_t v, int64_t dv, int64_t ys, int6
         const uint32_t* row = texture + ((v + kPointBias) >> 32) * st_.texturePitch;
         if (writer_ == Writer::Copy) CopyRow(dst, row, s.count, orMask_);
         else blendOverRow(dst, row, s.count, orMask_);
+    }
+    return true;
+}
+
+bool Rasterizer::SampledRows(const Span& s, int64_t v, int64_t dv, int64_t ys, int64_t ye)
+{
+    // Single texels (point samples, or bilinear ones on texel centres) under
+    // one colour: a texel's column is the same on every row, so the columns
+    // of a band are worked out once and each row is gathered, tinted and
+    // written as the span road would.
+    if (!textured_ || !plainModulate_ || writer_ == Writer::Generic) return false;
+    if (st_.linear && (s.du != kOne || ((s.u - kHalf) & kFraction) != 0 || ((v - kHalf) & kFraction) != 0 ||
+                       (dv & kFraction) != 0))
+        return false;
+    const int32_t w = st_.textureWidth, h = st_.textureHeight;
+    const bool wrapU = wrapPow2U_ && st_.addressU == kAddressWrap, wrapV = wrapPow2V_ && st_.addressV == kAddressWrap;
+    alignas(32) int32_t columns[kChunk];
+    alignas(32) uint32_t texels[kChunk];
+    for (int32_t offset = 0; offset < s.count; offset += kChunk) {
+        const int32_t n = std::min(kChunk, s.count - offset);
+        int64_t u = s.u + s.du * offset + kPointBias;
+        // One to one inside the texture: rows are read where they lie.
+        const bool straight = s.du == kOne && u >= 0 && (u >> 32) + n <= w;
+        for (int32_t i = 0; i < n; ++i, u += s.du) {
+            const int64_t t = u >> 32;
+            columns[i] = int32_t(t >= 0 && t < w ? t : wrapU ? t & (w - 1) : Address(t, w, st_.addressU));
+        }
+        int64_t rowV = v;
+        for (int64_t y = ys; y < ye; ++y, rowV += dv) {
+            uint32_t* dst = st_.target + y * st_.targetPitch + s.x + offset;
+            if (y + 2 < ye) {
+                const char* ahead = reinterpret_cast<const char*>(dst + 2 * st_.targetPitch);
+                for (int32_t off = 0; off < n * 4; off += 64) _mm_prefetch(ahead + off, _MM_HINT_T0);
+            }
+            const int64_t t = (rowV + kPointBias) >> 32;
+            const int64_t ty = t >= 0 && t < h ? t : wrapV ? t & (h - 1) : Address(t, h, st_.addressV);
+            const uint32_t* row = st_.texture + ty * st_.texturePitch;
+            const uint32_t* src = texels;
+            if (straight) src = row + columns[0];
+            else gatherRow(row, columns, n, texels);
+            if (s.colour != 0xFFFFFFFF) {
+                if (src != texels) std::memcpy(texels, src, size_t(n) * 4);
+                ModulateConst(texels, n, s.colour);
+                src = texels;
+            }
+            if (writer_ == Writer::Copy) CopyRow(dst, src, n, orMask_);
+            else blendOverRow(dst, src, n, orMask_);
+        }
     }
     return true;
 }

@@ -77,6 +77,7 @@ private:
                            uint32_t* out);
     void Write(uint32_t* dst, const uint32_t* src, int32_t n) const;
     bool CopyRows(const Span& s, int64_t v, int64_t dv, int64_t ys, int64_t ye);
+    bool SampledRows(const Span& s, int64_t v, int64_t dv, int64_t ys, int64_t ye);
 
     RasterState st_;
     bool textured_;
