@@ -182,6 +182,23 @@ void BlendOver(uint32_t* dst, const uint32_t* src, int32_t n, uint32_t orMask)
     }
 }
 
+// A row of one colour, four pixels a store: a loop of single pixels is held
+// to one narrow store a cycle.
+void FillRow(uint32_t* dst, int32_t n, uint32_t colour)
+{
+    const __m128i c = _mm_set1_epi32(int32_t(colour));
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), c);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 4), c);
+    }
+    if (i + 4 <= n) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), c);
+        i += 4;
+    }
+    for (; i < n; ++i) dst[i] = colour;
+}
+
 // A row copied, orMask OR-ed into every pixel.
 void CopyRow(uint32_t* dst, const uint32_t* src, int32_t n, uint32_t orMask)
 {
@@ -440,22 +457,26 @@ void GatherRow(const uint32_t* row, const int32_t* columns, int32_t n, uint32_t*
     for (; i < n; ++i) out[i] = row[columns[i]];
 }
 
+// Eight texels a step, loaded one by one and put together in a register: a
+// hardware gather is slower than that on many processors.
 __attribute__((target("avx2"))) void GatherRowAvx2(const uint32_t* row, const int32_t* columns, int32_t n,
                                                    uint32_t* out)
 {
-    const int* base = reinterpret_cast<const int*>(row);
+    auto at = [&](int32_t i) { return int(row[columns[i]]); };
     int32_t i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_i32gather_epi32(base, at, 4));
+        __m128i lo = _mm_cvtsi32_si128(at(i));
+        lo = _mm_insert_epi32(lo, at(i + 1), 1);
+        lo = _mm_insert_epi32(lo, at(i + 2), 2);
+        lo = _mm_insert_epi32(lo, at(i + 3), 3);
+        __m128i hi = _mm_cvtsi32_si128(at(i + 4));
+        hi = _mm_insert_epi32(hi, at(i + 5), 1);
+        hi = _mm_insert_epi32(hi, at(i + 6), 2);
+        hi = _mm_insert_epi32(hi, at(i + 7), 3);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1));
     }
-    if (i < n) {
-        // One to seven pixels left: lanes past the row neither read a column nor a texel.
-        const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-        const __m256i at = _mm256_maskload_epi32(columns + i, lanes);
-        const __m256i texels = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, at, lanes, 4);
-        _mm256_maskstore_epi32(reinterpret_cast<int*>(out + i), lanes, texels);
-    }
+    for (; i < n; ++i) out[i] = row[columns[i]];
 }
 
 using GatherRowFn = void (*)(const uint32_t*, const int32_t*, int32_t, uint32_t*);
@@ -485,6 +506,7 @@ inline uint32_t StageOp(uint32_t op, uint32_t a1, uint32_t a2, uint32_t diffuse)
 }  // namespace
 
 void CopyPixels(uint32_t* dst, const uint32_t* src, int32_t n, uint32_t orMask) { CopyRow(dst, src, n, orMask); }
+void FillPixels(uint32_t* dst, int32_t n, uint32_t colour) { FillRow(dst, n, colour); }
 
 bool UseWideVectors(bool on)
 {
@@ -670,7 +692,7 @@ void Rasterizer::DrawSpan(const Span& s)
     if (!textured_ && !s.gouraud && plainModulate_) {
         uint32_t a = s.colour >> 24;
         if (writer_ == Writer::Copy || (writer_ == Writer::AlphaBlend && a == 255)) {
-            std::fill(dst, dst + s.count, s.colour | orMask_);
+            FillRow(dst, s.count, s.colour | orMask_);
             return;
         }
         if (writer_ == Writer::AlphaBlend) {

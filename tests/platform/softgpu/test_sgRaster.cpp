@@ -342,3 +342,17 @@ TEST(SoftGpuRaster, ScaledAndTintedQuadsMatchTheTriangleRoad)
     }
     UseWideVectors(true);
 }
+
+TEST(SoftGpuRaster, FillsCoverExactlyTheirPixels)
+{
+    // Rows of 0 to 40 pixels from every start within a vector step: each
+    // pixel of the row takes the colour, its neighbours keep theirs.
+    for (int32_t start = 0; start < 4; ++start)
+    for (int32_t n = 0; n <= 40; ++n) {
+        std::vector<uint32_t> row(48, 0x01020304u);
+        FillPixels(row.data() + start, n, 0xFF8040C0u);
+        for (int32_t x = 0; x < 48; ++x)
+            ASSERT_EQ(x >= start && x < start + n ? 0xFF8040C0u : 0x01020304u, row[size_t(x)])
+                << "row of " << n << " from " << start << " at " << x;
+    }
+}
