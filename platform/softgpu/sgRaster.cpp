@@ -266,12 +266,50 @@ __attribute__((target("avx2"))) void BlendOverAvx2(uint32_t* dst, const uint32_t
     }
 }
 
-using BlendRow = void (*)(uint32_t*, const uint32_t*, int32_t, uint32_t);
 bool HasAvx2()
 {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2");
 }
+
+// Eight texels times one colour (its channels in 16-bit lanes), rounded as
+// the scalar and SSE2 roads round.
+__attribute__((target("avx2"))) inline __m256i TintEightAvx2(__m256i p, __m256i c16)
+{
+    const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi16(128);
+    __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(p, zero), c16), half);
+    __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(p, zero), c16), half);
+    lo = _mm256_srli_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), 8);
+    hi = _mm256_srli_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), 8);
+    return _mm256_packus_epi16(lo, hi);
+}
+
+// n texels tinted with one colour into out (which may be the texels), eight a step.
+__attribute__((target("avx2"))) void TintRowAvx2(const uint32_t* texels, int32_t n, uint32_t colour, uint32_t* out)
+{
+    const __m256i c16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(int32_t(colour)), _mm256_setzero_si256());
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), TintEightAvx2(p, c16));
+    }
+    if (i < n) {
+        const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256i p = _mm256_maskload_epi32(reinterpret_cast<const int*>(texels + i), lanes);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(out + i), lanes, TintEightAvx2(p, c16));
+    }
+}
+
+void TintRow(const uint32_t* texels, int32_t n, uint32_t colour, uint32_t* out)
+{
+    if (out != texels) std::memcpy(out, texels, size_t(n) * 4);
+    ModulateConst(out, n, colour);
+}
+
+using TintRowFn = void (*)(const uint32_t*, int32_t, uint32_t, uint32_t*);
+TintRowFn tintRow = HasAvx2() ? &TintRowAvx2 : &TintRow;
+
+using BlendRow = void (*)(uint32_t*, const uint32_t*, int32_t, uint32_t);
 BlendRow blendOverRow = HasAvx2() ? &BlendOverAvx2 : &BlendOver;
 
 // One colour over a row.
@@ -514,6 +552,7 @@ bool UseWideVectors(bool on)
     blendOverRow = wide ? &BlendOverAvx2 : &BlendOver;
     bilinearRow = wide ? &BilinearRowAvx2 : &BilinearRow;
     gatherRow = wide ? &GatherRowAvx2 : &GatherRow;
+    tintRow = wide ? &TintRowAvx2 : &TintRow;
     return wide;
 }
 
@@ -821,8 +860,7 @@ bool Rasterizer::SampledRows(const Span& s, int64_t v, int64_t dv, int64_t ys, i
             if (straight) src = row + columns[0];
             else gatherRow(row, columns, n, texels);
             if (s.colour != 0xFFFFFFFF) {
-                if (src != texels) std::memcpy(texels, src, size_t(n) * 4);
-                ModulateConst(texels, n, s.colour);
+                tintRow(src, n, s.colour, texels);
                 src = texels;
             }
             if (writer_ == Writer::Copy) CopyRow(dst, src, n, orMask_);
