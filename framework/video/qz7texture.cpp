@@ -113,7 +113,8 @@ uint32_t TQZTexture::SamplerStates()
     return 0x80000000u | linear << 16 | (u & 0xFF) << 8 | (v & 0xFF);
 }
 
-std::unique_ptr<TQZTexture> TQZTexture::CreateDrawnAt(TQZTexture* source, const TQZRect& part, int32_t w, int32_t h)
+std::unique_ptr<TQZTexture> TQZTexture::CreateDrawnAt(TQZTexture* source, const TQZRect& part, int32_t w, int32_t h,
+                                                      TQZColour tint)
 {
     sg::Device* device = NativeDevice();
     std::shared_ptr<sg::Texture> from = source ? source->DeviceTexture() : nullptr;
@@ -137,13 +138,13 @@ std::unique_ptr<TQZTexture> TQZTexture::CreateDrawnAt(TQZTexture* source, const 
     (void)device->GetSamplerState(0, sg::kSampAddressU, st.addressU);
     (void)device->GetSamplerState(0, sg::kSampAddressV, st.addressV);
     // The quad the render cache makes for the part at (0, 0), copied: the
-    // samples exactly as a scaled draw takes them, before tint and blending.
+    // samples exactly as a scaled draw takes them, tinted, before blending.
     const TQZRectF uv = source->TextureCoords(part);
     const float r = float(w) - 0.5f, b = float(h) - 0.5f;
-    const sg::ScreenVertex tl{-0.5f, -0.5f, 0, 1, 0xFFFFFFFF, 0xFFFFFFFF, uv.left, uv.top};
-    const sg::ScreenVertex tr{r, -0.5f, 0, 1, 0xFFFFFFFF, 0xFFFFFFFF, uv.right, uv.top};
-    const sg::ScreenVertex br{r, b, 0, 1, 0xFFFFFFFF, 0xFFFFFFFF, uv.right, uv.bottom};
-    const sg::ScreenVertex bl{-0.5f, b, 0, 1, 0xFFFFFFFF, 0xFFFFFFFF, uv.left, uv.bottom};
+    const sg::ScreenVertex tl{-0.5f, -0.5f, 0, 1, tint, tint, uv.left, uv.top};
+    const sg::ScreenVertex tr{r, -0.5f, 0, 1, tint, tint, uv.right, uv.top};
+    const sg::ScreenVertex br{r, b, 0, 1, tint, tint, uv.right, uv.bottom};
+    const sg::ScreenVertex bl{-0.5f, b, 0, 1, tint, tint, uv.left, uv.bottom};
     sg::Rasterizer raster(st);
     if (!raster.AlignedQuad(tl, tr, br, bl)) return nullptr;
     return t;

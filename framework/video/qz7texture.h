@@ -45,16 +45,17 @@ public:
     // An empty texture of that size; nullptr when the device refuses it.
     static std::unique_ptr<TQZTexture> CreateOfSize(int32_t width, int32_t height);
     static std::unique_ptr<TQZTexture> CreateResampled(TQZTexture* source, int32_t width, int32_t height);
-    // The part of the source as the device draws it at width x height with
-    // its present sampler states and a white diffuse, texel for texel: the
-    // result drawn unscaled (DrawWhole) at a whole-pixel position gives the
-    // pixels the scaled draw would. nullptr without a device or texture.
     // The device's present filter and address modes packed into one value
     // (what CreateDrawnAt's result depends on besides the source); 0 without
     // a device.
     static uint32_t SamplerStates();
+    // The part of the source as the device draws it at width x height with
+    // its present sampler states and the tint as diffuse, texel for texel:
+    // the result drawn unscaled (DrawWhole) at a whole-pixel position, with
+    // white, gives the pixels the scaled draw with the tint would. nullptr
+    // without a device or texture.
     static std::unique_ptr<TQZTexture> CreateDrawnAt(TQZTexture* source, const TQZRect& part, int32_t width,
-                                                     int32_t height);
+                                                     int32_t height, TQZColour tint = 0xFFFFFFFF);
 
     [[nodiscard]] int32_t LoadFromFile(const std::string& fileName, TQZColour colourKey, bool mipmapped);
     [[nodiscard]] int32_t LoadFromMemory(const void* data, int32_t length, uint32_t options, TQZColour colourKey);

@@ -293,11 +293,26 @@ uint32_t TUICardset::DrawKey(const TQZRect& rect)
     for (float lift : lift_) key.Add(FloatBits(lift));
     key.Add(int32_t(reinterpret_cast<uintptr_t>(UITexture(TEXTURE_CARDBACK))));
     key.Add(SettingText("Video.Cardface"));
+    key.Add(int32_t(TQZTexture::SamplerStates()));  // the scaled copies follow the filter
     for (int32_t i = 1; i <= Count(); ++i) key.Add(marks_[size_t(i)]);
     return key.Value();
 }
 
-void TUICardset::DrawOne(int32_t position, const TQZRect& rect, TQZPoint offset, bool onTop, int32_t mark) const
+TQZTexture* TUICardset::ScaledVeil(TQZTexture* veil, int32_t width, int32_t height)
+{
+    const uint32_t samplers = TQZTexture::SamplerStates();
+    if (!veil || width < 1 || height < 1 || samplers == 0) return nullptr;
+    const int32_t unloads = Resources ? Resources->UnloadCount() : 0;
+    for (const TVeilCopy& c : veils_)
+        if (c.from == veil && c.unloads == unloads && c.width == width && c.height == height && c.samplers == samplers)
+            return c.texture.get();
+    std::unique_ptr<TQZTexture> copy = TQZTexture::CreateDrawnAt(veil, veil->GetRect(), width, height, CARDSET_VEIL);
+    if (!copy) return nullptr;
+    veils_.push_back({veil, unloads, width, height, samplers, std::move(copy)});
+    return veils_.back().texture.get();
+}
+
+void TUICardset::DrawOne(int32_t position, const TQZRect& rect, TQZPoint offset, bool onTop, int32_t mark)
 {
     TVideoDraw* draw = Video ? Video->Draw() : nullptr;
     if (!draw) return;
@@ -308,8 +323,11 @@ void TUICardset::DrawOne(int32_t position, const TQZRect& rect, TQZPoint offset,
     draw->DrawCard(at, cards_->Get(position), 0xFFFFFFFF, IsRevealed());
     const bool dimmed = !onTop && mark == CARDMARK_NOT_ALLOWED && IsRevealed();
     if (dimmed || IsClickLocked())
-        if (TQZTexture* veil = UITexture(TEXTURE_CARD_VEIL))
-            veil->Draw({at.x, at.y, at.x + rect.Width(), at.y + rect.Height()}, CARDSET_VEIL);
+        if (TQZTexture* veil = UITexture(TEXTURE_CARD_VEIL)) {
+            const TQZRect dest{at.x, at.y, at.x + rect.Width(), at.y + rect.Height()};
+            if (TQZTexture* scaled = ScaledVeil(veil, rect.Width(), rect.Height())) scaled->DrawWhole(dest, 0xFFFFFFFF);
+            else veil->Draw(dest, CARDSET_VEIL);
+        }
 }
 
 void TUICardset::Draw(const TQZRect& rect)
@@ -318,6 +336,9 @@ void TUICardset::Draw(const TQZRect& rect)
     const TQZRect screen = GetScreenRect();
     const TQZPoint offset{rect.left - screen.left, rect.top - screen.top};
     DrawCached(renderer_, DrawKey(rect), [&] {
+        // Nothing recorded names the veil copies now.
+        const int32_t unloads = Resources ? Resources->UnloadCount() : 0;
+        if (veils_.size() > 4 || (!veils_.empty() && veils_.front().unloads != unloads)) veils_.clear();
         int32_t onTop = 0;
         TQZRect onTopRect;
         for (int32_t i = 1; i <= Count(); ++i) {

@@ -8,9 +8,12 @@
 #include "clCardset.h"
 #include "clRenderer.h"
 #include "coreGame.h"
+#include "qz7texture.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 constexpr int32_t CARDSET_FAN = 0;
 constexpr int32_t CARDSET_COLUMN = 1;
@@ -94,7 +97,10 @@ private:
     };
     TMarkContext MarkContext() const;
     int32_t MarkOf(int32_t position, const TMarkContext& context) const;
-    void DrawOne(int32_t position, const TQZRect& rect, TQZPoint offset, bool onTop, int32_t mark) const;
+    void DrawOne(int32_t position, const TQZRect& rect, TQZPoint offset, bool onTop, int32_t mark);
+    // The veil scaled to the size and tinted, made on first use: the same
+    // pixels as the veil drawn scaled every frame. nullptr when it cannot be made.
+    TQZTexture* ScaledVeil(TQZTexture* veil, int32_t width, int32_t height);
     uint32_t DrawKey(const TQZRect& rect);
 
     const TCardset* cards_;
@@ -103,6 +109,15 @@ private:
     TQZPoint pointer_{-1, -1};
     int32_t clickLock_ = -1;
     TRenderer renderer_;
+    // The recorded drawing names the copies: they go only while a new one is
+    // recorded, when the resources were unloaded or too many sizes were seen.
+    struct TVeilCopy {
+        const TQZTexture* from = nullptr;
+        int32_t unloads = 0, width = 0, height = 0;
+        uint32_t samplers = 0;
+        std::unique_ptr<TQZTexture> texture;
+    };
+    std::vector<TVeilCopy> veils_;
     // Each position's mark as the frame's drawing worked it out.
     std::array<int32_t, CARDSET_POSITIONS + 1> marks_{};
 };

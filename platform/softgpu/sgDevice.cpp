@@ -252,7 +252,7 @@ int32_t Device::Clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_
         if (!Intersect(limit, r, area)) return;
         for (int32_t y = area.top; y < area.bottom; ++y) {
             uint32_t* row = target_->Pixels() + int64_t(y) * target_->PitchPixels();
-            std::fill(row + area.left, row + area.right, colour);
+            FillPixels(row + area.left, area.Width(), colour);
         }
     };
     if (!rects || count == 0) fill(limit);
@@ -606,7 +606,7 @@ int32_t Device::ColorFill(Surface* surface, const Rect* rect, uint32_t colour)
     colour |= AlphaFix(*surface);
     for (int32_t y = area.top; y < area.bottom; ++y) {
         uint32_t* row = surface->Pixels() + int64_t(y) * surface->PitchPixels();
-        std::fill(row + area.left, row + area.right, colour);
+        FillPixels(row + area.left, area.Width(), colour);
     }
     return kOk;
 }

@@ -182,6 +182,23 @@ void BlendOver(uint32_t* dst, const uint32_t* src, int32_t n, uint32_t orMask)
     }
 }
 
+// A row of one colour, four pixels a store: a loop of single pixels is held
+// to one narrow store a cycle.
+void FillRow(uint32_t* dst, int32_t n, uint32_t colour)
+{
+    const __m128i c = _mm_set1_epi32(int32_t(colour));
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), c);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 4), c);
+    }
+    if (i + 4 <= n) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), c);
+        i += 4;
+    }
+    for (; i < n; ++i) dst[i] = colour;
+}
+
 // A row copied, orMask OR-ed into every pixel.
 void CopyRow(uint32_t* dst, const uint32_t* src, int32_t n, uint32_t orMask)
 {
@@ -249,12 +266,50 @@ __attribute__((target("avx2"))) void BlendOverAvx2(uint32_t* dst, const uint32_t
     }
 }
 
-using BlendRow = void (*)(uint32_t*, const uint32_t*, int32_t, uint32_t);
 bool HasAvx2()
 {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2");
 }
+
+// Eight texels times one colour (its channels in 16-bit lanes), rounded as
+// the scalar and SSE2 roads round.
+__attribute__((target("avx2"))) inline __m256i TintEightAvx2(__m256i p, __m256i c16)
+{
+    const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi16(128);
+    __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(p, zero), c16), half);
+    __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(p, zero), c16), half);
+    lo = _mm256_srli_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), 8);
+    hi = _mm256_srli_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), 8);
+    return _mm256_packus_epi16(lo, hi);
+}
+
+// n texels tinted with one colour into out (which may be the texels), eight a step.
+__attribute__((target("avx2"))) void TintRowAvx2(const uint32_t* texels, int32_t n, uint32_t colour, uint32_t* out)
+{
+    const __m256i c16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(int32_t(colour)), _mm256_setzero_si256());
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), TintEightAvx2(p, c16));
+    }
+    if (i < n) {
+        const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256i p = _mm256_maskload_epi32(reinterpret_cast<const int*>(texels + i), lanes);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(out + i), lanes, TintEightAvx2(p, c16));
+    }
+}
+
+void TintRow(const uint32_t* texels, int32_t n, uint32_t colour, uint32_t* out)
+{
+    if (out != texels) std::memcpy(out, texels, size_t(n) * 4);
+    ModulateConst(out, n, colour);
+}
+
+using TintRowFn = void (*)(const uint32_t*, int32_t, uint32_t, uint32_t*);
+TintRowFn tintRow = HasAvx2() ? &TintRowAvx2 : &TintRow;
+
+using BlendRow = void (*)(uint32_t*, const uint32_t*, int32_t, uint32_t);
 BlendRow blendOverRow = HasAvx2() ? &BlendOverAvx2 : &BlendOver;
 
 // One colour over a row.
@@ -502,6 +557,45 @@ __attribute__((target("avx2"))) void BilinearRowAvx2(const uint32_t* top, int32_
     }
 }
 
+// A row of point samples whose columns are worked out already: out[i] = row[columns[i]].
+void GatherRow(const uint32_t* row, const int32_t* columns, int32_t n, uint32_t* out)
+{
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const uint32_t a = row[columns[i]], b = row[columns[i + 1]], c = row[columns[i + 2]], d = row[columns[i + 3]];
+        out[i] = a;
+        out[i + 1] = b;
+        out[i + 2] = c;
+        out[i + 3] = d;
+    }
+    for (; i < n; ++i) out[i] = row[columns[i]];
+}
+
+// Eight texels a step, loaded one by one and put together in a register: a
+// hardware gather is slower than that on many processors.
+__attribute__((target("avx2"))) void GatherRowAvx2(const uint32_t* row, const int32_t* columns, int32_t n,
+                                                   uint32_t* out)
+{
+    auto at = [&](int32_t i) { return int(row[columns[i]]); };
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m128i lo = _mm_cvtsi32_si128(at(i));
+        lo = _mm_insert_epi32(lo, at(i + 1), 1);
+        lo = _mm_insert_epi32(lo, at(i + 2), 2);
+        lo = _mm_insert_epi32(lo, at(i + 3), 3);
+        __m128i hi = _mm_cvtsi32_si128(at(i + 4));
+        hi = _mm_insert_epi32(hi, at(i + 5), 1);
+        hi = _mm_insert_epi32(hi, at(i + 6), 2);
+        hi = _mm_insert_epi32(hi, at(i + 7), 3);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1));
+    }
+    for (; i < n; ++i) out[i] = row[columns[i]];
+}
+
+using GatherRowFn = void (*)(const uint32_t*, const int32_t*, int32_t, uint32_t*);
+GatherRowFn gatherRow = HasAvx2() ? &GatherRowAvx2 : &GatherRow;
+
 using BilinearRowFn = void (*)(const uint32_t*, int32_t, int64_t, int64_t, int32_t, const BilinearWeights&,
                                uint32_t*);
 BilinearRowFn bilinearRow = HasAvx2() ? &BilinearRowAvx2 : &BilinearRow;
@@ -526,12 +620,15 @@ inline uint32_t StageOp(uint32_t op, uint32_t a1, uint32_t a2, uint32_t diffuse)
 }  // namespace
 
 void CopyPixels(uint32_t* dst, const uint32_t* src, int32_t n, uint32_t orMask) { CopyRow(dst, src, n, orMask); }
+void FillPixels(uint32_t* dst, int32_t n, uint32_t colour) { FillRow(dst, n, colour); }
 
 bool UseWideVectors(bool on)
 {
     const bool wide = on && HasAvx2();
     blendOverRow = wide ? &BlendOverAvx2 : &BlendOver;
     bilinearRow = wide ? &BilinearRowAvx2 : &BilinearRow;
+    gatherRow = wide ? &GatherRowAvx2 : &GatherRow;
+    tintRow = wide ? &TintRowAvx2 : &TintRow;
     return wide;
 }
 
@@ -720,7 +817,7 @@ void Rasterizer::DrawSpan(const Span& s)
     if (!textured_ && !s.gouraud && plainModulate_) {
         uint32_t a = s.colour >> 24;
         if (writer_ == Writer::Copy || (writer_ == Writer::AlphaBlend && a == 255)) {
-            std::fill(dst, dst + s.count, s.colour | orMask_);
+            FillRow(dst, s.count, s.colour | orMask_);
             return;
         }
         if (writer_ == Writer::AlphaBlend) {
@@ -772,7 +869,7 @@ bool Rasterizer::AlignedQuad(const ScreenVertex& tl, const ScreenVertex& tr, con
     // fetched early, as rows of small quads start cold.
     int64_t v = TexelStart(v0 + (double(ys) - tl.y) * dvdy, st_.textureHeight, st_.addressV);
     const int64_t dv = Fixed(dvdy * kTexelScale);
-    if (CopyRows(s, v, dv, ys, ye)) return true;
+    if (CopyRows(s, v, dv, ys, ye) || SampledRows(s, v, dv, ys, ye)) return true;
     for (int64_t y = ys; y < ye; ++y, v += dv) {
         if (y + 2 < ye) {
             const char* ahead = reinterpret_cast<const char*>(st_.target + (y + 2) * st_.targetPitch + s.x);
@@ -808,6 +905,53 @@ bool Rasterizer::CopyRows(const Span& s, int64_t v, int64_t dv, int64_t ys, int6
         const uint32_t* row = texture + ((v + kPointBias) >> 32) * st_.texturePitch;
         if (writer_ == Writer::Copy) CopyRow(dst, row, s.count, orMask_);
         else blendOverRow(dst, row, s.count, orMask_);
+    }
+    return true;
+}
+
+bool Rasterizer::SampledRows(const Span& s, int64_t v, int64_t dv, int64_t ys, int64_t ye)
+{
+    // Single texels (point samples, or bilinear ones on texel centres) under
+    // one colour: a texel's column is the same on every row, so the columns
+    // of a band are worked out once and each row is gathered, tinted and
+    // written as the span road would.
+    if (!textured_ || !plainModulate_ || writer_ == Writer::Generic) return false;
+    if (st_.linear && (s.du != kOne || ((s.u - kHalf) & kFraction) != 0 || ((v - kHalf) & kFraction) != 0 ||
+                       (dv & kFraction) != 0))
+        return false;
+    const int32_t w = st_.textureWidth, h = st_.textureHeight;
+    const bool wrapU = wrapPow2U_ && st_.addressU == kAddressWrap, wrapV = wrapPow2V_ && st_.addressV == kAddressWrap;
+    alignas(32) int32_t columns[kChunk];
+    alignas(32) uint32_t texels[kChunk];
+    for (int32_t offset = 0; offset < s.count; offset += kChunk) {
+        const int32_t n = std::min(kChunk, s.count - offset);
+        int64_t u = s.u + s.du * offset + kPointBias;
+        // One to one inside the texture: rows are read where they lie.
+        const bool straight = s.du == kOne && u >= 0 && (u >> 32) + n <= w;
+        for (int32_t i = 0; i < n; ++i, u += s.du) {
+            const int64_t t = u >> 32;
+            columns[i] = int32_t(t >= 0 && t < w ? t : wrapU ? t & (w - 1) : Address(t, w, st_.addressU));
+        }
+        int64_t rowV = v;
+        for (int64_t y = ys; y < ye; ++y, rowV += dv) {
+            uint32_t* dst = st_.target + y * st_.targetPitch + s.x + offset;
+            if (y + 2 < ye) {
+                const char* ahead = reinterpret_cast<const char*>(dst + 2 * st_.targetPitch);
+                for (int32_t off = 0; off < n * 4; off += 64) _mm_prefetch(ahead + off, _MM_HINT_T0);
+            }
+            const int64_t t = (rowV + kPointBias) >> 32;
+            const int64_t ty = t >= 0 && t < h ? t : wrapV ? t & (h - 1) : Address(t, h, st_.addressV);
+            const uint32_t* row = st_.texture + ty * st_.texturePitch;
+            const uint32_t* src = texels;
+            if (straight) src = row + columns[0];
+            else gatherRow(row, columns, n, texels);
+            if (s.colour != 0xFFFFFFFF) {
+                tintRow(src, n, s.colour, texels);
+                src = texels;
+            }
+            if (writer_ == Writer::Copy) CopyRow(dst, src, n, orMask_);
+            else blendOverRow(dst, src, n, orMask_);
+        }
     }
     return true;
 }

@@ -37,6 +37,8 @@ struct RasterState {
 // n pixels copied with orMask OR-ed into each (a memcpy when it is 0); the
 // ranges must not overlap.
 void CopyPixels(uint32_t* dst, const uint32_t* src, int32_t n, uint32_t orMask);
+// n pixels of one colour.
+void FillPixels(uint32_t* dst, int32_t n, uint32_t colour);
 
 // Rows drawn with AVX2 where the processor has it (the default), or with the
 // baseline SSE2 code (tests compare both). Returns whether AVX2 is now used.
@@ -77,6 +79,7 @@ private:
                            uint32_t* out);
     void Write(uint32_t* dst, const uint32_t* src, int32_t n) const;
     bool CopyRows(const Span& s, int64_t v, int64_t dv, int64_t ys, int64_t ye);
+    bool SampledRows(const Span& s, int64_t v, int64_t dv, int64_t ys, int64_t ye);
 
     RasterState st_;
     bool textured_;

@@ -574,6 +574,15 @@ TEST_F(TextureTest, DrawnAtSizeGivesTheScaledDrawsPixels)
                 for (int32_t x = 0; x < 128; ++x) differ += BackPixel(x, y) != direct[size_t(y) * 128 + x];
             EXPECT_EQ(0, differ) << (linear ? "linear " : "point ") << c.size.x << "x" << c.size.y << " at "
                                  << c.at.x << "," << c.at.y;
+            // Tinted when made, drawn white: the same pixels again.
+            auto tinted = TQZTexture::CreateDrawnAt(src.get(), c.part, c.size.x, c.size.y, c.colour);
+            ASSERT_TRUE(tinted);
+            ASSERT_TRUE(draw([&] { tinted->DrawWhole(dest, 0xFFFFFFFF); }));
+            differ = 0;
+            for (int32_t y = 0; y < 96; ++y)
+                for (int32_t x = 0; x < 128; ++x) differ += BackPixel(x, y) != direct[size_t(y) * 128 + x];
+            EXPECT_EQ(0, differ) << "tinted " << (linear ? "linear " : "point ") << c.size.x << "x" << c.size.y
+                                 << " at " << c.at.x << "," << c.at.y;
         }
     }
 }

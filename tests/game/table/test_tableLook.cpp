@@ -11,6 +11,7 @@
 #include "UIContinueBar.h"
 #include "UILobbyPlayer.h"
 #include "UIPrompt.h"
+#include "UITheme.h"
 
 #include "clVideoDraw.h"
 #include "sgCapture.h"
@@ -20,6 +21,7 @@
 #include "mgrVideo.h"
 #include "osWindow.h"
 #include "qz7direct3d.h"
+#include "qz7texture.h"
 #include "qz7video.h"
 #include "qz7videochoice.h"
 #include "tablefixture.h"
@@ -247,3 +249,63 @@ TEST_F(LookTest, ALongPromptIsWrittenWholeWithinItsLine)
 }
 
 }  // namespace
+
+TEST_F(LookTest, VeiledCardsLookAsTheVeilDrawnStraightAtEachSizeAndFilter)
+{
+    // The barred cards' veil comes from a copy scaled and tinted once: after
+    // the filter or the card size changes it must still give the pixels of
+    // the veil drawn scaled over each card.
+    TCardset deck;
+    deck.FillDeck();
+    TCardset hands[4];
+    for (int32_t i = 1; i <= 40; ++i) hands[(i - 1) % 4].Add(deck.Get(i));
+    StartPlay(4, {SUIT_HEARTS, 6}, {hands[0], hands[1], hands[2], hands[3]});
+    TCard lead = 0;
+    for (int32_t i = 1; i <= S().HandOf(4).Count() && lead == 0; ++i)
+        if (CardSuit(S().HandOf(4).Get(i)) == SUIT_CLUBS) lead = S().HandOf(4).Get(i);
+    Play(4, lead);
+    S().FinishMoves();
+    const int32_t w = root->GetWidth(), h = root->GetHeight();
+    TUICardset* bottom = Hand(1, {20, h - 300, w - 20, h - 10}, CARDSET_FAN);
+    const TQZRect area = bottom->GetScreenRect();
+    std::vector<uint32_t> widget;
+    auto check = [&](const std::string& what) {
+        bottom->Animate(5000);  // slid into place
+        Frame("veil " + what);
+        widget.clear();
+        int32_t barred = 0;
+        for (int32_t y = area.top; y < area.bottom; ++y)
+            for (int32_t x = area.left; x < area.right; ++x) widget.push_back(Pixel(x, y));
+        // The same hand drawn by hand: each card, then the veil scaled over a barred one.
+        TQZVideo* video = GetVideo();
+        ASSERT_EQ(QZRES_OK, video->BeginFrame());
+        video->Clear(0xFF000000);
+        Video->Draw()->DrawBackdrop(0xFFFFFFFF, root->GetRect());
+        for (int32_t p = 1; p <= bottom->Count(); ++p) {
+            const TQZRect r = bottom->CalcCardPositions(p);
+            Video->Draw()->DrawCard({r.left, r.top}, S().HandOf(1).Get(p), 0xFFFFFFFF, true);
+            if (bottom->GetCardMark(p) == CARDMARK_NOT_ALLOWED) {
+                UITexture(TEXTURE_CARD_VEIL)->Draw(r, CARDSET_VEIL);
+                ++barred;
+            }
+        }
+        ASSERT_EQ(QZRES_OK, video->EndFrame());
+        ASSERT_GT(barred, 0);
+        int32_t differ = 0;
+        size_t i = 0;
+        for (int32_t y = area.top; y < area.bottom; ++y)
+            for (int32_t x = area.left; x < area.right; ++x) differ += Pixel(x, y) != widget[i++];
+        EXPECT_EQ(0, differ) << what << ", cards " << Video->CardSize().x << "x" << Video->CardSize().y;
+    };
+    const TQZPoint first = Video->CardSize();
+    check("point");
+    GetVideo()->SetLinearFilter(true);
+    check("linear");
+    GetVideo()->SetLinearFilter(false);
+    Video->Window()->SetClientSize(w - 150, h - 90);  // smaller cards
+    ASSERT_NE(first, Video->CardSize());
+    check("smaller");
+    Video->Window()->SetClientSize(w, h);
+    ASSERT_EQ(first, Video->CardSize());
+    check("point again");
+}

@@ -304,3 +304,101 @@ TEST(SoftGpuRaster, BilinearRowsPastTheTopAndBottomTakeTheAddressModesRows)
     }
     UseWideVectors(true);
 }
+
+TEST(SoftGpuRaster, ScaledAndTintedQuadsMatchTheTriangleRoad)
+{
+    // Point-sampled quads drawn a whole row at a time must pick the texels and
+    // colours the span road picks: scaled up and down, mirrored, tinted,
+    // blended over a varied target, reaching past the texture in every
+    // address mode, at widths around the four- and eight-pixel steps.
+    // Texels: runs of opaque, clear and partly clear pixels, then every alpha.
+    constexpr int32_t kW = 64, kH = 40;
+    struct Case {
+        float l, t, r, b, u0, v0, u1, v1;
+        int32_t tw, th;
+        uint32_t address, colour;
+        bool blend;
+        uint32_t addressV = 0;  // 0: as across
+    };
+    const Case cases[] = {
+        {3.5f, 2.5f, 14.5f, 19.5f, 0, 0, 1, 1, 16, 16, kAddressClamp, 0xFFFFFFFF, true},   // 11 across from 16
+        {3.5f, 2.5f, 44.5f, 30.5f, 0, 0, 1, 1, 13, 9, kAddressClamp, 0xB0000000, true},    // up, tinted black
+        {2.25f, 1.75f, 61.4f, 37.1f, 0.1f, 0.2f, 0.9f, 0.7f, 23, 11, kAddressClamp, 0x80FF8040, true},
+        {40.5f, 3.5f, 1.5f, 33.5f, 0, 0, 1, 1, 20, 20, kAddressClamp, 0xFFFFFFFF, true},   // mirrored across
+        {0.5f, 0.5f, 17.5f, 17.5f, 0, 0, 1, 1, 17, 17, kAddressClamp, 0xFF000000, true},   // one to one, tinted
+        {5.5f, 4.5f, 12.5f, 21.5f, 0.25f, 0, 0.75f, 1, 16, 16, kAddressClamp, 0x7FFFFFFF, false},
+        {0.5f, 0.5f, 50.5f, 30.5f, -1.3f, -0.6f, 2.2f, 1.7f, 16, 8, kAddressWrap, 0xFFFFFFFF, true},
+        {0.5f, 0.5f, 50.5f, 30.5f, -1.3f, -0.6f, 2.2f, 1.7f, 12, 7, kAddressWrap, 0xC0A0FF20, true},
+        {0.5f, 0.5f, 50.5f, 30.5f, -1.3f, -0.6f, 2.2f, 1.7f, 12, 7, kAddressMirror, 0xFFFFFFFF, false},
+        {0.5f, 0.5f, 50.5f, 30.5f, -1.3f, -0.6f, 2.2f, 1.7f, 12, 7, kAddressClamp, 0x40FFFFFF, true},
+        {-6.5f, -3.5f, 70.5f, 45.5f, 0, 0, 1, 1, 31, 29, kAddressClamp, 0xFFFFFFFF, true},  // beyond the clip
+        {0.5f, 0.5f, 50.5f, 30.5f, -1.3f, -0.6f, 2.2f, 1.7f, 12, 8, kAddressWrap, 0xFFFFFFFF, true, kAddressMirror},
+        {0.5f, 0.5f, 50.5f, 30.5f, -1.3f, -0.6f, 2.2f, 1.7f, 16, 7, kAddressClamp, 0xFF30FF30, true, kAddressWrap},
+    };
+    std::vector<bool> widths = {false};
+    if (UseWideVectors(true)) widths.push_back(true);
+    for (bool wide : widths)
+    for (bool opaque : {false, true})
+    for (const Case& c : cases) {
+        std::vector<uint32_t> texels;
+        for (int32_t i = 0; i < c.tw * c.th; ++i) {
+            const uint32_t run = uint32_t(i / 5) % 4;
+            const uint32_t alpha = i >= c.tw * c.th / 2 ? uint32_t(i) * 37 % 256 : run == 0 || run == 3 ? 255
+                                                                                    : run == 1 ? 0 : 40 + i % 200;
+            texels.push_back(alpha << 24 | (uint32_t(i) * 2654435761u >> 8));
+        }
+        std::vector<uint32_t> original;
+        for (int32_t i = 0; i < kW * kH; ++i) original.push_back(uint32_t(i * 53 % 256) << 24 | uint32_t(i) * 0x010203u);
+        auto draw = [&](bool quad) {
+            UseWideVectors(wide);
+            std::vector<uint32_t> target = original;
+            RasterState st;
+            st.target = target.data();
+            st.targetPitch = kW;
+            st.clip = {0, 0, kW, kH};
+            st.texture = texels.data();
+            st.texturePitch = st.textureWidth = c.tw;
+            st.textureHeight = c.th;
+            st.addressU = c.address;
+            st.addressV = c.addressV ? c.addressV : c.address;
+            st.blend = c.blend;
+            st.srcBlend = st.srcBlendAlpha = kBlendSrcAlpha;
+            st.destBlend = st.destBlendAlpha = kBlendInvSrcAlpha;
+            st.opaqueTarget = opaque;
+            Rasterizer r(st);
+            const ScreenVertex tl = V(c.l, c.t, c.u0, c.v0, c.colour), tr = V(c.r, c.t, c.u1, c.v0, c.colour);
+            const ScreenVertex br = V(c.r, c.b, c.u1, c.v1, c.colour), bl = V(c.l, c.b, c.u0, c.v1, c.colour);
+            if (quad) {
+                EXPECT_TRUE(r.AlignedQuad(tl, tr, br, bl));
+            } else {
+                r.Triangle(tl, tr, br);
+                r.Triangle(tl, br, bl);
+            }
+            return target;
+        };
+        const std::vector<uint32_t> rows = draw(true), spans = draw(false);
+        int32_t changed = 0;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            changed += rows[i] != original[i];
+            ASSERT_EQ(spans[i], rows[i]) << (wide ? "AVX2" : "SSE2") << " quad at " << c.l << "," << c.t << " of "
+                                         << c.tw << "x" << c.th << " colour " << std::hex << c.colour << std::dec
+                                         << " opaque " << opaque << ": pixel " << i % kW << "," << i / kW;
+        }
+        EXPECT_GE(changed, 40);
+    }
+    UseWideVectors(true);
+}
+
+TEST(SoftGpuRaster, FillsCoverExactlyTheirPixels)
+{
+    // Rows of 0 to 40 pixels from every start within a vector step: each
+    // pixel of the row takes the colour, its neighbours keep theirs.
+    for (int32_t start = 0; start < 4; ++start)
+    for (int32_t n = 0; n <= 40; ++n) {
+        std::vector<uint32_t> row(48, 0x01020304u);
+        FillPixels(row.data() + start, n, 0xFF8040C0u);
+        for (int32_t x = 0; x < 48; ++x)
+            ASSERT_EQ(x >= start && x < start + n ? 0xFF8040C0u : 0x01020304u, row[size_t(x)])
+                << "row of " << n << " from " << start << " at " << x;
+    }
+}
