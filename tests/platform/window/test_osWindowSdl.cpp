@@ -213,6 +213,18 @@ TEST_F(SdlWindowTest, PresentedFrameIsWhatTheWindowShows)
     EXPECT_EQ(bmp.substr(0, 2), "BM");
 }
 
+// Frames reach the window through its surface: no renderer is made for it,
+// and SDL is told not to back the surface with a GL texture on displays
+// where it would (a software GL costs more than drawing the frame).
+TEST_F(SdlWindowTest, FramesGoThroughTheWindowSurface)
+{
+    std::vector<uint32_t> px(size_t(300) * 200, 0xFF102030);
+    ASSERT_TRUE(os::PresentPixels(window, px.data(), 300 * 4, 300, 200));
+    EXPECT_EQ(nullptr, SDL_GetRenderer(static_cast<SDL_Window*>(os::SdlWindowOf(window))));
+    const char* hint = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    EXPECT_STREQ("0", hint ? hint : "");
+}
+
 // A frame of another size than the window (a resize not yet followed by the
 // device) fills the window, each pixel showing the frame's pixel under its
 // centre.
