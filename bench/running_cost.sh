@@ -48,28 +48,48 @@ window_of() {  # window_of <name> <seconds>: the id of a top-level window so nam
 }
 median() { sort -n | awk '{a[NR]=$1} END {if (NR) printf "%.1f (of %d; min %.1f, max %.1f)", a[int((NR+1)/2)], NR, a[1], a[NR]}'; }
 
+# The screen of the table report (VANTOREL_TABLE_REPORT), nothing before
+# the first.
+state_of() { awk '$1 == "state" { print $2 }' "$1" 2>/dev/null || true; }
+# The table is in play on the dealing, bidding, kitty and play screens.
+in_play() { case "$(state_of "$1")" in 3|6|7|10|20) return 0;; esac; return 1; }
+# wait_until <seconds> <command...>: true as soon as the command is, false
+# once the seconds have passed.
+wait_until() {
+  local end=$(( SECONDS + $1 ))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.1
+  done
+}
+menu_up() { [ "$(state_of "$1")" = 11 ]; }
+
 cd "$build/runtime"
 fps=() probe=() proc=() editor=()
 for run in $(seq 1 "$runs"); do
   home="$scratch/game$run"
-  mkdir -p "$home"
-  printf '%s\r\n' 'Tutorial.Enabled="false"' 'Debug.AutoPlay="true"' > "$home/Settings.txt"
+  # The settings of the per-user folder, as the game reads them.
+  mkdir -p "$home/VantorelQar"
+  printf '%s\r\n' 'Tutorial.Enabled="false"' 'Debug.AutoPlay="true"' > "$home/VantorelQar/Settings.txt"
   report="$scratch/report$run.txt"
-  # The probe's window opens once the game has started (Return at about
-  # 3 s); the /proc window lies inside it.
-  settle=6
+  # The probe's window opens on SIGUSR1, sent once the table is in play.
   VANTOREL_DATA_HOME="$home" SDL_AUDIODRIVER=dummy VANTOREL_TABLE_REPORT="$report" \
-    VANTOREL_MEASURE="$seconds" VANTOREL_MEASURE_SETTLE="$settle" \
+    VANTOREL_MEASURE="$seconds" VANTOREL_MEASURE_SETTLE=signal \
     taskset -c "$core" ./game > "$scratch/game$run.out" 2>&1 &
   pid=$!
-  win=$(window_of "Vantorel Qar" 60) || { echo "no game window"; exit 1; }
-  sleep 3
-  # "Start New Game" has the focus on the menu.
+  wait_until 60 menu_up "$report" || { echo "the menu did not come up (state $(state_of "$report"))"; exit 1; }
+  win=$(window_of "Vantorel Qar" 30) || { echo "no game window"; exit 1; }
+  # "Start New Game" has the focus on the menu. There is no window manager
+  # under Xvfb: the focus is set directly.
   xdotool windowfocus --sync "$win" >/dev/null 2>&1 || true
   xdotool key Return
-  sleep $(( settle - 2 ))
-  state=$(awk '$1 == "state" { print $2 }' "$report" 2>/dev/null || true)
-  proc+=("$(share_over "$pid" $(( seconds - 6 )))")
+  wait_until 30 in_play "$report" || { echo "the table did not come into play (state $(state_of "$report"))"; exit 1; }
+  kill -USR1 "$pid"
+  # The /proc window lies inside the probe's.
+  sleep 1
+  proc+=("$(share_over "$pid" $(( seconds - 2 )))")
+  state=$(state_of "$report")  # where it stood at the end of the window
   wait "$pid" || true
   pid=""
   line=$(grep '^idle:' "$scratch/game$run.out" || true)

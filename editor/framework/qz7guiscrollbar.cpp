@@ -81,7 +81,10 @@ void TQZGUIScrollBar::SetPageSize(int32_t v) { SetBound(pageSize_, v); }
 
 void TQZGUIScrollBar::SetRange(int32_t lo, int32_t hi, int32_t page)
 {
-    if (lo == min_ && hi == max_ && page == pageSize_) return;
+    // The page as it will be kept: one larger than the range is no change
+    // the second time, and must not repaint every frame.
+    const int32_t kept = ClampInt(1, page, MaxOf(1, Saturate(int64_t(hi) - lo + 1)));
+    if (lo == min_ && hi == max_ && kept == pageSize_) return;
     min_ = lo;
     max_ = hi;
     pageSize_ = page;

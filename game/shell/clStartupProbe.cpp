@@ -2,6 +2,8 @@
 
 #include <sys/resource.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,9 @@ double ProcessorSeconds()
     getrusage(RUSAGE_SELF, &use);
     return double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) + double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
 }
+
+volatile std::sig_atomic_t measureSignalled = 0;
+extern "C" void OnMeasureSignal(int) { measureSignalled = 1; }
 
 // A "Vm..." line of /proc/self/status in KiB, 0 when absent.
 long StatusKiB(const std::string& key)
@@ -30,7 +35,11 @@ long StatusKiB(const std::string& key)
 TStartupProbe::TStartupProbe()
 {
     if (const char* value = std::getenv("VANTOREL_MEASURE")) seconds_ = std::atof(value);
-    if (const char* value = std::getenv("VANTOREL_MEASURE_SETTLE")) settle_ = std::max(0.0, std::atof(value));
+    if (const char* value = std::getenv("VANTOREL_MEASURE_SETTLE")) {
+        onSignal_ = std::string(value) == "signal";
+        settle_ = std::max(0.0, std::atof(value));
+    }
+    if (Active() && onSignal_) std::signal(SIGUSR1, OnMeasureSignal);
 }
 
 bool TStartupProbe::FramePresented()
@@ -46,7 +55,8 @@ bool TStartupProbe::FramePresented()
     }
     // The screen counts as idle once the engine has slowed down.
     if (idleFrom_ == TClock::time_point{}) {
-        if (std::chrono::duration<double>(now - firstFrame_).count() < settle_) return false;
+        if (onSignal_ ? !measureSignalled : std::chrono::duration<double>(now - firstFrame_).count() < settle_)
+            return false;
         idleFrom_ = now;
         idleCpuFrom_ = ProcessorSeconds();
         idleFrames_ = frames_;

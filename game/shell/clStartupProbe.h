@@ -3,7 +3,9 @@
 // processor time and memory while the first screen sits idle for that
 // many seconds (from two seconds after the first frame, when the engine has
 // slowed to its idle rate, or VANTOREL_MEASURE_SETTLE seconds when set, so
-// that a script can first lead the program to the screen it measures);
+// that a script can first lead the program to the screen it measures; with
+// VANTOREL_MEASURE_SETTLE=signal from the first frame after SIGUSR1, so that
+// the script opens the window once it sees the screen it wants);
 // printed to standard output, then the program ends.
 #pragma once
 
@@ -24,6 +26,7 @@ private:
     double seconds_ = 0;
     TClock::time_point started_ = TClock::now();
     double settle_ = 2;
+    bool onSignal_ = false;
     TClock::time_point firstFrame_{};
     TClock::time_point idleFrom_{};
     int64_t idleFrames_ = 0;

@@ -10,8 +10,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace plat::os::detail {
 namespace {
@@ -149,25 +152,45 @@ void ClientOrigin(const WindowRecord& r, int32_t& x, int32_t& y)
     y = r.outer.top - f.top;
 }
 
-struct Presenter {
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    int width = 0, height = 0;
-    Presenter() = default;
-    Presenter(const Presenter&) = delete;
-    Presenter& operator=(const Presenter&) = delete;
-    ~Presenter()
-    {
-        if (texture) SDL_DestroyTexture(texture);
-        if (renderer) SDL_DestroyRenderer(renderer);
-    }
-};
-
-// The frame texture fills the client area.
-void DrawFrame(Presenter& p)
+// Where a frame of another size than the window lands: output position i
+// of n shows source position m * (i + 0.5) / n, the nearest sample at the
+// pixel's centre, as a stretched texture was drawn.
+void NearestSamples(int32_t m, int32_t n, std::vector<int32_t>& out)
 {
-    SDL_RenderClear(p.renderer);
-    SDL_RenderCopy(p.renderer, p.texture, nullptr, nullptr);
+    out.resize(size_t(n));
+    for (int32_t i = 0; i < n; ++i) out[size_t(i)] = int32_t(int64_t(2 * i + 1) * m / (2 * int64_t(n)));
+}
+
+// The frame (ARGB, opaque) into the window's surface, stretched to its size.
+// The X server takes the surface from shared memory: no GL, and no copy of
+// the frame beyond this one.
+bool CopyFrame(SDL_Surface& to, const uint32_t* pixels, int32_t pitch, int32_t w, int32_t h,
+               std::vector<int32_t>& columns)
+{
+    const int32_t ow = to.w, oh = to.h;
+    const bool direct = to.format->format == SDL_PIXELFORMAT_RGB888 || to.format->format == SDL_PIXELFORMAT_ARGB8888;
+    if (ow == w && oh == h && direct) {
+        for (int32_t y = 0; y < h; ++y)
+            std::memcpy(static_cast<uint8_t*>(to.pixels) + int64_t(y) * to.pitch,
+                        reinterpret_cast<const uint8_t*>(pixels) + int64_t(y) * pitch, size_t(w) * 4);
+        return true;
+    }
+    if (ow == w && oh == h)
+        return SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, pixels, pitch, to.format->format, to.pixels,
+                                 to.pitch) == 0;
+    NearestSamples(w, ow, columns);
+    std::vector<uint32_t> row(direct ? 0 : size_t(ow));
+    for (int32_t y = 0; y < oh; ++y) {
+        const int32_t sy = int32_t(int64_t(2 * y + 1) * h / (2 * int64_t(oh)));
+        const auto* from = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(pixels) + int64_t(sy) * pitch);
+        auto* out = direct ? reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(to.pixels) + int64_t(y) * to.pitch)
+                           : row.data();
+        for (int32_t x = 0; x < ow; ++x) out[x] = from[columns[size_t(x)]];
+        if (!direct && SDL_ConvertPixels(ow, 1, SDL_PIXELFORMAT_ARGB8888, row.data(), ow * 4, to.format->format,
+                                         static_cast<uint8_t*>(to.pixels) + int64_t(y) * to.pitch, to.pitch) != 0)
+            return false;
+    }
+    return true;
 }
 
 class SdlBackEnd final : public BackEnd {
@@ -188,7 +211,7 @@ public:
 
     void Destroy(WindowRecord& r) override
     {
-        presenters_.erase(r.handle);  // before its window
+        shownSize_.erase(r.handle);
         if (r.native) SDL_DestroyWindow(Native(r));
         r.native = nullptr;
     }
@@ -333,36 +356,31 @@ public:
 
     bool Present(WindowRecord& r, const uint32_t* pixels, int32_t pitch, int32_t w, int32_t h) override
     {
-        std::unique_ptr<Presenter>& slot = presenters_[r.handle];
-        if (!slot) {
-            auto made = std::make_unique<Presenter>();
-            made->renderer = SDL_CreateRenderer(Native(r), -1, 0);
-            if (!made->renderer) return false;
-            slot = std::move(made);
-        }
-        Presenter& p = *slot;
-        if (!p.texture || p.width != w || p.height != h) {
-            if (p.texture) SDL_DestroyTexture(p.texture);
-            p.texture = SDL_CreateTexture(p.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-            p.width = w;
-            p.height = h;
-            if (!p.texture) return false;
-        }
-        if (SDL_UpdateTexture(p.texture, nullptr, pixels, pitch) != 0) return false;
-        DrawFrame(p);
-        SDL_RenderPresent(p.renderer);
+        SDL_Surface* surface = w > 0 && h > 0 ? SDL_GetWindowSurface(Native(r)) : nullptr;
+        if (!surface) return false;
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+        const bool copied = CopyFrame(*surface, pixels, pitch, w, h, columns_);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        if (!copied || SDL_UpdateWindowSurface(Native(r)) != 0) return false;
+        shownSize_[r.handle] = {surface->w, surface->h};
         return true;
     }
 
     bool ReadFrame(WindowRecord& r, std::vector<uint32_t>& pixels, int32_t& w, int32_t& h) override
     {
-        auto it = presenters_.find(r.handle);
-        Presenter* p = it == presenters_.end() ? nullptr : it->second.get();
-        if (!p || !p->texture) return false;
-        if (SDL_GetRendererOutputSize(p->renderer, &w, &h) != 0 || w <= 0 || h <= 0) return false;
-        DrawFrame(*p);  // the back buffer is undefined after a present: draw it again
+        // The surface holds the last frame until the window's size changes.
+        auto shown = shownSize_.find(r.handle);
+        SDL_Surface* surface = shown == shownSize_.end() ? nullptr : SDL_GetWindowSurface(Native(r));
+        if (!surface || std::pair{surface->w, surface->h} != shown->second) return false;
+        w = surface->w;
+        h = surface->h;
         pixels.assign(size_t(w) * size_t(h), 0);
-        return SDL_RenderReadPixels(p->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0;
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+        const bool read = SDL_ConvertPixels(w, h, surface->format->format, surface->pixels, surface->pitch,
+                                            SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0;
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        for (uint32_t& p : pixels) p |= 0xFF000000u;  // the window has no alpha
+        return read;
     }
 
     bool SetClipboard(const std::string& utf8) override { return SDL_SetClipboardText(utf8.c_str()) == 0; }
@@ -499,7 +517,9 @@ private:
     std::string dropped_;
     bool droppedText_ = false;
     WindowHandle dropWindow_ = 0;
-    std::map<WindowHandle, std::unique_ptr<Presenter>> presenters_;
+    // The surface size each window's last frame was shown at.
+    std::map<WindowHandle, std::pair<int32_t, int32_t>> shownSize_;
+    std::vector<int32_t> columns_;  // kept between frames: no allocation a frame
 };
 
 BoxAnswer SdlMessageBox(const MessageBoxRequest& request)
@@ -550,6 +570,10 @@ std::unique_ptr<BackEnd> MakeSdlBackEnd(std::string& failure)
     // A window's close button is reported once, as that window's close
     // event; SDL_QUIT is left for a signal or the session ending.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // Frames are drawn by our own rasterizer: the window's surface goes to
+    // the X server as it is (shared memory), never through a GL texture,
+    // which on a software GL costs more than drawing the frame.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const bool noDisplay = (!display || !*display) && (!wayland || !*wayland);

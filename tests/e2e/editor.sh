@@ -19,8 +19,9 @@ home="$out/home"
 frames="$out/frames"
 
 E2E_PROGRAM=./cardset-editor e2e_start "$runtime" "$home" "$frames"
-# Frames come once the display mode is set and the window made again.
-e2e_wait_frames "$frames" 3 || e2e_fail "the editor presented no frame"
+# Frames come once the display mode is set and the window made again; an
+# idle editor presents no more than its first screen.
+e2e_wait_frames "$frames" 1 || e2e_fail "the editor presented no frame"
 win=$(e2e_wait_only_window "Cardset Editor") || e2e_fail "no editor window"
 e2e_wait e2e_newest_frame "$frames" >/dev/null || e2e_fail "no frame written whole"
 cp "$(e2e_newest_frame "$frames")" "$out/editor-start.png"

@@ -54,6 +54,24 @@ TEST_F(CompositeTest, ContainerNeverScrollsPastItsContent)
     EXPECT_FALSE(c->VerticalBar()->Visible());
 }
 
+// Frames in which nothing changes ask for no repaint, whether the content
+// fits (each bar's page is then larger than its range) or not.
+TEST_F(CompositeTest, AnIdleContainerAsksForNoRepaint)
+{
+    for (TQZRect content : {TQZRect{0, 0, 150, 80}, TQZRect{0, 0, 400, 300}}) {
+        auto* c = Make<TQZGUIContainer>({0, 0, 200, 100});
+        Make(content, c);
+        root->UpdateTree();
+        root->PaintTree();
+        for (int frame = 0; frame < 2; ++frame) {
+            root->UpdateTree();
+            EXPECT_TRUE(RectIsEmpty(root->DirtyRect())) << content.right << ", frame " << frame;
+            EXPECT_FALSE(root->HasState(QZSTATE_REPAINT)) << content.right << ", frame " << frame;
+        }
+        (void)root->RemoveChild(c);
+    }
+}
+
 // ---------------------------------------------------------------- dialog
 
 TEST_F(CompositeTest, DialogPlacesItsButtonsAndContent)

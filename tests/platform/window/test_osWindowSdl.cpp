@@ -213,6 +213,41 @@ TEST_F(SdlWindowTest, PresentedFrameIsWhatTheWindowShows)
     EXPECT_EQ(bmp.substr(0, 2), "BM");
 }
 
+// Frames reach the window through its surface: no renderer is made for it,
+// and SDL is told not to back the surface with a GL texture on displays
+// where it would (a software GL costs more than drawing the frame).
+TEST_F(SdlWindowTest, FramesGoThroughTheWindowSurface)
+{
+    std::vector<uint32_t> px(size_t(300) * 200, 0xFF102030);
+    ASSERT_TRUE(os::PresentPixels(window, px.data(), 300 * 4, 300, 200));
+    EXPECT_EQ(nullptr, SDL_GetRenderer(static_cast<SDL_Window*>(os::SdlWindowOf(window))));
+    const char* hint = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    EXPECT_STREQ("0", hint ? hint : "");
+}
+
+// A frame of another size than the window (a resize not yet followed by the
+// device) fills the window, each pixel showing the frame's pixel under its
+// centre.
+TEST_F(SdlWindowTest, AFrameOfAnotherSizeIsStretchedToTheWindow)
+{
+    const int32_t fw = 200, fh = 120;
+    std::vector<uint32_t> px(size_t(fw) * fh);
+    for (int32_t y = 0; y < fh; ++y) {
+        for (int32_t x = 0; x < fw; ++x) px[size_t(y) * fw + size_t(x)] = 0xFF000000u | uint32_t(x << 8) | uint32_t(y);
+    }
+    ASSERT_TRUE(os::PresentPixels(window, px.data(), fw * 4, fw, fh));
+    std::vector<uint32_t> shown;
+    int32_t w = 0, h = 0;
+    ASSERT_TRUE(os::ReadPresentedFrame(window, shown, w, h));
+    ASSERT_EQ(std::pair(w, h), std::pair(300, 200));
+    struct {
+        int32_t x, y, fx, fy;
+    } cases[] = {{0, 0, 0, 0}, {1, 1, 1, 0}, {2, 2, 1, 1}, {3, 3, 2, 2}, {4, 4, 3, 2}, {299, 199, 199, 119}, {150, 100, 100, 60}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(shown[size_t(c.y) * 300 + size_t(c.x)], px[size_t(c.fy) * fw + size_t(c.fx)]) << c.x << "," << c.y;
+    }
+}
+
 TEST_F(SdlWindowTest, DisplaysComeFromSdl)
 {
     EXPECT_GE(os::DisplayCount(), 1);
