@@ -355,6 +355,9 @@ inline int64_t Address(int64_t t, int32_t size, uint32_t mode)
 {
     if (t >= 0 && t < size) return t;
     if (mode == kAddressClamp) return t < 0 ? 0 : (t >= size ? size - 1 : t);
+    // One texel past either edge, where bilinear taps land: no division.
+    if (t == -1) return mode == kAddressMirror ? 0 : size - 1;
+    if (t == size) return mode == kAddressMirror ? size - 1 : 0;
     if (mode == kAddressMirror) {
         int64_t period = int64_t(size) * 2, m = ((t % period) + period) % period;
         return m < size ? m : period - 1 - m;
@@ -456,10 +459,11 @@ __attribute__((target("avx2"))) inline __m256i BilinearFourAvx2(const uint32_t* 
 }
 
 // Where a step of eight pixels advances at most one texel a pixel (the
-// picture is enlarged or unscaled), its taps lie among nine columns: two
-// loads a row and a permute pick them, no gathering texel by texel. The
-// channels come out as [p0 p1 p4 p5] and [p2 p3 p6 p7], which packing puts
-// back in order; the arithmetic per channel is BilinearFourAvx2's.
+// picture is enlarged or unscaled), its taps lie among nine columns: each
+// column is mixed vertically once, back to bytes (the mix of two bytes with
+// weights summing to 128 is a byte again), and a permute picks the left and
+// the right taps, no gathering texel by texel. The arithmetic per channel is
+// BilinearFourAvx2's, so the pixels are the same.
 __attribute__((target("avx2"))) inline __m256i HalfMixAvx2(__m256i t, __m256i b, __m256i wTop, __m256i wBottom)
 {
     return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(t, wTop), _mm256_mullo_epi16(b, wBottom)), 7);
@@ -474,6 +478,18 @@ __attribute__((target("avx2"))) inline __m256i LoadTexelsAvx2(const uint32_t* p,
     return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), lanes);
 }
 
+// Eight columns from p (count of them readable) mixed vertically with the
+// row pitch below, as bytes in column order.
+__attribute__((target("avx2"))) inline __m256i ColumnsMixedAvx2(const uint32_t* p, int32_t pitch, int64_t count,
+                                                                 __m256i wTop, __m256i wBottom)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i t = LoadTexelsAvx2(p, count), b = LoadTexelsAvx2(p + pitch, count);
+    const __m256i lo = HalfMixAvx2(_mm256_unpacklo_epi8(t, zero), _mm256_unpacklo_epi8(b, zero), wTop, wBottom);
+    const __m256i hi = HalfMixAvx2(_mm256_unpackhi_epi8(t, zero), _mm256_unpackhi_epi8(b, zero), wTop, wBottom);
+    return _mm256_packus_epi16(lo, hi);
+}
+
 // readable: the columns from x0 on that the row may read (at least the taps).
 __attribute__((target("avx2"))) inline __m256i NearEightAvx2(const uint32_t* top, int32_t pitch, int64_t x0,
                                                              int64_t readable, __m256i columns, __m256i wx,
@@ -481,17 +497,13 @@ __attribute__((target("avx2"))) inline __m256i NearEightAvx2(const uint32_t* top
 {
     const __m256i zero = _mm256_setzero_si256();
     const uint32_t* p = top + x0;
-    const __m256i lt = _mm256_permutevar8x32_epi32(LoadTexelsAvx2(p, readable), columns);
-    const __m256i rt = _mm256_permutevar8x32_epi32(LoadTexelsAvx2(p + 1, readable - 1), columns);
-    const __m256i lb = _mm256_permutevar8x32_epi32(LoadTexelsAvx2(p + pitch, readable), columns);
-    const __m256i rb = _mm256_permutevar8x32_epi32(LoadTexelsAvx2(p + pitch + 1, readable - 1), columns);
+    const __m256i lt = _mm256_permutevar8x32_epi32(ColumnsMixedAvx2(p, pitch, readable, wTop, wBottom), columns);
+    const __m256i rt = _mm256_permutevar8x32_epi32(ColumnsMixedAvx2(p + 1, pitch, readable - 1, wTop, wBottom), columns);
     const __m256i full = _mm256_set1_epi16(128);
     __m256i half[2];
     for (int h = 0; h < 2; ++h) {
-        const __m256i left = h ? HalfMixAvx2(_mm256_unpackhi_epi8(lt, zero), _mm256_unpackhi_epi8(lb, zero), wTop, wBottom)
-                               : HalfMixAvx2(_mm256_unpacklo_epi8(lt, zero), _mm256_unpacklo_epi8(lb, zero), wTop, wBottom);
-        const __m256i right = h ? HalfMixAvx2(_mm256_unpackhi_epi8(rt, zero), _mm256_unpackhi_epi8(rb, zero), wTop, wBottom)
-                                : HalfMixAvx2(_mm256_unpacklo_epi8(rt, zero), _mm256_unpacklo_epi8(rb, zero), wTop, wBottom);
+        const __m256i left = h ? _mm256_unpackhi_epi8(lt, zero) : _mm256_unpacklo_epi8(lt, zero);
+        const __m256i right = h ? _mm256_unpackhi_epi8(rt, zero) : _mm256_unpacklo_epi8(rt, zero);
         const __m256i w = h ? _mm256_unpackhi_epi32(wx, wx) : _mm256_unpacklo_epi32(wx, wx);
         half[h] = _mm256_srli_epi16(
             _mm256_add_epi16(_mm256_mullo_epi16(left, _mm256_sub_epi16(full, w)), _mm256_mullo_epi16(right, w)), 7);
@@ -499,8 +511,6 @@ __attribute__((target("avx2"))) inline __m256i NearEightAvx2(const uint32_t* top
     return _mm256_packus_epi16(half[0], half[1]);
 }
 
-// Eight pixels from u on a row whose last right tap is column last; returns
-// false where the step's loads would reach past it.
 // Eight pixels from u on a row whose last right tap is column last.
 __attribute__((target("avx2"))) inline void NearRowStepAvx2(const uint32_t* top, int32_t pitch, int64_t u,
                                                             int64_t du, int64_t last, __m256i wTop,

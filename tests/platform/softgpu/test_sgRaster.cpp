@@ -305,6 +305,53 @@ TEST(SoftGpuRaster, BilinearRowsPastTheTopAndBottomTakeTheAddressModesRows)
     UseWideVectors(true);
 }
 
+TEST(SoftGpuRaster, BilinearRowsPastTheLeftAndRightTakeTheAddressModesColumns)
+{
+    // A quad enlarging a two-column texture, its taps one column past either
+    // edge, draws as the same quad on a four-column copy whose outer columns
+    // hold what the address mode repeats there, where every tap lies inside.
+    constexpr int32_t th = 2;
+    const uint32_t inner[th][2] = {{0xFF102030u, 0x80C0B0A0u}, {0x40FFEE11u, 0xFF00FF00u}};
+    struct Mode {
+        uint32_t mode;
+        int left, right;  // the inner column seen past each edge
+    };
+    const Mode modes[] = {{kAddressClamp, 0, 1}, {kAddressWrap, 1, 0}, {kAddressMirror, 0, 1}};
+    auto draw = [](const std::vector<uint32_t>& texels, int32_t tw, float uLeft, uint32_t modeU) {
+        std::vector<uint32_t> target(64 * 2, 0x11223344u);
+        RasterState st;
+        st.target = target.data();
+        st.targetPitch = 64;
+        st.clip = {0, 0, 64, 2};
+        st.texture = texels.data();
+        st.texturePitch = st.textureWidth = tw;
+        st.textureHeight = th;
+        st.linear = true;
+        st.addressU = modeU;
+        st.addressV = kAddressClamp;
+        Rasterizer r(st);
+        // 40 pixels over 2.75 texels, from 0.375 left of the texture's edge:
+        // exact in binary for both widths.
+        const float u0 = uLeft / tw, u1 = (uLeft + 2.75f) / tw, v0 = 0.5f / th, v1 = 1.5f / th;
+        EXPECT_TRUE(r.AlignedQuad(V(2.5f, -0.5f, u0, v0), V(42.5f, -0.5f, u1, v0), V(42.5f, 1.5f, u1, v1),
+                                  V(2.5f, 1.5f, u0, v1)));
+        return target;
+    };
+    for (const Mode& m : modes)
+    for (bool wide : {false, true}) {
+        std::vector<uint32_t> texels, padded;
+        for (int32_t y = 0; y < th; ++y) {
+            texels.insert(texels.end(), {inner[y][0], inner[y][1]});
+            padded.insert(padded.end(), {inner[y][m.left], inner[y][0], inner[y][1], inner[y][m.right]});
+        }
+        UseWideVectors(wide);
+        const std::vector<uint32_t> expected = draw(padded, 4, 0.625f, kAddressClamp);
+        EXPECT_EQ(expected, draw(texels, 2, -0.375f, m.mode)) << "mode " << m.mode << ", wide " << wide;
+        ASSERT_NE(expected[2], expected[41]);  // the edges were drawn, and differ
+    }
+    UseWideVectors(true);
+}
+
 TEST(SoftGpuRaster, ScaledAndTintedQuadsMatchTheTriangleRoad)
 {
     // Point-sampled quads drawn a whole row at a time must pick the texels and
