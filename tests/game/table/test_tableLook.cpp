@@ -101,6 +101,24 @@ public:
         (void)plat::softgpu::WritePng(*back, path);  // a look, not a check
     }
 
+    // Ten cards a seat dealt round from the deck in order, hearts trumps;
+    // seat 4 leads its first club; false when it has none.
+    bool ClubLed()
+    {
+        TCardset deck;
+        deck.FillDeck();
+        TCardset hands[4];
+        for (int32_t i = 1; i <= 40; ++i) hands[(i - 1) % 4].Add(deck.Get(i));
+        StartPlay(4, {SUIT_HEARTS, 6}, {hands[0], hands[1], hands[2], hands[3]});
+        TCard lead = 0;
+        for (int32_t i = 1; i <= S().HandOf(4).Count() && lead == 0; ++i)
+            if (CardSuit(S().HandOf(4).Get(i)) == SUIT_CLUBS) lead = S().HandOf(4).Get(i);
+        if (lead == 0) return false;
+        Play(4, lead);
+        S().FinishMoves();
+        return true;
+    }
+
     TUICardset* Hand(TSeat seat, const TQZRect& rect, int32_t layout)
     {
         auto* set = NewWindow<TUICardset>(rect, root.get(), layout, &S().HandOf(seat));
@@ -119,18 +137,7 @@ public:
 
 TEST_F(LookTest, TrickPlayDimsTheCardsThatMayNotBePlayed)
 {
-    // Ten cards a seat dealt round from the deck in order; seat 4 leads its first club.
-    TCardset deck;
-    deck.FillDeck();
-    TCardset hands[4];
-    for (int32_t i = 1; i <= 40; ++i) hands[(i - 1) % 4].Add(deck.Get(i));
-    StartPlay(4, {SUIT_HEARTS, 6}, {hands[0], hands[1], hands[2], hands[3]});
-    TCard lead = 0;
-    for (int32_t i = 1; i <= S().HandOf(4).Count() && lead == 0; ++i)
-        if (CardSuit(S().HandOf(4).Get(i)) == SUIT_CLUBS) lead = S().HandOf(4).Get(i);
-    ASSERT_NE(0, lead);
-    Play(4, lead);
-    S().FinishMoves();
+    ASSERT_TRUE(ClubLed());
 
     const int32_t w = root->GetWidth(), h = root->GetHeight();
     const int32_t r = std::clamp(w / 4, 200, 400);
@@ -255,16 +262,7 @@ TEST_F(LookTest, VeiledCardsLookAsTheVeilDrawnStraightAtEachSizeAndFilter)
     // The barred cards' veil comes from a copy scaled and tinted once: after
     // the filter or the card size changes it must still give the pixels of
     // the veil drawn scaled over each card.
-    TCardset deck;
-    deck.FillDeck();
-    TCardset hands[4];
-    for (int32_t i = 1; i <= 40; ++i) hands[(i - 1) % 4].Add(deck.Get(i));
-    StartPlay(4, {SUIT_HEARTS, 6}, {hands[0], hands[1], hands[2], hands[3]});
-    TCard lead = 0;
-    for (int32_t i = 1; i <= S().HandOf(4).Count() && lead == 0; ++i)
-        if (CardSuit(S().HandOf(4).Get(i)) == SUIT_CLUBS) lead = S().HandOf(4).Get(i);
-    Play(4, lead);
-    S().FinishMoves();
+    ASSERT_TRUE(ClubLed());
     const int32_t w = root->GetWidth(), h = root->GetHeight();
     TUICardset* bottom = Hand(1, {20, h - 300, w - 20, h - 10}, CARDSET_FAN);
     const TQZRect area = bottom->GetScreenRect();

@@ -30,6 +30,23 @@ struct Canvas {
 
 ScreenVertex V(float x, float y, float u, float v, uint32_t c = 0xFFFFFFFF) { return {x, y, 0, 1, c, c, u, v}; }
 
+// Bilinear sampling of texels (tw x th) onto target, 64 pixels a row.
+RasterState BilinearState(std::vector<uint32_t>& target, const std::vector<uint32_t>& texels, int32_t tw,
+                          int32_t th, uint32_t addressU, uint32_t addressV)
+{
+    RasterState st;
+    st.target = target.data();
+    st.targetPitch = 64;
+    st.clip = {0, 0, 64, int32_t(target.size() / 64)};
+    st.texture = texels.data();
+    st.texturePitch = st.textureWidth = tw;
+    st.textureHeight = th;
+    st.linear = true;
+    st.addressU = addressU;
+    st.addressV = addressV;
+    return st;
+}
+
 }  // namespace
 
 TEST(SoftGpuRaster, QuadRoadAndTriangleRoadPickTheSameTexels)
@@ -276,17 +293,7 @@ TEST(SoftGpuRaster, BilinearRowsPastTheTopAndBottomTakeTheAddressModesRows)
     const Mode modes[] = {{kAddressClamp, 0, 1}, {kAddressWrap, 1, 0}, {kAddressMirror, 0, 1}};
     auto draw = [](const std::vector<uint32_t>& texels, int32_t th, float vTop, uint32_t modeV, double scale) {
         std::vector<uint32_t> target(64 * 6, 0x11223344u);
-        RasterState st;
-        st.target = target.data();
-        st.targetPitch = 64;
-        st.clip = {0, 0, 64, 6};
-        st.texture = texels.data();
-        st.texturePitch = st.textureWidth = tw;
-        st.textureHeight = th;
-        st.linear = true;
-        st.addressU = kAddressClamp;
-        st.addressV = modeV;
-        Rasterizer r(st);
+        Rasterizer r(BilinearState(target, texels, tw, th, kAddressClamp, modeV));
         // Six pixel rows, half a texel row each: exact in binary for both heights.
         const float u0 = 0.3f / tw, u1 = float((0.3 + 40 * scale) / tw), v0 = vTop / th, v1 = (vTop + 3) / th;
         EXPECT_TRUE(r.AlignedQuad(V(2.5f, -0.5f, u0, v0), V(42.5f, -0.5f, u1, v0), V(42.5f, 5.5f, u1, v1),
@@ -319,17 +326,7 @@ TEST(SoftGpuRaster, BilinearRowsPastTheLeftAndRightTakeTheAddressModesColumns)
     const Mode modes[] = {{kAddressClamp, 0, 1}, {kAddressWrap, 1, 0}, {kAddressMirror, 0, 1}};
     auto draw = [](const std::vector<uint32_t>& texels, int32_t tw, float uLeft, uint32_t modeU) {
         std::vector<uint32_t> target(64 * 2, 0x11223344u);
-        RasterState st;
-        st.target = target.data();
-        st.targetPitch = 64;
-        st.clip = {0, 0, 64, 2};
-        st.texture = texels.data();
-        st.texturePitch = st.textureWidth = tw;
-        st.textureHeight = th;
-        st.linear = true;
-        st.addressU = modeU;
-        st.addressV = kAddressClamp;
-        Rasterizer r(st);
+        Rasterizer r(BilinearState(target, texels, tw, th, modeU, kAddressClamp));
         // 40 pixels over 2.75 texels, from 0.375 left of the texture's edge:
         // exact in binary for both widths.
         const float u0 = uLeft / tw, u1 = (uLeft + 2.75f) / tw, v0 = 0.5f / th, v1 = 1.5f / th;
