@@ -27,6 +27,8 @@ uint64_t NextInputArrival()
     return ++lastArrival;
 }
 
+uint64_t LastInputArrival() { return lastArrival; }
+
 TQZInputKind NextInputKind(TQZWindowHandle window)
 {
     const TQZKeyboard* kb = keyboard;

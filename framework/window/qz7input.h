@@ -30,6 +30,8 @@ constexpr uint32_t QZKEY_MBUTTON = 0x01000004;
 // them. No stamp: nothing queued.
 constexpr uint64_t QZINPUT_NO_ARRIVAL = UINT64_MAX;
 uint64_t NextInputArrival();
+// The stamp of the last key or button event that arrived (0 before any).
+uint64_t LastInputArrival();
 
 class TQZKeyboard : public TQZClass {
 public:
@@ -86,6 +88,7 @@ public:
     void ReleaseAllButtons();
     bool HasEventFor(TQZWindowHandle window) const;  // 0 = the main window
     bool HasEvent() const { return !events_.empty(); }
+    size_t EventCount() const { return events_.size(); }
     TQZMouseEvent PopEventFor(TQZWindowHandle window);
     // The arrival stamp of the oldest event for the window (0 = the main
     // one); QZINPUT_NO_ARRIVAL when none.

@@ -13,6 +13,7 @@
 #include "UITutorial.h"
 #include "mgrSession.h"
 #include "mgrStates.h"
+#include "qz7input.h"
 #include "sessionTricks.h"
 #include "stateBidding.h"
 #include "stateTable.h"
@@ -118,6 +119,29 @@ void Overlays(std::ostringstream& out)
         }
     }
 }
+
+// What the widgets have yet to do with input taken: buttons pressed whose
+// click is still to come (a key or a click presses a button, which acts a
+// moment later), and commands posted but not yet handled.
+int32_t ActionsToCome(TGUIWindow* w)
+{
+    if (!w) return 0;
+    int32_t n = (w->clickDeadline != 0 ? 1 : 0) + (w->HasCommands() ? 1 : 0);
+    for (int32_t i = 1; i <= w->ChildCount(); ++i) n += ActionsToCome(w->GetChild(i));
+    return n;
+}
+
+// The keys and button events that have reached the game (a count that only
+// grows) and how many of them it has yet to act on: queued, or an action
+// of the widgets to come. A script that waits for both after each key knows
+// that none it sent is still on its way to whatever screen comes next.
+void Input(std::ostringstream& out)
+{
+    const TQZMouse* mouse = GetMouse();
+    size_t waiting = size_t(GetKeyboard()->KeyCount()) + (mouse ? mouse->EventCount() : 0);
+    waiting += size_t(ActionsToCome(StateEngine ? StateEngine->RootWindow() : nullptr));
+    out << "input " << LastInputArrival() << ' ' << waiting << '\n';
+}
 }  // namespace
 
 TTableReport::TTableReport()
@@ -153,6 +177,7 @@ std::string TTableReport::Text()
         Boxes(current, out);
     }
     Overlays(out);
+    Input(out);
     return out.str();
 }
 

@@ -15,7 +15,8 @@
 // the bidding panel once faded in ("panel") stand on the window); over the
 // screens: "tutorial <page id> <page> <1 once faded in>" with the tutorial window's buttons,
 // "console 1 <1 once its entry takes keys>" while the admin console is open, "chat <typing 1/0> <lines>"
-// while the chat window shows.
+// while the chat window shows; last "input <keys and button events taken so far> <how many of them the game
+// has yet to act on>" (queued, a pressed button's click or a posted command to come).
 #pragma once
 
 #include <string>

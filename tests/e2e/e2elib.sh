@@ -191,7 +191,7 @@ e2e_wait_exit() {
 # e2e_quit_from_menu: Escape on the menu ends the game, after the question
 # (OK) when a game is in progress; the exit code must be 0.
 e2e_quit_from_menu() {
-  e2e_key "$win" Escape
+  e2e_key_answered "$win" Escape || e2e_fail "Escape on the menu was not answered"
   e2e_wait eval 'e2e_ended || has_button $CMD_OK' || e2e_fail "Escape on the menu neither ended the game nor asked"
   if e2e_running && has_button $CMD_OK; then e2e_click_now "$win" $(button_at $CMD_OK); fi
   e2e_wait_exit; local code=$?
@@ -200,7 +200,7 @@ e2e_quit_from_menu() {
 
 # e2e_back_to_menu: Escape from a screen and wait for the menu.
 e2e_back_to_menu() {
-  e2e_key "$win" Escape
+  e2e_key_answered "$win" Escape || e2e_fail "Escape was not answered (state $(r state))"
   e2e_wait in_state $S_MENU || e2e_fail "Escape did not lead back to the menu (state $(r state))"
 }
 
@@ -229,6 +229,21 @@ e2e_key() {
   # There is no window manager under Xvfb: the input focus is set directly.
   xdotool windowfocus --sync "$id" >/dev/null 2>&1 || true
   xdotool key "$@"
+}
+
+# input_answered_since <count>: every key and button event the game took
+# since its report's input count stood at <count> (one at least) has been
+# acted on: none queued, no pressed button's click or posted command to
+# come (report line "input <arrived> <waiting>").
+input_answered_since() { [ "$(r input 2)" -gt "$1" ] 2>/dev/null && [ "$(r input 3)" = 0 ]; }
+# e2e_key_answered <window id> <keys...>: the keys sent, then waited for
+# until the game has acted on them (or has ended): a key sent after it can
+# never reach the screen that comes next instead.
+e2e_key_answered() {
+  local since
+  since=$(r input 2)
+  e2e_key "$@"
+  e2e_wait eval "e2e_ended || input_answered_since ${since:-0}"
 }
 
 # e2e_click_now <window id> <x> <y>: a left click at a point of the window,
@@ -356,14 +371,16 @@ escape_ready() {
 # screen that takes it. Leaving, the screens under it go one by one (the
 # stack's depth falls): the next Escape waits until they have. When the
 # screen gives way to the next by itself (the computer plays on) before
-# taking it, the next one gets it.
+# taking it, the next one gets it; another Escape is sent only once the
+# game has answered the one before, so none is still on its way to the
+# menu (where it would ask to quit) when the menu comes.
 e2e_table_to_menu() {
   local n
   for n in $(seq 1 20); do
     e2e_wait eval 'in_state $S_MENU || escape_ready' || e2e_fail "no screen to take Escape (state $(r state))"
     in_state $S_MENU && return 0
     sent_state=$(r state) sent_depth=$(r depth)
-    e2e_key "$win" Escape
+    e2e_key_answered "$win" Escape || e2e_fail "Escape was not answered in state $sent_state"
     e2e_wait escape_taken_or_passed || e2e_fail "Escape was not taken in state $sent_state"
   done
   in_state $S_MENU || e2e_fail "Escape did not lead back to the menu (state $(r state))"

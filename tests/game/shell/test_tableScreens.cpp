@@ -7,6 +7,7 @@
 #include "tablescreens.h"
 
 #include "qz7files.h"
+#include "qz7input.h"
 
 #include <functional>
 #include <map>
@@ -151,6 +152,65 @@ TEST_F(TableScreens, ACardClickedWhenTheReportShowsThePlayerToPlayIsPlayed)
     }
     EXPECT_EQ(STATE_HANDWIN, CurrentId());
     EXPECT_GT(clicks, 0) << "the local seat never played by a click";
+}
+
+// Scripts send their next key once the report's "input" line shows every
+// key and click they sent taken and acted on: until the screen has answered
+// one, it must count as waiting, or a key sent again could reach the next
+// screen (a second Escape on the menu asks to quit). A click, then keys.
+TEST_F(TableScreens, TheReportCountsInputAsWaitingUntilTheScreenHasAnswered)
+{
+    auto input = [] {
+        std::istringstream in(TTableReport::Text());
+        for (std::string line; std::getline(in, line);) {
+            uint64_t arrived = 0, waiting = 0;
+            if (std::istringstream words(line.substr(line.find(' ') + 1)); line.rfind("input ", 0) == 0) {
+                words >> arrived >> waiting;
+                return std::pair{arrived, waiting};
+            }
+        }
+        ADD_FAILURE() << "no input line";
+        return std::pair<uint64_t, uint64_t>{0, 0};
+    };
+    auto buttonCentre = [] {
+        std::istringstream in(TTableReport::Text());
+        TQZPoint at{};
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("button 6 ", 0) == 0) std::istringstream(line.substr(9)) >> at.x >> at.y;
+        return at;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> send;
+        int32_t from, to;
+    };
+    const Case cases[] = {
+        {"a click on Achievements", [&] {
+             const TQZPoint at = buttonCentre();
+             GetMouse()->SetPosition(at);
+             GetMouse()->AddButtonEvent(1, true, 0, 0, at);
+             GetMouse()->AddButtonEvent(1, false, 0, 0, at);
+         }, STATE_MENU, STATE_ACHIEVEMENTS},
+        {"Escape", [] { GetKeyboard()->RecordKey(27); }, STATE_ACHIEVEMENTS, STATE_MENU},
+        {"Enter on Start New Game", [] { GetKeyboard()->RecordKey(13); }, STATE_MENU, STATE_GAME},
+    };
+    for (const Case& c : cases) {
+        for (int32_t i = 0; i < 100 && CurrentId() != c.from; ++i) Step();
+        for (int32_t i = 0; i < 30; ++i) Step();  // the screen settled in
+        ASSERT_EQ(c.from, CurrentId()) << c.what;
+        const auto before = input();
+        ASSERT_EQ(0u, before.second) << c.what;
+        c.send();
+        EXPECT_GT(input().first, before.first) << c.what;
+        int32_t frames = 0;
+        for (; frames < 200 && input().second != 0; ++frames) {
+            EXPECT_EQ(c.from, CurrentId()) << c.what << ": answered, yet still waiting, frame " << frames;
+            Step();
+        }
+        EXPECT_EQ(0u, input().second) << c.what;
+        EXPECT_EQ(c.to, CurrentId()) << c.what << ": no longer waiting, yet not answered";
+        EXPECT_GT(frames, 1) << c.what << ": a press shows before it clicks";
+    }
 }
 
 // The declarer keeps ten cards: with thirteen, three discard clicks are
