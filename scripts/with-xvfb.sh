@@ -24,7 +24,9 @@ stop() {
 trap stop EXIT
 trap 'exit 143' TERM INT HUP
 # shellcheck disable=SC2086 # the options are words for Xvfb
-Xvfb -displayfd 3 -nolisten tcp $options 3>"$dir/display" 2>"$dir/server.log" &
+# -noreset: a server that resets when its last client leaves drops a client
+# that connects meanwhile (seen as a program that could not open its display).
+Xvfb -displayfd 3 -nolisten tcp -noreset $options 3>"$dir/display" 2>"$dir/server.log" &
 server=$!
 # Ready when it has written its display number; a limit on the clock only a
 # hung server reaches.

@@ -164,9 +164,11 @@ lost)
     echo "Xvfb not installed: skipped"; exit 77
   fi
   for program in game cardset-editor; do
-    # A private X server on a free display, told by the server itself.
+    # A private X server on a free display, told by the server itself; one
+    # that reset when its last client left would drop a program connecting
+    # meanwhile (-noreset).
     mkdir -p "$out/$program"
-    Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$out/$program/display" 2>"$out/$program/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp -noreset 3>"$out/$program/display" 2>"$out/$program/xvfb.log" &
     xpid=$!
     wait_for 30 test -s "$out/$program/display" || fail "Xvfb did not start"
     display=":$(head -1 "$out/$program/display")"
