@@ -126,7 +126,7 @@ void Overlays(std::ostringstream& out)
 int32_t ActionsToCome(TGUIWindow* w)
 {
     if (!w) return 0;
-    int32_t n = (w->clickDeadline != 0 ? 1 : 0) + (w->HasCommands() ? 1 : 0);
+    int32_t n = (w->clickDeadline != 0 ? 1 : 0) + (w->QueuedCommandCount() > 0 ? 1 : 0);
     for (int32_t i = 1; i <= w->ChildCount(); ++i) n += ActionsToCome(w->GetChild(i));
     return n;
 }

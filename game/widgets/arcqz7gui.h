@@ -129,7 +129,6 @@ public:
     int32_t QueuedCommandCount() const { return int32_t(queue_.size()); }
     // The oldest command; false when none waits.
     bool PopCommand(TGUIWindow*& sender, int32_t& id);
-    bool HasCommands() const { return !queue_.empty(); }
 
     // ------------------------------------------------------------ per frame, on the root
     // Input of one frame from the framework's mouse and keyboard.

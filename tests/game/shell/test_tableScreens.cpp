@@ -17,6 +17,27 @@ namespace {
 
 using shelltest::TableScreens;
 
+// The report's lines by key; "card <p>" and "button <command>" lines keyed
+// with their position or command.
+std::map<std::string, std::string> ReportLines()
+{
+    std::map<std::string, std::string> lines;
+    std::istringstream in(TTableReport::Text());
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string key, rest;
+        words >> key;
+        if (key == "card" || key == "button") {
+            std::string which;
+            words >> which;
+            key += ' ' + which;
+        }
+        std::getline(words >> std::ws, rest);
+        lines[key] = rest;
+    }
+    return lines;
+}
+
 TEST_F(TableScreens, StartNewGameDealsAndTheLocalSeatPlaysAHandToItsResult)
 {
     ASSERT_EQ(STATE_MENU, CurrentId());
@@ -102,24 +123,6 @@ TEST_F(TableScreens, AClickForASeatThatIsNotTheLocalPlayersPlaysNothing)
 // card: the report must not name anybody to play then.)
 TEST_F(TableScreens, ACardClickedWhenTheReportShowsThePlayerToPlayIsPlayed)
 {
-    // The report's lines by key; "card <p>" lines keyed with their position.
-    auto report = [] {
-        std::map<std::string, std::string> lines;
-        std::istringstream in(TTableReport::Text());
-        for (std::string line; std::getline(in, line);) {
-            std::istringstream words(line);
-            std::string key, rest;
-            words >> key;
-            if (key == "card") {
-                std::string position;
-                words >> position;
-                key += ' ' + position;
-            }
-            std::getline(words >> std::ws, rest);
-            lines[key] = rest;
-        }
-        return lines;
-    };
     auto toPlay = [&](std::map<std::string, std::string>& r) {
         return CurrentId() == STATE_GAME && r["status"] == std::to_string(STATUS_PLAYING) &&
                r["toplay"] == r["local"] && r["moving"] == "0";
@@ -129,7 +132,7 @@ TEST_F(TableScreens, ACardClickedWhenTheReportShowsThePlayerToPlayIsPlayed)
     for (int32_t guard = 0; guard < 40000 && CurrentId() != STATE_HANDWIN; ++guard) {
         if (CurrentId() == STATE_BIDDING || CurrentId() == STATE_KITTY) SetSetting("Debug.AutoPlay", "true");
         if (CurrentId() == STATE_GAME && S().Status() == STATUS_PLAYING) SetSetting("Debug.AutoPlay", "false");
-        auto r = report();
+        auto r = ReportLines();
         if (!toPlay(r)) {
             Step();
             continue;
@@ -161,22 +164,15 @@ TEST_F(TableScreens, ACardClickedWhenTheReportShowsThePlayerToPlayIsPlayed)
 TEST_F(TableScreens, TheReportCountsInputAsWaitingUntilTheScreenHasAnswered)
 {
     auto input = [] {
-        std::istringstream in(TTableReport::Text());
-        for (std::string line; std::getline(in, line);) {
-            uint64_t arrived = 0, waiting = 0;
-            if (std::istringstream words(line.substr(line.find(' ') + 1)); line.rfind("input ", 0) == 0) {
-                words >> arrived >> waiting;
-                return std::pair{arrived, waiting};
-            }
-        }
-        ADD_FAILURE() << "no input line";
-        return std::pair<uint64_t, uint64_t>{0, 0};
+        std::pair<uint64_t, uint64_t> arrivedAndWaiting{0, 0};
+        auto lines = ReportLines();
+        EXPECT_EQ(1u, lines.count("input")) << "no input line";
+        std::istringstream(lines["input"]) >> arrivedAndWaiting.first >> arrivedAndWaiting.second;
+        return arrivedAndWaiting;
     };
     auto buttonCentre = [] {
-        std::istringstream in(TTableReport::Text());
         TQZPoint at{};
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("button 6 ", 0) == 0) std::istringstream(line.substr(9)) >> at.x >> at.y;
+        std::istringstream(ReportLines()["button 6"]) >> at.x >> at.y;
         return at;
     };
     struct Case {
