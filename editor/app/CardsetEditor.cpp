@@ -371,12 +371,8 @@ void TEditorApp::OnCardFileDropped(int32_t slot, const std::string& fileName)
         } catch (const EQZTextureError& e) {
             WriteLog("Dropped file " + fileName + " could not be read: " + e.what());
         }
-        if (picture) {
-            result = NewCardTexture(existing->GetWidth(), 0x00000000);
-            if (result)
-                ComposeCameo(cameoDistance_, cardSize, existing, cameoKeepAspect_, cameoBorder_, result.get(),
-                             picture.get());
-        }
+        if (picture)
+            result = CameoCard(cameoDistance_, cardSize, existing, cameoKeepAspect_, cameoBorder_, picture.get());
     } else {
         result = LoadCardPicture(fileName, cardSize, nullptr);
     }
