@@ -104,10 +104,8 @@ bool SaveCardset(TCardGraphics& cardset, const std::string& fileName, bool deckO
 TEditorApp::TEditorApp() : TQZApplication(QZ_EDITOR_IDENTITY, "Cardset Editor")
 {
     onLog = [](const std::string& text) { WriteLog(text); };
-    onWarning = [](const std::string& text) { ShowWarningBox(text); };
-    fileDialog = [this](const std::string& title, bool save) {
-        return ShowFileDialog(OutputWindow(), title, "", save);
-    };
+    onWarning = [this](const std::string& text) { ShowWarningBoxAside(text); };
+    fileDialog = [this](const std::string& title, bool save) { return AskFileName(title, save); };
 }
 
 TEditorApp::~TEditorApp()
@@ -116,6 +114,21 @@ TEditorApp::~TEditorApp()
     // The view shows the cardset: it goes with the host, before the cardset.
     Shutdown();
     view_ = nullptr;
+}
+
+// The box and the dialog program block: they run aside, so the window keeps
+// being drawn meanwhile.
+void TEditorApp::ShowWarningBoxAside(const std::string& text)
+{
+    RunAside([&text] { ShowWarningBox(text); });
+}
+
+std::string TEditorApp::AskFileName(const std::string& title, bool save)
+{
+    std::string chosen;
+    TQZWindow* owner = OutputWindow();
+    RunAside([&] { chosen = ShowFileDialog(owner, title, "", save); });
+    return chosen;
 }
 
 void TEditorApp::Warn(const std::string& text)

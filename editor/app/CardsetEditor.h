@@ -71,6 +71,11 @@ public:
     // Non-zero when the editor cannot run (no window system): the program's exit code.
     int32_t ExitCode = 0;
 
+    // The editor's own file dialog and warning box, which fileDialog and
+    // onWarning start with: both run aside (RunAside), the window drawn on.
+    std::string AskFileName(const std::string& title, bool save);
+    void ShowWarningBoxAside(const std::string& text);
+
     TEditorFileDialog fileDialog;
     // Where warnings go once logged (a message box by default; tests record them).
     std::function<void(const std::string&)> onWarning;
