@@ -56,6 +56,26 @@ class OsInputScriptPlay : public ::testing::Test {
 protected:
     void SetUp() override { os::SelectWindowBackEnd(os::WindowBackEnd::Headless); }
     void TearDown() override { os::ResetWindowSystem(); }
+    static os::WindowHandle ShownWindow(os::WindowProcedure procedure)
+    {
+        os::WindowCreation c;
+        c.title = "T";
+        c.width = 100;
+        c.height = 100;
+        c.show = true;
+        return os::CreateNativeWindow(c, std::move(procedure));
+    }
+    // The messages waiting, each dispatched.
+    static std::vector<uint32_t> messages()
+    {
+        std::vector<uint32_t> out;
+        os::WindowMessage one;
+        while (os::PeekWindowMessage(one)) {
+            out.push_back(one.message);
+            os::DispatchWindowMessage(one);
+        }
+        return out;
+    }
 };
 
 TEST_F(OsInputScriptPlay, ADropBecomesEnterOverAndDropAtThePoint)
@@ -84,23 +104,8 @@ TEST_F(OsInputScriptPlay, PlaysTheNamedScriptIntoTheShownWindowInTime)
     const std::string path = ::testing::TempDir() + "input_script_" + std::to_string(getpid()) + ".txt";
     std::ofstream(path) << "click 10 20\nwait 1000\ndrop 1 2 /tmp/x.png\nkey 0x41\n";
     setenv(os::kInputScriptVariable, path.c_str(), 1);
-    os::WindowCreation c;
-    c.title = "T";
-    c.width = 100;
-    c.height = 100;
-    c.show = true;
-    const os::WindowHandle w = os::CreateNativeWindow(c, os::DefaultWindowProcedure);
-    os::WindowMessage m;
-    while (os::PeekWindowMessage(m)) {}
-    auto messages = [] {
-        std::vector<uint32_t> out;
-        os::WindowMessage one;
-        while (os::PeekWindowMessage(one)) {
-            out.push_back(one.message);
-            os::DispatchWindowMessage(one);
-        }
-        return out;
-    };
+    const os::WindowHandle w = ShownWindow(os::DefaultWindowProcedure);
+    (void)messages();
     os::PlayInputScript(1000);  // the first step is due a gap later
     EXPECT_TRUE(messages().empty());
     os::PlayInputScript(1000 + os::kStepGapMs);
@@ -133,24 +138,10 @@ TEST_F(OsInputScriptPlay, PlaysTheNamedScriptIntoTheShownWindowInTime)
 // happens to it (releases, a close request, exposure) still arrives.
 TEST_F(OsInputScriptPlay, HeldInputDropsGesturesAndKeepsTheRest)
 {
-    os::WindowCreation c;
-    c.title = "T";
-    c.width = 100;
-    c.height = 100;
-    c.show = true;
     // The close request is only seen: the window stays.
-    const os::WindowHandle w = os::CreateNativeWindow(c, [](const os::WindowMessage& m) -> int64_t {
+    const os::WindowHandle w = ShownWindow([](const os::WindowMessage& m) -> int64_t {
         return m.message == os::kMsgClose ? 0 : os::DefaultWindowProcedure(m);
     });
-    auto messages = [] {
-        std::vector<uint32_t> out;
-        os::WindowMessage one;
-        while (os::PeekWindowMessage(one)) {
-            out.push_back(one.message);
-            os::DispatchWindowMessage(one);
-        }
-        return out;
-    };
     (void)messages();
     auto gestures = [w] {
         os::InjectInput(os::KeyInput(true, w, os::kVkA));
