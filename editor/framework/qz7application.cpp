@@ -12,9 +12,9 @@
 #include <atomic>
 #include <charconv>
 #include <exception>
-#include <thread>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace {
 constexpr int32_t kWidth = 1024, kHeight = 768;
