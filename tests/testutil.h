@@ -63,6 +63,13 @@ inline void PutLE32(Bytes& b, size_t at, uint32_t v)
     for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
 }
 
+inline uint32_t GetLE32(const Bytes& b, size_t at)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < 4 && at + size_t(i) < b.size(); ++i) v |= uint32_t(b[at + size_t(i)]) << (8 * i);
+    return v;
+}
+
 inline void PutFloatLE(Bytes& b, size_t at, float f)
 {
     uint32_t v;

@@ -59,6 +59,18 @@ TQZGUIWindow* FindByTitleDeep(TQZGUIWindow* root, const std::string& title)
     return nullptr;
 }
 
+std::string DamageWarning(const std::string& fileName, const TLoadReport& report)
+{
+    std::string text = "The cardset " + ShownPath(fileName) + " is damaged";
+    if (!report.damage.empty()) text += ": " + report.DamageText();
+    text += ".";
+    const size_t lost = report.lostSlots.size();
+    if (lost > 0)
+        text += " " + std::to_string(lost) + (lost == 1 ? " card was" : " cards were") +
+                " lost and left empty: " + LostCardsText(report.lostSlots) + ".";
+    return text + " The rest is open; saving keeps only what was read.";
+}
+
 TSizeVerdict SizeVerdict(int32_t width, int32_t height)
 {
     if (width < 1 || height < 1) return {"n/a", 0xFFD08080, false};
@@ -69,16 +81,22 @@ TSizeVerdict SizeVerdict(int32_t width, int32_t height)
     return {text, ratio < 1.1 || ratio > 1.5 ? 0xFFD0D080u : 0xFF80D080u, true};
 }
 
-bool SaveCardset(TCardGraphics& cardset, const std::string& fileName, bool deckOnly)
+bool SaveCardset(TCardGraphics& cardset, const std::string& fileName, bool deckOnly, std::string* why)
 {
-    if (!Loaders) return false;
+    auto fail = [why](const std::string& cause) {
+        if (why) *why = cause;
+        return false;
+    };
     bool haveWriter = false;
-    for (int32_t i = 0; i < Loaders->Count() && !haveWriter; ++i)
+    for (int32_t i = 0; Loaders && i < Loaders->Count() && !haveWriter; ++i)
         haveWriter = dynamic_cast<TLoaderCardset*>(Loaders->LoaderAt(i)) != nullptr;
-    if (!haveWriter) return false;
+    if (!haveWriter) return fail("no .cards writer is installed");
     std::unique_ptr<TQZMemory> bytes = WriteCardsetFile(cardset, deckOnly);
-    if (!bytes) return false;
-    return WriteFileAtomic(fileName, bytes->Data(), bytes->Size()) == QZRES_OK;
+    if (!bytes) return fail("a picture would not encode, or the file would pass 4 GiB");
+    int error = 0;
+    if (WriteFileAtomic(fileName, bytes->Data(), bytes->Size(), &error) != QZRES_OK)
+        return fail(WriteProblem(fileName, error));
+    return true;
 }
 
 // ---------------------------------------------------------------- editor
@@ -86,10 +104,8 @@ bool SaveCardset(TCardGraphics& cardset, const std::string& fileName, bool deckO
 TEditorApp::TEditorApp() : TQZApplication(QZ_EDITOR_IDENTITY, "Cardset Editor")
 {
     onLog = [](const std::string& text) { WriteLog(text); };
-    onWarning = [](const std::string& text) { ShowWarning(text); };
-    fileDialog = [this](const std::string& title, bool save) {
-        return ShowFileDialog(OutputWindow(), title, "", save);
-    };
+    onWarning = [this](const std::string& text) { ShowWarningBoxAside(text); };
+    fileDialog = [this](const std::string& title, bool save) { return AskFileName(title, save); };
 }
 
 TEditorApp::~TEditorApp()
@@ -100,9 +116,24 @@ TEditorApp::~TEditorApp()
     view_ = nullptr;
 }
 
+// The box and the dialog program block: they run aside, so the window keeps
+// being drawn meanwhile.
+void TEditorApp::ShowWarningBoxAside(const std::string& text)
+{
+    RunAside([&text] { ShowWarningBox(text); });
+}
+
+std::string TEditorApp::AskFileName(const std::string& title, bool save)
+{
+    std::string chosen;
+    TQZWindow* owner = OutputWindow();
+    RunAside([&] { chosen = ShowFileDialog(owner, title, "", save); });
+    return chosen;
+}
+
 void TEditorApp::Warn(const std::string& text)
 {
-    WriteLog(text);
+    WriteLog("WARNING: " + text);
     if (auto handler = onWarning) handler(text);
 }
 
@@ -202,16 +233,19 @@ void TEditorApp::RemoveStaleSaves(const std::string& fileName)
 bool TEditorApp::OpenCardset(const std::string& fileName)
 {
     RemoveStaleSaves(fileName);
-    std::unique_ptr<TCardGraphics> loaded = Loaders ? Loaders->LoadCardset(fileName) : nullptr;
+    TLoadReport report;
+    std::unique_ptr<TCardGraphics> loaded = Loaders ? Loaders->LoadCardset(fileName, &report) : nullptr;
     if (!loaded) {
         // The cardset on screen stays as it was.
-        Warn("The cardset " + fileName + " could not be loaded");
+        Warn("The cardset " + ShownPath(fileName) + " could not be opened: " +
+             (report.refusal.empty() ? std::string("no cardset reader is installed") : report.refusal) + ".");
         return false;
     }
     if (view_) view_->SetCardset(loaded.get());
     cardset_ = std::move(loaded);
     FillFields();
     SetViewSize({cardset_->Width(), cardset_->Height()});
+    if (report.Damaged()) Warn(DamageWarning(fileName, report));
     return true;
 }
 
@@ -313,10 +347,11 @@ void TEditorApp::SaveAs()
     const std::string name = fileDialog ? fileDialog("Save Cardset as", true) : std::string();
     if (name.empty()) return;
     RemoveStaleSaves(name);
-    if (SaveCardset(*cardset_, name, false))
+    std::string why;
+    if (SaveCardset(*cardset_, name, false, &why))
         WriteLog("Cardset saved to " + name);
     else
-        Warn("The cardset could not be saved to " + name);
+        Warn("The cardset could not be saved to " + ShownPath(name) + ": " + why + ". Nothing was written there.");
 }
 
 void TEditorApp::ExportCard()
@@ -329,8 +364,10 @@ void TEditorApp::ExportCard()
     }
     const std::string name = fileDialog ? fileDialog("Save image as", true) : std::string();
     if (name.empty()) return;
-    if (int32_t result = image->SaveToFile(name); result != QZRES_OK)
-        Warn("The card picture could not be saved to " + name + " (" + ResultText(result) + ")");
+    int error = 0;
+    if (image->SaveToFile(name, &error) != QZRES_OK)
+        Warn("The card picture could not be saved to " + ShownPath(name) + ": " +
+             (error ? WriteProblem(name, error) : std::string("it would not encode as PNG")) + ".");
 }
 
 std::unique_ptr<TQZTexture> TEditorApp::OverlaidWhiteCard(int32_t slot, TQZPoint cardSize) const
@@ -371,12 +408,8 @@ void TEditorApp::OnCardFileDropped(int32_t slot, const std::string& fileName)
         } catch (const EQZTextureError& e) {
             WriteLog("Dropped file " + fileName + " could not be read: " + e.what());
         }
-        if (picture) {
-            result = NewCardTexture(existing->GetWidth(), 0x00000000);
-            if (result)
-                ComposeCameo(cameoDistance_, cardSize, existing, cameoKeepAspect_, cameoBorder_, result.get(),
-                             picture.get());
-        }
+        if (picture)
+            result = CameoCard(cameoDistance_, cardSize, existing, cameoKeepAspect_, cameoBorder_, picture.get());
     } else {
         result = LoadCardPicture(fileName, cardSize, nullptr);
     }

@@ -4,6 +4,7 @@
 // resize dialogs, overlay).
 #pragma once
 
+#include "ioLoadReport.h"
 #include "qz7application.h"
 
 #include <memory>
@@ -70,13 +71,19 @@ public:
     // Non-zero when the editor cannot run (no window system): the program's exit code.
     int32_t ExitCode = 0;
 
+    // The editor's own file dialog and warning box, which fileDialog and
+    // onWarning start with: both run aside (RunAside), the window drawn on.
+    std::string AskFileName(const std::string& title, bool save);
+    void ShowWarningBoxAside(const std::string& text);
+
     TEditorFileDialog fileDialog;
-    // Where warnings go (a message box by default; tests record them).
+    // Where warnings go once logged (a message box by default; tests record them).
     std::function<void(const std::string&)> onWarning;
     // Runs once per frame while a dialog is open (tests drive dialogs here).
     std::function<void(TQZGUIDialog*)> onDialogFrame;
 
 private:
+    // Logs the warning once and shows it.
     void Warn(const std::string& text);
     // What a save of this cardset cut short by a crash left beside it.
     void RemoveStaleSaves(const std::string& fileName);
@@ -115,8 +122,14 @@ private:
 };
 
 // Writes the cardset through the first registered .cards loader, to a
-// temporary file renamed over the target; false when nothing was written.
-[[nodiscard]] bool SaveCardset(TCardGraphics& cardset, const std::string& fileName, bool deckOnly);
+// temporary file renamed over the target; false when nothing was written,
+// with the cause in `why` when given (the folder is read-only, the disk is
+// full...).
+[[nodiscard]] bool SaveCardset(TCardGraphics& cardset, const std::string& fileName, bool deckOnly,
+                               std::string* why = nullptr);
+// The warning for a cardset that opened only in part: that it is damaged
+// and where, and which cards were lost.
+std::string DamageWarning(const std::string& fileName, const TLoadReport& report);
 // Every descendant of the window, depth first, whose title matches.
 TQZGUIWindow* FindByTitleDeep(TQZGUIWindow* root, const std::string& title);
 // The aspect text of the size dialogs and its colour; OK allowed or not.

@@ -51,7 +51,12 @@ int32_t TextureSideFor(TQZPoint cardSize)
 
 std::unique_ptr<TQZTexture> NewCardTexture(int32_t side, uint32_t colour)
 {
-    std::unique_ptr<TQZTexture> t = TQZTexture::CreateOfSize(side, side);
+    return NewCardTexture(TQZPoint{side, side}, colour);
+}
+
+std::unique_ptr<TQZTexture> NewCardTexture(TQZPoint size, uint32_t colour)
+{
+    std::unique_ptr<TQZTexture> t = TQZTexture::CreateOfSize(size.x, size.y);
     if (!t) return nullptr;
     PixelLock px(t.get(), false);
     if (!px) return nullptr;
@@ -205,8 +210,10 @@ void ComposeCameo(TQZPoint distance, TQZPoint cardSize, TQZTexture* base, bool k
     if (!dst) return;
     const int32_t w = cardSize.x, h = cardSize.y;
     {
+        const TQZRect kept{0, 0, std::min({w, base->GetWidth(), target->GetWidth()}),
+                           std::min({h, base->GetHeight(), target->GetHeight()})};
         PixelLock src(base, true);
-        if (src) dst->CopyScaled(src.get(), {0, 0, w, h}, {0, 0, w, h});
+        if (src && kept.right > 0 && kept.bottom > 0) dst->CopyScaled(src.get(), kept, kept);
     }
     const TQZRect inner{distance.x, distance.y, w - distance.x, h - distance.y};
     if (inner.left >= inner.right || inner.top >= inner.bottom || !picture) return;
@@ -222,4 +229,14 @@ void ComposeCameo(TQZPoint distance, TQZPoint cardSize, TQZTexture* base, bool k
         keepAspect ? AspectCropRect(size, {inner.Width(), inner.Height()}) : TQZRect{0, 0, size.x, size.y};
     PixelLock src(picture, true);
     if (src) dst->CopyResampled(src.get(), source, inner);
+}
+
+std::unique_ptr<TQZTexture> CameoCard(TQZPoint distance, TQZPoint cardSize, TQZTexture* card, bool keepAspect,
+                                      bool border, TQZTexture* picture)
+{
+    if (!card || !CardSizeAcceptable(cardSize)) return nullptr;
+    const TQZPoint size{std::max(card->GetWidth(), cardSize.x), std::max(card->GetHeight(), cardSize.y)};
+    std::unique_ptr<TQZTexture> out = NewCardTexture(size, 0x00000000);
+    if (out) ComposeCameo(distance, cardSize, card, keepAspect, border, out.get(), picture);
+    return out;
 }

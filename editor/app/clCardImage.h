@@ -43,8 +43,16 @@ void ApplyKeyColour(TQZTexture* keySource, TQZTexture* target);
 // evenly from both sides of the longer way.
 TQZRect AspectCropRect(TQZPoint picture, TQZPoint frame);
 // The base card with the picture set into it `distance` from the edges.
+// Only what the base holds of the card's rectangle is copied: a base smaller
+// than the card leaves the rest of the target as it was.
 void ComposeCameo(TQZPoint distance, TQZPoint cardSize, TQZTexture* base, bool keepAspect, bool border,
                   TQZTexture* target, TQZTexture* picture);
+// A new card of the picture set into the card as ComposeCameo does it, on a
+// texture as large as the card's own and never smaller than the card size,
+// so every stored size keeps the whole card (nullptr without a card).
+std::unique_ptr<TQZTexture> CameoCard(TQZPoint distance, TQZPoint cardSize, TQZTexture* card, bool keepAspect,
+                                      bool border, TQZTexture* picture);
 // A fresh texture of the given size cleared to the colour (nullptr when the
 // device cannot make it).
 std::unique_ptr<TQZTexture> NewCardTexture(int32_t side, uint32_t colour);
+std::unique_ptr<TQZTexture> NewCardTexture(TQZPoint size, uint32_t colour);

@@ -7,9 +7,14 @@
 #include "qz7videowindow.h"
 #include "qz7window.h"
 
+#include "osWindow.h"
+
+#include <atomic>
 #include <charconv>
+#include <exception>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace {
 constexpr int32_t kWidth = 1024, kHeight = 768;
@@ -160,6 +165,8 @@ void TQZApplication::Step()
         host_->LayoutPass();
         host_->FlushDirtyRect();
     }
+    // Work aside holds back commands and the close until it ends.
+    if (aside_) return;
     std::vector<int32_t> commands;
     commands.swap(commands_);
     for (int32_t id : commands) {
@@ -171,6 +178,37 @@ void TQZApplication::Step()
         RunCommand(command);
     }
     if (closeRequested_) Terminated = true;
+}
+
+void TQZApplication::RunAside(const std::function<void()>& work)
+{
+    if (aside_) {
+        work();
+        return;
+    }
+    aside_ = true;
+    const bool wasHeld = plat::os::InputHeld();
+    plat::os::SetInputHeld(true);
+    std::atomic<bool> done{false};
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+        QueueForMainThread([] {});  // wakes the frame's wait at once
+    });
+    while (!done) {
+        Step();
+        if (auto hook = onAsideFrame) hook();
+        if (!done) WaitForQueuedWork(15);  // paced as the main loop is
+    }
+    worker.join();
+    plat::os::SetInputHeld(wasHeld);
+    aside_ = false;
+    if (failure) std::rethrow_exception(failure);
 }
 
 void TQZApplication::Shutdown()

@@ -40,6 +40,13 @@ public:
     // paint, then the pending command.
     virtual void Step();
     virtual void Shutdown();
+    // Runs work that blocks (a message box, another program's file dialog)
+    // on a thread of its own while frames go on here: the window keeps being
+    // drawn, input to it is refused, commands wait, and a close request
+    // waits for the work to end. Work asked for while other work is aside
+    // runs at once on this thread.
+    void RunAside(const std::function<void()>& work);
+    bool Aside() const { return aside_; }
 
     TQZGUIHost* Host() const { return host_.get(); }
     TQZVideo* Video() const;
@@ -55,6 +62,8 @@ public:
     std::function<void(int32_t id)> onCommand;
     // Where the application's diagnostic lines go.
     std::function<void(const std::string&)> onLog;
+    // Runs once a frame while work is aside (tests watch and act here).
+    std::function<void()> onAsideFrame;
     void Log(const std::string& text) const;
 
 protected:
@@ -71,4 +80,5 @@ private:
     std::vector<int32_t> commands_;
     std::unique_ptr<TQZStateEngine> states_;
     bool closeRequested_ = false;
+    bool aside_ = false;
 };

@@ -69,19 +69,21 @@ void TQZGUIButton::PaintPlain(const TQZRect& r)
     } else if (HasState(QZSTATE_HOVER)) {
         face = 7;
     }
-    if (!IsShownInTree()) {
-        face = 2;
-        caption = 3;
-    }
+    const bool live = IsShownInTree();
+    if (!live) face = 2;
     if (selected_) {
         face = 4;
         band = 4;
         caption = 0;
     }
-    video->FillRect({r.left, r.top, r.right, r.bottom - 6}, GetThemeColor(face));
+    const TQZColour faceColour = GetThemeColor(face);
+    video->FillRect({r.left, r.top, r.right, r.bottom - 6}, faceColour);
     video->FillRect({r.left, r.bottom - 6, r.right, r.bottom}, GetThemeColor(band));
     video->DrawFrame(r, GetThemeColor(9), 1, GetThemeColor(9));
-    if (!Text().empty()) DrawText(r, Text(), QZFD_ALIGN_CENTRE | QZFD_ALIGN_MIDDLE, GetThemeColor(caption));
+    // The caption reads on whatever face the state gives; greyed, it is dimmed.
+    const TQZColour ink = live || selected_ ? ReadableCaption(faceColour, GetThemeColor(caption))
+                                            : DimmedCaption(faceColour);
+    if (!Text().empty()) DrawText(r, Text(), QZFD_ALIGN_CENTRE | QZFD_ALIGN_MIDDLE, ink);
 }
 
 // ---------------------------------------------------------------- checkbox
@@ -119,10 +121,15 @@ void TQZGUICheckbox::Paint(const TQZRect& r)
     if (!video) return;
     const int32_t h = GetHeight();
     const TQZRect box = OffsetRectBy({0, h / 2 - 10, 20, h / 2 + 10}, {r.left, r.top});
+    // What the caption stands on: a colour of the box's own, else the
+    // panel's white it is placed on.
+    TQZColour ground = GetThemeColor(4);
     if (BGColor() == 0) {
-        video->FillRect(r, GetThemeColor(Selected() ? 6 : 4));
+        ground = GetThemeColor(Selected() ? 6 : 4);
+        video->FillRect(r, ground);
     } else if (BGColor() > 0xFFFFFF) {
-        video->FillRect(r, BGColor());
+        ground = BGColor();
+        video->FillRect(r, ground);
     }
     // Not shown in the tree (it or a parent disabled): greyed as a button is.
     const bool live = IsShownInTree();
@@ -131,7 +138,8 @@ void TQZGUICheckbox::Paint(const TQZRect& r)
     video->DrawFrame(AdjustRect(box, 1, 1, -1, -1), inner, 1, inner);
     video->DrawFrame(box, outer, 1, outer);
     if (!Text().empty())
-        DrawText({r.left + 25, r.top, r.right, r.bottom}, Text(), QZFD_ALIGN_MIDDLE, GetThemeColor(live ? 0 : 2));
+        DrawText({r.left + 25, r.top, r.right, r.bottom}, Text(), QZFD_ALIGN_MIDDLE,
+                 live ? ReadableCaption(ground, GetThemeColor(0)) : DimmedCaption(ground));
     if (!value_) return;
     const int32_t cx = (box.left + box.right) / 2 - 2, cy = (box.top + box.bottom) / 2;
     const TQZColour tick = GetThemeColor(live ? 6 : 2);

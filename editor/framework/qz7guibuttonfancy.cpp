@@ -104,9 +104,11 @@ void TQZGUIButtonFancy::Paint(const TQZRect& r)
             face |= uint32_t(std::clamp(int32_t(std::trunc(v)), 0, 255)) << shift;
         }
     }
+    // The caption reads on the face as the glow leaves it; greyed, it is dimmed.
+    caption = ReadableCaption(face, caption);
     if (!IsShownInTree()) {
         face = GetThemeColor(2);
-        caption = GetThemeColor(3);
+        caption = DimmedCaption(face);
     }
     const TQZRect inner{16, 16, 48, 48};
     corner->DrawNineSlice(inner, {r.left + o - 2, r.top + o - 2, r.right + 2, r.bottom + 2}, true, 0xFF000000);

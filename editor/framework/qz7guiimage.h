@@ -48,10 +48,11 @@ public:
     // Source and destination rectangles of the modes but tiling; false when
     // the source is empty and nothing is drawn.
     bool PlaceImage(const TQZRect& rect, TQZRect& source, TQZRect& dest) const;
+    // The texture shown; nullptr for a surface or no picture.
+    TQZTexture* PictureTexture() const;
 
 private:
     TQZSurface* PictureSurface() const;
-    TQZTexture* PictureTexture() const;
     void DropPictures();
     void DrawPicture(const TQZRect& rect);
 

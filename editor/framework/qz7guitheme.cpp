@@ -1,5 +1,6 @@
 #include "qz7guitheme.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -12,6 +13,39 @@ TQZColour MapChannels(TQZColour c, uint8_t (*f)(uint8_t))
 }
 
 }  // namespace
+
+double ContrastRatio(TQZColour a, TQZColour b)
+{
+    auto luminance = [](TQZColour c) {
+        auto linear = [](uint8_t v) {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(Channel(c, 16)) + 0.7152 * linear(Channel(c, 8)) + 0.0722 * linear(Channel(c, 0));
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TQZColour ReadableCaption(TQZColour face, TQZColour preferred)
+{
+    if (ContrastRatio(face, preferred) >= QZGUI_READABLE_CONTRAST) return preferred;
+    constexpr TQZColour black = 0xFF000000, white = 0xFFFFFFFF;
+    return ContrastRatio(face, black) >= ContrastRatio(face, white) ? black : white;
+}
+
+TQZColour DimmedCaption(TQZColour face)
+{
+    // Towards black where black reads better, else towards white; the first
+    // grey far enough from the face.
+    const bool darker = ContrastRatio(face, 0xFF000000) >= ContrastRatio(face, 0xFFFFFFFF);
+    for (int32_t step = 0; step <= 255; ++step) {
+        const uint8_t v = uint8_t(darker ? 255 - step : step);
+        const TQZColour grey = MakeColour(255, v, v, v);
+        if (ContrastRatio(face, grey) >= QZGUI_DIMMED_CONTRAST) return grey;
+    }
+    return darker ? 0xFF000000 : 0xFFFFFFFF;
+}
 
 TQZColour ThemeColour(TQZColour theme, int32_t index)
 {

@@ -3,6 +3,8 @@
 #include "osDesktop.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 
 namespace os = plat::os;
@@ -249,21 +251,69 @@ std::string ReadTextFile(const std::string& path)
     return out;
 }
 
-int32_t WriteFileAtomic(const std::string& path, const void* data, int64_t size)
+int32_t WriteFileAtomic(const std::string& path, const void* data, int64_t size, int* systemError)
 {
+    int error = 0;
+    if (systemError) *systemError = 0;
     if (path.empty() || size < 0 || (size > 0 && !data)) return ErrorResult(QZRES_BADARG);
+    // The error of the first step that fails, before cleaning up changes it.
+    auto step = [&error](bool ok) {
+        if (!ok && error == 0) error = errno ? errno : EIO;
+        return ok;
+    };
     std::string temp;
+    errno = 0;
     TQZFileHandle h = os::CreateTempBeside(path, temp);
-    if (!h.Valid()) return ErrorResult(QZRES_FILE_WRITE);
-    bool ok = size == 0 || WriteFileHandle(h, data, size) == QZRES_OK;
-    ok = ok && h.Sync();
-    ok = h.Close() && ok;
-    ok = ok && os::CommitTempFile(temp, path);
+    if (!step(h.Valid())) {
+        if (systemError) *systemError = error;
+        return ErrorResult(QZRES_FILE_WRITE);
+    }
+    errno = 0;
+    bool ok = step(size == 0 || WriteFileHandle(h, data, size) == QZRES_OK);
+    ok = ok && step(h.Sync());
+    ok = step(h.Close()) && ok;
+    ok = ok && step(os::CommitTempFile(temp, path));
     if (!ok) {
         (void)os::RemoveFile(temp);  // the failure is reported; a leftover temp file is swept at start-up
+        if (systemError) *systemError = error;
         return ErrorResult(QZRES_FILE_WRITE);
     }
     return QZRES_OK;
+}
+
+std::string ReadProblem(const std::string& path, int32_t result)
+{
+    switch (result) {
+    case QZRES_OK: return std::string();
+    case QZRES_NOFILE: return IsFolder(path) ? "it is a folder, not a file" : "the file does not exist";
+    case QZRES_FAILED: return "the file is empty";
+    case QZRES_ALLOC: return "it is too large to read";
+    default: break;
+    }
+    // Open it again for the system's own reason.
+    errno = 0;
+    TQZFileHandle h = os::OpenFile(path, os::OpenMode::Read);
+    const int error = h.Valid() ? EIO : errno;
+    return "it cannot be read: " + std::string(std::strerror(error ? error : EIO));
+}
+
+std::string WriteProblem(const std::string& path, int systemError)
+{
+    std::string folder = ShownPath(FolderOf(path));
+    if (folder.empty()) folder = "./";
+    switch (systemError) {
+    case EACCES:
+    case EPERM: return "the folder " + folder + " is read-only: there is no permission to write in it";
+    case EROFS: return "the folder " + folder + " is read-only: it is on a read-only file system";
+    case ENOSPC: return "the disk is full";
+    case EDQUOT: return "the disk quota is used up";
+    case ENOENT: return "the folder " + folder + " does not exist";
+    case ENOTDIR: return "a part of the path " + folder + " is not a folder";
+    case EISDIR: return ShownPath(path) + " is a folder";
+    case ENAMETOOLONG: return "the name is too long";
+    case 0: return "the system gave no reason";
+    default: return std::strerror(systemError);
+    }
 }
 
 int32_t RemoveStaleTemporariesOf(const std::string& path)

@@ -49,7 +49,17 @@ std::string ReadTextFile(const std::string& path);
 // goes to a temporary file beside it that is then renamed over it. 0, or
 // 0x6003 with the old file untouched.
 [[nodiscard]] int32_t WriteTextFile(const std::string& path, const std::string& text);
-[[nodiscard]] int32_t WriteFileAtomic(const std::string& path, const void* data, int64_t size);
+// systemError, when given, receives the system's error number of the step
+// that failed (0 when none was given).
+[[nodiscard]] int32_t WriteFileAtomic(const std::string& path, const void* data, int64_t size,
+                                      int* systemError = nullptr);
+// Why a whole file could not be read (result of TQZMemory::LoadFromFile):
+// "the file does not exist", "it is a folder, not a file", "the file is
+// empty", "it cannot be read: permission denied"...
+std::string ReadProblem(const std::string& path, int32_t result);
+// Why a file could not be written there, from the system's error number:
+// the folder is read-only, the disk is full, the folder does not exist...
+std::string WriteProblem(const std::string& path, int systemError);
 // Removes the temporary files a write of this file cut short by a crash left
 // beside it, once untouched for a minute (younger ones may be another
 // program's write in progress). The number removed.

@@ -244,11 +244,13 @@ int32_t TQZTexture::SaveToMemory(std::unique_ptr<TQZMemory>& memory, int32_t for
     return memory->Write(bytes.data(), int32_t(bytes.size()), 0);
 }
 
-int32_t TQZTexture::SaveToFile(const std::string& fileName)
+int32_t TQZTexture::SaveToFile(const std::string& fileName, int* systemError)
 {
+    if (systemError) *systemError = 0;
     std::unique_ptr<TQZMemory> png;
     if (fileName.empty() || SaveToMemory(png, QZTEXFMT_PNG) != QZRES_OK || !png) return ErrorResult(QZRES_FAILED);
-    if (WriteFileAtomic(fileName, png->Data(), png->Size()) != QZRES_OK) return ErrorResult(QZRES_FAILED);
+    if (WriteFileAtomic(fileName, png->Data(), png->Size(), systemError) != QZRES_OK)
+        return ErrorResult(QZRES_FAILED);
     return QZRES_OK;
 }
 

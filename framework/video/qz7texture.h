@@ -65,8 +65,9 @@ public:
     // The memory object is made when empty, else resized, and gets the bytes.
     [[nodiscard]] int32_t SaveToMemory(std::unique_ptr<TQZMemory>& memory, int32_t format);
     // PNG into a temporary file renamed over the name, so a failed save
-    // leaves an existing file as it was.
-    [[nodiscard]] int32_t SaveToFile(const std::string& fileName);
+    // leaves an existing file as it was. systemError, when given, receives
+    // the system's reason for a failed write (0: none, or the encoding failed).
+    [[nodiscard]] int32_t SaveToFile(const std::string& fileName, int* systemError = nullptr);
     // The four one-pixel edges of the rectangle written into this texture's
     // own pixels, cut to the texture. 2 for an empty rectangle.
     [[nodiscard]] int32_t DrawRectOutline(const TQZRect& rect, TQZColour colour);

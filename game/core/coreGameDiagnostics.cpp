@@ -91,6 +91,11 @@ void FatalError(const std::string& text)
 void ShowWarning(const std::string& text)
 {
     WriteLog("WARNING: " + text);
+    ShowWarningBox(text);
+}
+
+void ShowWarningBox(const std::string& text)
+{
     plat::os::ShowMessageBox({"Vantorel Qar - Warning", text, plat::os::BoxIcon::Warning, plat::os::BoxButtons::Ok});
 }
 

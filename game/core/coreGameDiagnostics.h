@@ -29,7 +29,10 @@ void SetLogFileForTesting(const std::string& path);
 [[noreturn]] void FatalError(const std::string& text);
 constexpr int kFatalExitCode = 1;
 
+// Logs the warning, then shows it in the warning box.
 void ShowWarning(const std::string& text);
+// The warning box alone, for callers that have logged the warning already.
+void ShowWarningBox(const std::string& text);
 
 using TAdminConsoleCallback = std::function<void(const std::string&)>;
 void AdminLog(const std::string& text);

@@ -5,6 +5,7 @@
 #include "qz7memory.h"
 #include "qz7texture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -59,8 +60,10 @@ TCardsParse ParseCardsFile(const uint8_t* data, size_t size, TCardsFileInfo& out
     for (size_t i = 0; i < out.images.size(); ++i) {
         const uint8_t* e = data + CARDS_AT_DIRECTORY + 8 * i;
         TCardsImageEntry entry{U32(e), U32(e + 4)};
+        if (entry.size != 0) out.claimedEnd = std::max(out.claimedEnd, uint64_t(entry.offset) + entry.size);
         if (entry.size != 0 && uint64_t(entry.offset) + entry.size > size) {
             ++out.badEntries;
+            out.cutSlots.push_back(int32_t(i));
             entry = {};
         }
         out.images[i] = entry;
@@ -131,23 +134,56 @@ bool TLoaderCardset::Detect(const TQZMemory& memory) const
     return DetectCardsFile(memory.Data(), size_t(memory.Size()));
 }
 
-std::unique_ptr<TCardGraphics> TLoaderCardset::Load(const TQZMemory& memory)
+std::string TLoaderCardset::Refusal(const TQZMemory& memory) const
+{
+    const uint8_t* data = memory.Data();
+    const size_t size = size_t(memory.Size());
+    if (!data || size < size_t(CARDS_MAGIC_SIZE) || std::memcmp(data, CARDS_MAGIC, CARDS_MAGIC_SIZE) != 0) return {};
+    if (size < size_t(CARDS_HEADER_SIZE))
+        return "it is damaged: it ends at byte " + std::to_string(size) + ", inside its " +
+               std::to_string(CARDS_HEADER_SIZE) + "-byte header";
+    if (!HasFlags(U32(data + CARDS_AT_FLAGS), CARDS_FLAG_MARKER) || U32(data + CARDS_AT_VERSION) != CARDS_VERSION)
+        return "it is a .cards file of a version this program does not read (version " +
+               std::to_string(U32(data + CARDS_AT_VERSION)) + ")";
+    return {};
+}
+
+std::unique_ptr<TCardGraphics> TLoaderCardset::Load(const TQZMemory& memory, TLoadReport& report)
 {
     TCardsFileInfo info;
-    if (ParseCardsFile(memory.Data(), size_t(memory.Size()), info) != TCardsParse::Ok) return nullptr;
+    switch (ParseCardsFile(memory.Data(), size_t(memory.Size()), info)) {
+    case TCardsParse::Ok: break;
+    case TCardsParse::NotCards: report.refusal = Refusal(memory); return nullptr;
+    case TCardsParse::BadSize:
+        report.refusal = "it is damaged: its card size (at byte " + std::to_string(CARDS_AT_WIDTH) + ", " +
+                         std::to_string(U32(memory.Data() + CARDS_AT_WIDTH)) + " x " +
+                         std::to_string(U32(memory.Data() + CARDS_AT_HEIGHT)) + ") is outside 1 to " +
+                         std::to_string(CARD_MAX_SIDE);
+        return nullptr;
+    }
     auto cardset = std::make_unique<TCardGraphics>();
     cardset->SetCardSize(info.width, info.height);
     cardset->Title = info.title;
     cardset->Author = info.author;
     cardset->Comments = info.comments;
+    const uint64_t size = uint64_t(memory.Size());
+    if (!info.cutSlots.empty())
+        report.NoteDamage("it ends at byte " + std::to_string(size) + ", short of the " +
+                          std::to_string(info.claimedEnd) + " bytes its pictures take");
+    if (info.textCut) report.NoteDamage("its title, author and comments run past the end of the file");
+    for (int32_t slot : info.cutSlots) report.Lose(slot);
     const bool ownIndices = HasFlags(info.flags, CARDS_FLAG_OWN_INDICES);
     for (int32_t i = 0; i < CARDGFX_SLOTS; ++i) {
         const TCardsImageEntry& e = info.images[size_t(i)];
         if (e.size == 0) continue;
         // A picture that does not decode leaves its slot empty; the others load.
         auto picture = std::make_unique<TQZTexture>();
-        if (picture->LoadFromMemory(memory.Data() + e.offset, int32_t(e.size), QZTEXLOAD_NOFILTER, 0) != QZRES_OK)
+        if (picture->LoadFromMemory(memory.Data() + e.offset, int32_t(e.size), QZTEXLOAD_NOFILTER, 0) != QZRES_OK) {
+            report.Lose(i);
+            report.NoteDamage("the picture of slot " + std::to_string(i) + " (at byte " + std::to_string(e.offset) +
+                              ") does not decode");
             continue;
+        }
         // Such files hold pictures made for the game's 256-pixel card textures.
         if (ownIndices)
             picture = ComposeCardImage(i, picture.get(), false, {CARDS_OWN_INDICES_SIDE, CARDS_OWN_INDICES_SIDE});

@@ -50,6 +50,8 @@ struct TCardsFileInfo {
     std::array<TCardsImageEntry, 53> images{};
     int32_t badEntries = 0;  // directory entries cleared
     bool textCut = false;    // the text block ran past the end
+    std::vector<int32_t> cutSlots;  // the slots of the cleared entries
+    uint64_t claimedEnd = 0;        // the last byte the directory names, + 1
 };
 
 enum class TCardsParse { Ok, NotCards, BadSize };
@@ -82,7 +84,13 @@ std::unique_ptr<TQZMemory> WriteCardsetFile(TCardGraphics& cardset, bool deckOnl
 
 class TLoaderCardset : public TLoader {
 public:
+    using TLoader::Load;
     int32_t HeaderSize() const override { return CARDS_HEADER_SIZE; }
-    std::unique_ptr<TCardGraphics> Load(const TQZMemory& memory) override;
+    // A file cut short or with pictures that do not decode still loads; the
+    // report names the slots left empty and where the file ends.
+    std::unique_ptr<TCardGraphics> Load(const TQZMemory& memory, TLoadReport& report) override;
     bool Detect(const TQZMemory& memory) const override;
+    // A file that begins with the magic but is shorter than a header, or of
+    // another version.
+    std::string Refusal(const TQZMemory& memory) const override;
 };

@@ -65,6 +65,29 @@ int32_t SlotAtPosition(const TDeckPositions& positions, int32_t position)
     return -1;
 }
 
+void NoteDeckEnd(TLoadReport& report, int32_t position, int32_t count, size_t fileSize)
+{
+    report.NoteDamage("it ends at byte " + std::to_string(fileSize) + ", at picture " + std::to_string(position + 1) +
+                      " of the " + std::to_string(count) + " its header counts");
+}
+
+void NoteDeckPictureUnread(TLoadReport& report, int32_t position, size_t offset)
+{
+    report.NoteDamage("picture " + std::to_string(position + 1) + " (at byte " + std::to_string(offset) +
+                      ") cannot be read");
+}
+
+void LoseEmptySlots(TLoadReport& report, const TCardGraphics& cardset, const TDeckPositions& positions,
+                    int32_t count)
+{
+    // By slot, not by position: a header may promise billions of positions.
+    for (int32_t slot = 0; slot < int32_t(positions.size()); ++slot) {
+        const int32_t position = positions[size_t(slot)];
+        if (position >= 0 && position < count && SlotAtPosition(positions, position) == slot && !cardset.HasImage(slot))
+            report.Lose(slot);
+    }
+}
+
 std::unique_ptr<TQZTexture> NewDeckPicture(int32_t width, int32_t height)
 {
     auto t = std::make_unique<TQZTexture>();

@@ -3,6 +3,7 @@
 // file positions to card slots, and the pictures the decks decode into.
 #pragma once
 
+#include "ioLoadReport.h"
 #include "qz7core.h"
 
 #include <array>
@@ -61,6 +62,15 @@ using TDeckPositions = std::array<int32_t, 53>;
 TDeckPositions DeckPositions(int32_t base, int32_t rankStep, int32_t suitStep, int32_t joker);
 // The first slot whose position it is, or -1 for a position no slot names.
 int32_t SlotAtPosition(const TDeckPositions& positions, int32_t position);
+
+// What a deck's damage cost: a note that its data ends inside (or just
+// before) the picture at file position `position` of the `count` its header
+// promises; a note of a picture whose bytes are all there but do not decode;
+// and every slot the first `count` positions name that stayed empty.
+void NoteDeckEnd(TLoadReport& report, int32_t position, int32_t count, size_t fileSize);
+void NoteDeckPictureUnread(TLoadReport& report, int32_t position, size_t offset);
+void LoseEmptySlots(TLoadReport& report, const TCardGraphics& cardset, const TDeckPositions& positions,
+                    int32_t count);
 
 // The side of the texture an ordinary REKO card is decoded into.
 constexpr int32_t DECK_PICTURE_SIDE = 256;

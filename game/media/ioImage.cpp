@@ -3,6 +3,7 @@
 #include "clCardGraphics.h"
 #include "coreGame.h"
 #include "ioDeckReader.h"
+#include "imImage.h"
 #include "qz7memory.h"
 #include "qz7texture.h"
 
@@ -27,11 +28,19 @@ bool TLoaderImage::Detect(const TQZMemory& memory) const
     return DetectImageDeck(memory.Data(), size_t(memory.Size()));
 }
 
-std::unique_ptr<TCardGraphics> TLoaderImage::Load(const TQZMemory& memory)
+std::unique_ptr<TCardGraphics> TLoaderImage::Load(const TQZMemory& memory, TLoadReport& report)
 {
     if (!Detect(memory)) return nullptr;
     auto picture = LoadDeckPicture(memory.Data(), size_t(memory.Size()), IMAGE_DECK_MAX_SIDE);
-    if (!picture) return nullptr;
+    if (!picture) {
+        plat::imaging::ImageInfo info;
+        const bool sized = plat::imaging::ReadImageInfo(memory.Data(), size_t(memory.Size()), info);
+        report.refusal = sized && (info.width > IMAGE_DECK_MAX_SIDE || info.height > IMAGE_DECK_MAX_SIDE)
+                             ? "its picture of " + std::to_string(info.width) + " x " + std::to_string(info.height) +
+                                   " is larger than " + std::to_string(IMAGE_DECK_MAX_SIDE) + " pixels a side"
+                             : "it is damaged: the PNG picture does not decode";
+        return nullptr;
+    }
     const TQZPoint size = ImageDeckCardSize(picture->GetWidth(), picture->GetHeight());
     auto cardset = std::make_unique<TCardGraphics>();
     cardset->SetCardSize(size.x, size.y);

@@ -20,6 +20,7 @@ TQZPoint ImageDeckCardSize(int32_t pictureWidth, int32_t pictureHeight);
 class TLoaderImage : public TLoader {
 public:
     int32_t HeaderSize() const override { return 0; }
-    std::unique_ptr<TCardGraphics> Load(const TQZMemory& memory) override;
+    using TLoader::Load;
+    std::unique_ptr<TCardGraphics> Load(const TQZMemory& memory, TLoadReport& report) override;
     bool Detect(const TQZMemory& memory) const override;
 };

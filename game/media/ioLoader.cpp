@@ -1,5 +1,6 @@
 #include "ioLoader.h"
 
+#include "clCardGraphics.h"
 #include "qz7texture.h"
 
 namespace {
@@ -39,6 +40,12 @@ void DrawIndices(TQZTexturePixelData* card, TQZTexturePixelData* sheet, const TQ
     }
 }
 }  // namespace
+
+std::unique_ptr<TCardGraphics> TLoader::Load(const TQZMemory& memory)
+{
+    TLoadReport unread;
+    return Load(memory, unread);
+}
 
 TQZRect IndexCellOf(int32_t slot, bool altColours)
 {

@@ -2,9 +2,11 @@
 // picture with the game's own corner indices that every reader shares.
 #pragma once
 
+#include "ioLoadReport.h"
 #include "qz7core.h"
 
 #include <memory>
+#include <string>
 
 class TQZMemory;
 class TQZTexture;
@@ -14,9 +16,14 @@ class TLoader : public TQZClass {
 public:
     // Bytes of the format's fixed header.
     virtual int32_t HeaderSize() const { return 0; }
-    // A new cardset, or nullptr; every Load begins with Detect.
-    virtual std::unique_ptr<TCardGraphics> Load(const TQZMemory& memory) = 0;
+    // A new cardset, or nullptr; every Load begins with Detect. The report
+    // says why there is none, or which slots the file's damage emptied.
+    virtual std::unique_ptr<TCardGraphics> Load(const TQZMemory& memory, TLoadReport& report) = 0;
+    std::unique_ptr<TCardGraphics> Load(const TQZMemory& memory);
     virtual bool Detect(const TQZMemory& memory) const { (void)memory; return false; }
+    // For bytes Detect refuses: why, when they still begin as this format
+    // does (a damaged header); empty when they are not of this format.
+    virtual std::string Refusal(const TQZMemory& memory) const { (void)memory; return {}; }
 };
 
 // Cells of the index sheet (texture 10): 26 x 46 per rank and suit, the

@@ -101,7 +101,7 @@ bool TLoaderRekoAmiga::Detect(const TQZMemory& memory) const
     return ReadRekoAmigaHeader(memory.Data(), size_t(memory.Size()), h);
 }
 
-std::unique_ptr<TCardGraphics> TLoaderRekoAmiga::Load(const TQZMemory& memory)
+std::unique_ptr<TCardGraphics> TLoaderRekoAmiga::Load(const TQZMemory& memory, TLoadReport& report)
 {
     TRekoAmigaHeader h;
     if (!ReadRekoAmigaHeader(memory.Data(), size_t(memory.Size()), h)) return nullptr;
@@ -119,9 +119,13 @@ std::unique_ptr<TCardGraphics> TLoaderRekoAmiga::Load(const TQZMemory& memory)
     for (int32_t position = 0; position < h.cards; ++position) {
         size_t taken = 0;
         const uint8_t* card = r.Take(h.CardBytes(), taken);
-        if (taken < h.CardBytes()) break;  // the data ends inside this card
+        if (taken < h.CardBytes()) {  // the data ends inside this card
+            NoteDeckEnd(report, position, h.cards, r.Size());
+            break;
+        }
         const int32_t slot = SlotAtPosition(positions, position);
         if (slot >= 0) PlaceCard(*cardset, slot, card, h, palette);
     }
+    if (report.Damaged()) LoseEmptySlots(report, *cardset, positions, h.cards);
     return cardset;
 }

@@ -30,6 +30,7 @@ struct TRekoAmigaHeader {
 class TLoaderRekoAmiga : public TLoader {
 public:
     int32_t HeaderSize() const override { return REKO_AMIGA_HEADER_SIZE; }
-    std::unique_ptr<TCardGraphics> Load(const TQZMemory& memory) override;
+    using TLoader::Load;
+    std::unique_ptr<TCardGraphics> Load(const TQZMemory& memory, TLoadReport& report) override;
     bool Detect(const TQZMemory& memory) const override;
 };

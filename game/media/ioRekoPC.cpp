@@ -51,7 +51,7 @@ bool TLoaderRekoPC::Detect(const TQZMemory& memory) const
     return ReadRekoPCHeader(memory.Data(), size_t(memory.Size()), h);
 }
 
-std::unique_ptr<TCardGraphics> TLoaderRekoPC::Load(const TQZMemory& memory)
+std::unique_ptr<TCardGraphics> TLoaderRekoPC::Load(const TQZMemory& memory, TLoadReport& report)
 {
     TRekoPCHeader h;
     if (!ReadRekoPCHeader(memory.Data(), size_t(memory.Size()), h)) return nullptr;
@@ -65,7 +65,10 @@ std::unique_ptr<TCardGraphics> TLoaderRekoPC::Load(const TQZMemory& memory)
     for (int32_t position = 0; position < h.cards; ++position) {
         r.Skip(4);
         // A card cut short by the end of the data is left out, as are the rest.
-        if (r.Remaining() < cardBytes) break;
+        if (r.Remaining() < cardBytes) {
+            NoteDeckEnd(report, position, h.cards, r.Size());
+            break;
+        }
         const int32_t slot = SlotAtPosition(positions, position);
         if (slot < 0) {
             r.Skip(cardBytes);
@@ -84,5 +87,6 @@ std::unique_ptr<TCardGraphics> TLoaderRekoPC::Load(const TQZMemory& memory)
         if (joker) picture = ComposeCardImage(52, picture.get(), false, {h.width, h.height});
         cardset->SetImage(slot, std::move(picture));
     }
+    if (report.Damaged()) LoseEmptySlots(report, *cardset, positions, h.cards);
     return cardset;
 }

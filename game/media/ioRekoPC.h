@@ -27,6 +27,7 @@ uint32_t RekoColour(uint16_t v);
 class TLoaderRekoPC : public TLoader {
 public:
     int32_t HeaderSize() const override { return REKO_PC_HEADER_SIZE; }
-    std::unique_ptr<TCardGraphics> Load(const TQZMemory& memory) override;
+    using TLoader::Load;
+    std::unique_ptr<TCardGraphics> Load(const TQZMemory& memory, TLoadReport& report) override;
     bool Detect(const TQZMemory& memory) const override;
 };

@@ -32,7 +32,7 @@ bool TLoaderRekoPCRKP::Detect(const TQZMemory& memory) const
     return ReadRekoRkpHeader(memory.Data(), size_t(memory.Size()), h);
 }
 
-std::unique_ptr<TCardGraphics> TLoaderRekoPCRKP::Load(const TQZMemory& memory)
+std::unique_ptr<TCardGraphics> TLoaderRekoPCRKP::Load(const TQZMemory& memory, TLoadReport& report)
 {
     TRekoRkpHeader h;
     if (!ReadRekoRkpHeader(memory.Data(), size_t(memory.Size()), h)) return nullptr;
@@ -48,16 +48,26 @@ std::unique_ptr<TCardGraphics> TLoaderRekoPCRKP::Load(const TQZMemory& memory)
     r.Seek(REKO_RKP_DIRECTORY_AT);
     // The count comes from the file: the walk ends with the data, however
     // many entries the header promises.
-    for (int32_t position = 0; position < h.entries - 1 && !r.AtEnd(); ++position) {
+    const int32_t count = h.entries - 1;
+    int32_t position = 0;
+    for (; position < count && !r.AtEnd(); ++position) {
+        const size_t at = r.Position();
+        const uint32_t claimed = r.U32LE();
         size_t taken = 0;
-        const uint8_t* image = r.Take(r.U32LE(), taken);
+        const uint8_t* image = r.Take(claimed, taken);
+        if (taken < claimed) NoteDeckEnd(report, position, count, r.Size());
         const int32_t slot = SlotAtPosition(positions, position);
         if (slot < 0) continue;
         // An entry that does not decode leaves its slot empty.
         auto picture = LoadDeckPicture(image, taken, FOREIGN_PICTURE_MAX_SIDE, &budget);
-        if (!picture) continue;
+        if (!picture) {
+            if (taken == claimed) NoteDeckPictureUnread(report, position, at);
+            continue;
+        }
         if (slot == 52) picture = ComposeCardImage(52, picture.get(), false, {h.width, h.height});
         cardset->SetImage(slot, std::move(picture));
     }
+    if (position < count && !report.Damaged()) NoteDeckEnd(report, position, count, r.Size());
+    if (report.Damaged()) LoseEmptySlots(report, *cardset, positions, count);
     return cardset;
 }

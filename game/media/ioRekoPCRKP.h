@@ -31,6 +31,7 @@ struct TRekoRkpHeader {
 class TLoaderRekoPCRKP : public TLoader {
 public:
     int32_t HeaderSize() const override { return REKO_RKP_HEADER_SIZE; }
-    std::unique_ptr<TCardGraphics> Load(const TQZMemory& memory) override;
+    using TLoader::Load;
+    std::unique_ptr<TCardGraphics> Load(const TQZMemory& memory, TLoadReport& report) override;
     bool Detect(const TQZMemory& memory) const override;
 };

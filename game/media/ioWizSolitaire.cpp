@@ -35,7 +35,7 @@ bool TLoaderWizSol::Detect(const TQZMemory& memory) const
     return DetectWizSolDeck(memory.Data(), size_t(memory.Size()));
 }
 
-std::unique_ptr<TCardGraphics> TLoaderWizSol::Load(const TQZMemory& memory)
+std::unique_ptr<TCardGraphics> TLoaderWizSol::Load(const TQZMemory& memory, TLoadReport& report)
 {
     if (!Detect(memory)) return nullptr;
     auto cardset = std::make_unique<TCardGraphics>();
@@ -48,19 +48,26 @@ std::unique_ptr<TCardGraphics> TLoaderWizSol::Load(const TQZMemory& memory)
     TDeckPixelBudget budget(r.Size());
     r.Seek(WIZSOL_HEADER_SIZE);
     TQZPoint cardSize{0, 0};
-    for (int32_t position = 0; position < WIZSOL_ENTRIES && !r.AtEnd(); ++position) {
+    int32_t position = 0;
+    for (; position < WIZSOL_ENTRIES && !r.AtEnd(); ++position) {
+        const size_t at = r.Position();
         TQZPoint size;
         size.x = int32_t(r.U32LE());
         size.y = int32_t(r.U32LE());
         r.Skip(2);
+        const uint32_t claimed = r.U32LE();
         size_t taken = 0;
-        const uint8_t* image = r.Take(r.U32LE(), taken);
+        const uint8_t* image = r.Take(claimed, taken);
+        if (taken < claimed) NoteDeckEnd(report, position, WIZSOL_ENTRIES, r.Size());
         r.Skip(4);
         cardSize = size;
         const int32_t slot = SlotAtPosition(positions, position);
         if (slot < 0) continue;
         auto picture = LoadDeckPicture(image, taken, FOREIGN_PICTURE_MAX_SIDE, &budget);
-        if (!picture) continue;
+        if (!picture) {
+            if (taken == claimed) NoteDeckPictureUnread(report, position, at);
+            continue;
+        }
         if (slot == 52) {
             // Composing needs a size it can draw and the deck can pay for; an
             // entry without one stays empty.
@@ -75,5 +82,7 @@ std::unique_ptr<TCardGraphics> TLoaderWizSol::Load(const TQZMemory& memory)
     // game's own size.
     if (!SizeFitsBudget(cardSize, budget)) cardSize = {0, 0};
     cardset->SetCardSize(cardSize.x, cardSize.y);
+    if (position < WIZSOL_ENTRIES && !report.Damaged()) NoteDeckEnd(report, position, WIZSOL_ENTRIES, r.Size());
+    if (report.Damaged()) LoseEmptySlots(report, *cardset, positions, WIZSOL_ENTRIES);
     return cardset;
 }

@@ -16,6 +16,7 @@ bool DetectWizSolDeck(const uint8_t* data, size_t size);
 class TLoaderWizSol : public TLoader {
 public:
     int32_t HeaderSize() const override { return WIZSOL_HEADER_SIZE; }
-    std::unique_ptr<TCardGraphics> Load(const TQZMemory& memory) override;
+    using TLoader::Load;
+    std::unique_ptr<TCardGraphics> Load(const TQZMemory& memory, TLoadReport& report) override;
     bool Detect(const TQZMemory& memory) const override;
 };

@@ -7,6 +7,7 @@
 #include "ioRekoPC.h"
 #include "ioRekoPCRKP.h"
 #include "ioWizSolitaire.h"
+#include "qz7files.h"
 #include "qz7memory.h"
 
 TLoaders* Loaders = nullptr;
@@ -41,14 +42,32 @@ int32_t TLoaders::FindLoader(const TQZMemory& memory) const
     return 0;
 }
 
-std::unique_ptr<TCardGraphics> TLoaders::LoadCardsetFromMemory(const TQZMemory& memory) const
+std::unique_ptr<TCardGraphics> TLoaders::LoadCardsetFromMemory(const TQZMemory& memory, TLoadReport* report) const
 {
-    int32_t found = FindLoader(memory);
-    return found ? loaders_[size_t(found - 1)]->Load(memory) : nullptr;
+    TLoadReport unread;
+    TLoadReport& r = report ? *report : unread;
+    if (int32_t found = FindLoader(memory)) {
+        std::unique_ptr<TCardGraphics> cardset = loaders_[size_t(found - 1)]->Load(memory, r);
+        if (!cardset && r.refusal.empty()) r.refusal = "its reader could not make a cardset of it";
+        return cardset;
+    }
+    // A file that begins as one of the formats but breaks off is damaged,
+    // not foreign: its reader says where.
+    for (const auto& loader : loaders_) {
+        r.refusal = loader->Refusal(memory);
+        if (!r.refusal.empty()) return nullptr;
+    }
+    r.refusal = kNotACardset;
+    return nullptr;
 }
 
-std::unique_ptr<TCardGraphics> TLoaders::LoadCardset(const std::string& fileName) const
+std::unique_ptr<TCardGraphics> TLoaders::LoadCardset(const std::string& fileName, TLoadReport* report) const
 {
-    std::unique_ptr<TQZMemory> memory = TQZMemory::CreateFromFile(fileName);
-    return memory ? LoadCardsetFromMemory(*memory) : nullptr;
+    int32_t result = QZRES_OK;
+    std::unique_ptr<TQZMemory> memory = TQZMemory::CreateFromFile(fileName, &result);
+    if (!memory) {
+        if (report) report->refusal = ReadProblem(fileName, result);
+        return nullptr;
+    }
+    return LoadCardsetFromMemory(*memory, report);
 }

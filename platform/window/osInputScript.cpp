@@ -3,6 +3,7 @@
 #include "osKeys.h"
 #include "osWindowBackEnd.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -159,6 +160,11 @@ void PlayInputScript(uint64_t nowMs)
     if (p.next >= p.steps.size()) return;
     const WindowHandle w = FirstShownWindow();
     if (w == 0) return;
+    // Held input would be dropped: the script waits, and resumes a gap later.
+    if (S().inputHeld) {
+        p.due = std::max(p.due, nowMs + kStepGapMs);
+        return;
+    }
     if (p.due == 0) p.due = nowMs + kStepGapMs;
     if (nowMs < p.due) return;
     const InputStep& s = p.steps[p.next++];

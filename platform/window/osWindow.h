@@ -397,6 +397,13 @@ inline InputEvent ButtonInput(bool down, WindowHandle window, int32_t button, in
     return e;
 }
 void InjectInput(const InputEvent& event);
+// While held, what the user gives the windows (keys and buttons pressed,
+// pointer moves, the wheel, drags and drops) is dropped, and an input script
+// waits; releases, close requests, exposure, focus and size changes still
+// arrive. A program holds input while a box or another program's dialog is
+// up over its window and its frames go on.
+void SetInputHeld(bool held);
+bool InputHeld();
 
 // Headless: the displays reported (the first is the primary).
 void SetHeadlessDisplays(std::vector<DisplayInfo> displays);

@@ -105,6 +105,7 @@ struct WindowSystem {
     std::string headlessClipboard;
     bool headlessClipboardSet = false;
     std::string failure;  // why the window system wanted did not start
+    bool inputHeld = false;
 };
 
 WindowSystem& S();

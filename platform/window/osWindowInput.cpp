@@ -122,6 +122,21 @@ void TranslateState(WindowRecord& r, const InputEvent& e)
     }
 }
 
+// What a person does to a window, as opposed to what happens to it.
+bool IsGesture(InputKind kind)
+{
+    switch (kind) {
+    case InputKind::KeyDown:
+    case InputKind::MouseMove:
+    case InputKind::ButtonDown:
+    case InputKind::Wheel:
+    case InputKind::DragEnter:
+    case InputKind::DragOver:
+    case InputKind::DropFile: return true;
+    default: return false;
+    }
+}
+
 std::vector<std::string> SplitLines(const std::string& text)
 {
     std::vector<std::string> out;
@@ -134,9 +149,13 @@ std::vector<std::string> SplitLines(const std::string& text)
 }  // namespace
 
 // ---------------------------------------------------------------- input
+void SetInputHeld(bool held) { S().inputHeld = held; }
+bool InputHeld() { return S().inputHeld; }
+
 void InjectInput(const InputEvent& e)
 {
     WindowSystem& s = S();
+    if (s.inputHeld && IsGesture(e.kind)) return;
     if (e.kind == InputKind::DisplayChanged) {
         OsRect b = GetDisplayInfo(0).bounds;
         for (auto& [h, r] : s.windows) Post(h, kMsgDisplayChange, 32, PackSize(b.Width(), b.Height()));

@@ -8,10 +8,18 @@
 //   editor_decks fresh <file.cards> <width> <height> <title> <author>
 //     <comments>: a cardset of fresh white cards: header and texts as above,
 //     53 pictures, and no pixel of the overlay's key hue in any card.
+//   editor_decks cameo <file.cards> <slot> <original cardset> <dx> <dy>: the
+//     saved slot's picture, decoded from the file, is the original card with
+//     the cameo picture (one colour, CAMEO_COLOUR) set in dx, dy from the
+//     edges inside a one-pixel black frame, at the card size.
+//   editor_decks uncovered <screen.png> <frame.png> <x> <y> <from row>: the
+//     screen shows the program's last frame (its window at x, y) on every row
+//     from the given one down: nothing of a box that stood there is left.
 //   editor_decks frames <frame folder> <output folder>: keeps, under names of
 //     their own, the last captured frame of the main screen before the first
-//     dialog, of each dialog, of the card view at each zoom and of a view of
-//     empty slots; fails when one of them never showed.
+//     dialog, of each dialog, of the card view at each zoom, of a view of
+//     empty slots and of the cameos on a card of the starting cardset and of
+//     a foreign deck; fails when one of them never showed.
 #include "foreigndecks.h"
 
 #include "clCardGraphics.h"
@@ -20,6 +28,7 @@
 #include "qz7core.h"
 #include "qz7video.h"
 #include "qz7videochoice.h"
+#include "qz7texture.h"
 #include "qz7videowindow.h"
 
 #include <algorithm>
@@ -37,6 +46,9 @@ namespace {
 
 using vqdecks::Bytes;
 namespace im = plat::imaging;
+
+// The cameo picture the test drops: one colour no deck or screen has.
+constexpr uint32_t CAMEO_COLOUR = 0xFF17A3C9;
 
 // A picture that cannot be made ends the program: every deck needs it.
 void MustEncode(bool ok, int32_t w, int32_t h)
@@ -84,7 +96,8 @@ int Make(const std::string& dir)
     MustEncode(im::EncodeImage(sheet, im::EncodeFormat::Png, sheetPng), 13 * 40, 5 * 60);
     const bool ok = Write(dir + "/deck.reko", vqdecks::Build(pc)) && Write(dir + "/deck.rkp", vqdecks::Build(rkp)) &&
                     Write(dir + "/deck.wiz", vqdecks::BuildWizSol(wiz)) && Write(dir + "/deck.png", sheetPng) &&
-                    Write(dir + "/drop.png", Png(80, 120, 0xFFFF00FF, 0xFFFFFFFF));
+                    Write(dir + "/drop.png", Png(80, 120, 0xFFFF00FF, 0xFFFFFFFF)) &&
+                    Write(dir + "/cameo.png", Png(50, 30, CAMEO_COLOUR, CAMEO_COLOUR));
     return ok ? 0 : 1;
 }
 
@@ -192,6 +205,88 @@ int Check(const std::string& file, int32_t width, int32_t height, int32_t slot, 
     return failures ? 1 : 0;
 }
 
+// The pixels of a cardset's card as the game's readers give them.
+bool CardOf(const std::string& file, int32_t slot, im::Image& out)
+{
+    FrameworkStart("editor_decks");
+    bool ok = GetVideo()->SetMode(128, 96, std::make_unique<TQZHeadlessVideoWindow>(0, 0), QZWINDOW_WINDOWED, 0) ==
+              QZRES_OK;
+    if (ok) {
+        TLoaders loaders;
+        loaders.Initialize();
+        std::unique_ptr<TCardGraphics> cards = loaders.LoadCardset(file);
+        TQZTexture* t = cards ? cards->GetImage(slot) : nullptr;
+        TQZTexturePixelData* px = t ? t->PixelData() : nullptr;
+        ok = px && px->Lock(1) == QZRES_OK && out.Allocate(t->GetWidth(), t->GetHeight());
+        for (int32_t y = 0; ok && y < t->GetHeight(); ++y)
+            for (int32_t x = 0; x < t->GetWidth(); ++x) out.SetPixel(x, y, px->GetPixel(x, y));
+        if (px && px->Locked()) px->Unlock();
+    }
+    FrameworkStop();
+    return ok;
+}
+
+int Cameo(const std::string& file, int32_t slot, const std::string& original, int32_t dx, int32_t dy)
+{
+    const Bytes b = ReadAll(file);
+    if (b.size() < 457) {
+        std::fprintf(stderr, "FAIL: %s is no cardset\n", file.c_str());
+        return 1;
+    }
+    const int32_t w = int32_t(U32(b, 21)), h = int32_t(U32(b, 25));
+    const uint32_t at = U32(b, 33 + 8 * size_t(slot)), size = U32(b, 37 + 8 * size_t(slot));
+    im::Image saved, before;
+    if (!size || at + size > b.size() || !im::DecodeImage(b.data() + at, size, saved)) {
+        std::fprintf(stderr, "FAIL: slot %d of %s does not decode\n", int(slot), file.c_str());
+        return 1;
+    }
+    if (!CardOf(original, slot, before) || before.width < w || before.height < h) {
+        std::fprintf(stderr, "FAIL: no %dx%d card in slot %d of %s\n", int(w), int(h), int(slot), original.c_str());
+        return 1;
+    }
+    Expect(saved.width >= w && saved.height >= h,
+           "the saved card " + std::to_string(saved.width) + "x" + std::to_string(saved.height) + " holds " +
+               std::to_string(w) + "x" + std::to_string(h));
+    int32_t picture = 0, frame = 0, card = 0, wrong = 0;
+    for (int32_t y = 0; y < h && y < saved.height; ++y)
+        for (int32_t x = 0; x < w && x < saved.width; ++x) {
+            const bool inside = x >= dx && x < w - dx && y >= dy && y < h - dy;
+            const bool ring = !inside && x >= dx - 1 && x <= w - dx && y >= dy - 1 && y <= h - dy;
+            const uint32_t want = inside ? CAMEO_COLOUR : ring ? 0xFF000000u : before.Pixel(x, y);
+            if (saved.Pixel(x, y) != want) ++wrong;
+            else if (inside) ++picture;
+            else if (ring) ++frame;
+            else ++card;
+        }
+    Expect(wrong == 0, std::to_string(wrong) + " pixels of the saved card neither picture, frame nor the card's own");
+    Expect(picture > 0 && frame > 0 && card > 0, "picture, frame and card all in the saved card");
+    if (failures == 0)
+        std::printf("cameo in slot %d of %s: %d picture, %d frame and %d card pixels\n", int(slot), file.c_str(),
+                    int(picture), int(frame), int(card));
+    return failures ? 1 : 0;
+}
+
+int Uncovered(const std::string& screenFile, const std::string& frameFile, int32_t x0, int32_t y0, int32_t fromRow)
+{
+    im::Image screen, frame;
+    if (!im::DecodeImageFile(screenFile, screen) || !im::DecodeImageFile(frameFile, frame)) {
+        std::fprintf(stderr, "FAIL: cannot read %s or %s\n", screenFile.c_str(), frameFile.c_str());
+        return 1;
+    }
+    int32_t stale = 0, compared = 0;
+    for (int32_t y = std::max(fromRow, 0); y < frame.height && y0 + y < screen.height; ++y)
+        for (int32_t x = 0; x < frame.width && x0 + x < screen.width; ++x) {
+            ++compared;
+            stale += (screen.Pixel(x0 + x, y0 + y) & 0xFFFFFF) != (frame.Pixel(x, y) & 0xFFFFFF);
+        }
+    if (stale || !compared) {
+        std::fprintf(stderr, "%d of %d pixels below row %d are not the program's last frame\n", int(stale),
+                     int(compared), int(fromRow));
+        return 1;
+    }
+    return 0;
+}
+
 // A card made white with its index holds white, ink, the grey edge and
 // transparent corners: a pixel whose red and blue both stand well above its
 // green is the key colour (or ink mixed with it) that leaked into the card.
@@ -242,6 +337,14 @@ std::string FrameKind(const im::Image& f)
         return f.Pixel(332, 410) == 0xFF000000 ? "new-dialog" : "resize-dialog";
     if (blue(700, 162) && f.Pixel(270, 560) == kWhite) return "cameo-dialog";
     // The thumb sits at 71, 142 or 213 on the bar from 24 to 420.
+    // A cameo on the first card at the size it is stored: a block of the
+    // cameo's colour, large on the starting cardset's cards, small on the
+    // foreign deck's.
+    int32_t cameo = 0;
+    for (int32_t y = 0; y < 768; y += 2)
+        for (int32_t x = 256; x < 1024; x += 2) cameo += f.Pixel(x, y) == CAMEO_COLOUR;
+    if (cameo > 5000) return "cameo-basic";
+    if (cameo > 100) return "cameo-deck";
     auto thumb = [&](int32_t x) { return blue(x, 420); };
     const int zoom = thumb(45) ? 1 : thumb(83) ? 2 : thumb(120) ? 3 : 0;
     if (!zoom) return "";
@@ -268,7 +371,7 @@ int Frames(const std::string& folder, const std::string& out)
         if (kind.find("dialog") == std::string::npos) previous = file;
     }
     for (const char* kind : {"main", "new-dialog", "resize-dialog", "cameo-dialog", "empty-slots", "zoom1", "zoom2",
-                             "zoom3"}) {
+                             "zoom3", "cameo-basic", "cameo-deck"}) {
         if (!last.count(kind)) {
             Expect(false, std::string("no frame of ") + kind);
             continue;
@@ -299,7 +402,12 @@ int main(int argc, char** argv)
         return rc;
     }
     if (mode == "frames" && argc == 4) return Frames(argv[2], argv[3]);
+    if (mode == "cameo" && argc == 7)
+        return Cameo(argv[2], std::atoi(argv[3]), argv[4], std::atoi(argv[5]), std::atoi(argv[6]));
+    if (mode == "uncovered" && argc == 7)
+        return Uncovered(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
     std::fprintf(stderr, "usage: editor_decks make <folder> | check <file> <w> <h> <slot> <title> <author> <comments>"
-                         " | fresh <file> <w> <h> <title> <author> <comments> | frames <folder> <out>\n");
+                         " | fresh <file> <w> <h> <title> <author> <comments> | frames <folder> <out>"
+                         " | cameo <file> <slot> <original> <dx> <dy> | uncovered <screen> <frame> <x> <y> <row>\n");
     return 2;
 }

@@ -10,6 +10,7 @@
 #include "mgrSettings.h"
 #include "mgrSteam.h"
 #include "mgrTimers.h"
+#include "osDesktop.h"
 #include "qz7guibutton.h"
 #include "qz7guidialog.h"
 #include "testutil.h"
@@ -32,6 +33,11 @@ protected:
     std::vector<std::string> warnings;
     std::vector<std::string> asked;
     std::string answer;
+    std::vector<std::string> boxCaptions;
+
+    // True: warnings are recorded from the message boxes the editor shows,
+    // not where it hands them over.
+    virtual bool WarningBoxes() const { return false; }
 
     void SetUp() override
     {
@@ -43,7 +49,16 @@ protected:
         RegisterLoadersManager();
         RegisterEditorResourcesManager();
         app = std::make_unique<TEditorApp>();
-        app->onWarning = [this](const std::string& w) { warnings.push_back(w); };
+        if (WarningBoxes()) {
+            // Warnings take the editor's own way to the box, which records them.
+            plat::os::SetMessageBoxHandler([this](const plat::os::MessageBoxRequest& box) {
+                warnings.push_back(box.text);
+                boxCaptions.push_back(box.caption);
+                return plat::os::BoxAnswer::Ok;
+            });
+        } else {
+            app->onWarning = [this](const std::string& w) { warnings.push_back(w); };
+        }
         app->fileDialog = [this](const std::string& title, bool) {
             asked.push_back(title);
             return answer;
@@ -53,6 +68,7 @@ protected:
     void TearDown() override
     {
         app.reset();
+        if (WarningBoxes()) plat::os::SetMessageBoxHandler(nullptr);
         FreeManagers();
         FrameworkStop();
         ResetManagerRegistry();

@@ -117,6 +117,53 @@ TEST_F(CardImageTest, KeyedFitsNeverMixTheKeyIntoTheInk)
     }
 }
 
+// Where a fitted pixel samples key and ink, the key wins unless the ink
+// weighs more than half: a pixel more than half key (or exactly half) stays
+// the key, one more than half ink is the ink alone. One row of art, 'K' key
+// and 'I' ink, fitted to a row of the card's width.
+TEST_F(CardImageTest, AFittedPixelMoreThanHalfKeyStaysTheKey)
+{
+    const uint32_t ink = 0xFF3050A0;
+    struct Case {
+        const char* art;
+        int32_t width;
+        const char* fitted;  // 'K' the key, 'I' the ink
+    } cases[] = {
+        {"KKIK", 3, "KKK"},  // x = 1 and 2 each see the ink at a third: key
+        {"KIKK", 3, "KIK"},  // x = 1 sees the ink at two thirds: ink
+        {"KKKI", 3, "KKI"},
+        {"KI", 4, "KKII"},   // x = 1 sees key and ink at half each: key
+        {"IKKKKKKK", 3, "IKK"},
+        {"KKKKKKKK", 5, "KKKKK"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.art) + " -> " + std::to_string(c.width));
+        const std::string art = c.art;
+        auto texture = MakeTexture(int32_t(art.size()), 1, [&](int32_t x, int32_t) {
+            return art[size_t(x)] == 'K' ? CARDIMAGE_KEY_COLOUR : ink;
+        });
+        auto fitted = FitKeyedToCard(texture.get(), {c.width, 1});
+        ASSERT_NE(nullptr, fitted);
+        std::string row;
+        for (int32_t x = 0; x < c.width; ++x) {
+            const uint32_t p = PixelOf(fitted.get(), x, 0);
+            row += p == CARDIMAGE_KEY_COLOUR ? 'K' : p == ink ? 'I' : '?';
+        }
+        EXPECT_EQ(c.fitted, row);
+    }
+    // Both ways at once: a 2 x 2 picture mostly of the key, fitted to 3 x 3.
+    // The middle pixel samples the ink at (1, 1) with 4/9: it stays the key;
+    // with (1, 0) as ink too the ink weighs 6/9 and shows.
+    for (bool twoInk : {false, true}) {
+        auto art = MakeTexture(2, 2, [&](int32_t x, int32_t y) {
+            return x == 1 && (y == 1 || twoInk) ? ink : CARDIMAGE_KEY_COLOUR;
+        });
+        auto fitted = FitKeyedToCard(art.get(), {3, 3});
+        ASSERT_NE(nullptr, fitted);
+        EXPECT_EQ(twoInk ? ink : CARDIMAGE_KEY_COLOUR, PixelOf(fitted.get(), 1, 1)) << (twoInk ? "two" : "one");
+    }
+}
+
 TEST_F(CardImageTest, ResizeClearsToTransparentWhiteOutsideTheNewCard)
 {
     auto card = MakeTexture(128, 128, [](int32_t, int32_t) { return 0xFF112233u; });

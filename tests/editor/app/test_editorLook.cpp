@@ -211,6 +211,38 @@ TEST_F(EditorLookTest, WhileADialogIsUpTheScreensControlsLookDisabled)
     for (size_t i = 0; i < std::size(points); ++i) EXPECT_EQ(live[i], Pixel(points[i].x, points[i].y)) << i;
 }
 
+// On the editor's screen: a hovered button's caption reads at 4.5:1 on the
+// lighter face, and the screen's buttons greyed under a dialog read at 3:1,
+// dimmed against their enabled look.
+TEST_F(EditorLookTest, ButtonCaptionsReadHoveredAndUnderADialog)
+{
+    TQZGUIWindow* button = app->Host()->FindByID(EDCMD_NEW);
+    ASSERT_NE(nullptr, button);
+    const TQZRect r = button->GetScreenRect();
+    const TQZRect face{r.left + 1, r.top + 1, r.right - 1, r.bottom - 6};
+    Frame();
+    const TextLook normal = Measure(face);
+    button->SetState(QZSTATE_HOVER, true);
+    Frame();
+    const TextLook hovered = Measure(face);
+    EXPECT_EQ(button->GetThemeColor(7), hovered.background);
+    EXPECT_GE(hovered.contrast, 4.5) << std::hex << hovered.ink << " on " << hovered.background;
+    button->SetState(QZSTATE_HOVER, false);
+    bool looked = false;
+    app->onDialogFrame = [&](TQZGUIDialog* d) {
+        Frame();
+        const TextLook greyed = Measure(face);
+        EXPECT_EQ(button->GetThemeColor(2), greyed.background);
+        EXPECT_GE(greyed.contrast, 3.0) << std::hex << greyed.ink << " on " << greyed.background;
+        EXPECT_LT(greyed.contrast, normal.contrast) << "dimmed against the enabled look";
+        looked = true;
+        d->CancelButton()->Click();
+    };
+    app->OnCommand(EDCMD_RESIZE);
+    app->onDialogFrame = nullptr;
+    EXPECT_TRUE(looked);
+}
+
 // An empty slot shows its number and the card's name, kept off its edges
 // ("Queen of Spades" is wider than a 71-pixel card in one line).
 TEST_F(EditorLookTest, EmptySlotCaptionsStayInsideTheirSlots)

@@ -63,13 +63,16 @@ TEST_F(WidgetTest, ButtonFaceFollowsItsState)
     Paint();
     EXPECT_TRUE(video->Has(face + guitest::Hex(root->GetThemeColor(6))));
     EXPECT_TRUE(video->Has("fill 10,34,90,40 " + guitest::Hex(root->GetThemeColor(5))));
-    EXPECT_TRUE(video->Has("text 'Go' 10,10,90,40 f18 FFFFFFFF"));
+    // White reads at only 4.49:1 on the default theme's blue: the caption is black.
+    EXPECT_TRUE(video->Has("text 'Go' 10,10,90,40 f18 FF000000"));
     b->SetState(QZSTATE_HOVER, true);
     Paint();
     EXPECT_TRUE(video->Has(face + guitest::Hex(root->GetThemeColor(7))));
+    EXPECT_TRUE(video->Has("text 'Go' 10,10,90,40 f18 FF000000"));
     b->SetState(QZSTATE_PRESSED, true);
     Paint();
     EXPECT_TRUE(video->Has(face + guitest::Hex(root->GetThemeColor(5))));
+    EXPECT_TRUE(video->Has("text 'Go' 10,10,90,40 f18 FFFFFFFF"));
     b->SetSelected(true);
     Paint();
     EXPECT_TRUE(video->Has(face + "FFFFFFFF"));
@@ -78,7 +81,7 @@ TEST_F(WidgetTest, ButtonFaceFollowsItsState)
     b->SetEnabled(false);
     Paint();
     EXPECT_TRUE(video->Has(face + guitest::Hex(root->GetThemeColor(2))));
-    EXPECT_TRUE(video->Has("text 'Go' 10,10,90,40 f18 " + guitest::Hex(root->GetThemeColor(3))));
+    EXPECT_TRUE(video->Has("text 'Go' 10,10,90,40 f18 FF474747")) << "dimmed to 3.55:1 on the grey face";
 }
 
 TEST_F(WidgetTest, CheckboxTogglesBeforeItsIdIsSent)
@@ -116,7 +119,7 @@ TEST_F(WidgetTest, ControlsInADisabledParentLookDisabled)
     box->SetValue(true);
     auto hex = [&](int32_t index) { return guitest::Hex(root->GetThemeColor(index)); };
     const std::string greyed[] = {"fill 10,10,110,34 " + hex(2), "fill 10,45,30,65 " + hex(3),
-                                  "text 'Sound' 35,40,110,70 f16 " + hex(2), "line 14,55-18,59 w2 " + hex(2)};
+                                  "text 'Sound' 35,40,110,70 f16 FF888888", "line 14,55-18,59 w2 " + hex(2)};
     Paint();
     for (const std::string& line : greyed) EXPECT_FALSE(video->Has(line)) << line;
     panel->SetEnabled(false);

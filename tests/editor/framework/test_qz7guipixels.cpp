@@ -4,6 +4,10 @@
 #include "qz7guibuttonfancy.h"
 #include "qz7guiimage.h"
 #include "qz7guiscrollbar.h"
+#include "qz7guitheme.h"
+
+#include <functional>
+#include <map>
 
 namespace {
 
@@ -100,6 +104,81 @@ TEST_F(PixelTest, FancyButtonsHaveRoundedCornersAndAShadow)
     EXPECT_EQ(0xFF000000u, Pixel(121, 50));             // the shadow beyond the right edge
     EXPECT_EQ(0xFF102030u, Pixel(18, 18));              // the shadow's rounded corner
     EXPECT_EQ(0xFF102030u, Pixel(20, 20));              // and the button's
+}
+
+// The caption of a button in each of its states, read from the frame: the
+// face is the commonest colour of the caption's band, the ink the pixel
+// that stands out most from it.
+struct CaptionLook {
+    uint32_t face = 0, ink = 0;
+    double contrast = 1;
+};
+
+// Every caption reads at 4.5:1 in every state, on the default theme, the
+// editor's and themes light and dark; a greyed one reads at 3:1 at least,
+// below its enabled self, on a grey face.
+TEST_F(PixelTest, ButtonCaptionsReadInEveryState)
+{
+    struct State {
+        const char* name;
+        std::function<void(TQZGUIButton*)> set;
+        bool enabled;
+    } states[] = {
+        {"normal", [](TQZGUIButton*) {}, true},
+        {"hovered", [](TQZGUIButton* b) { b->SetState(QZSTATE_HOVER, true); }, true},
+        {"pressed", [](TQZGUIButton* b) { b->SetState(QZSTATE_PRESSED, true); }, true},
+        {"focused", [](TQZGUIButton* b) { b->SetState(QZSTATE_FOCUSED, true); }, true},
+        {"selected", [](TQZGUIButton* b) { b->SetSelected(true); }, true},
+        {"disabled", [](TQZGUIButton* b) { b->SetEnabled(false); }, false},
+    };
+    const TQZColour themes[] = {QZGUI_DEFAULT_THEME, 0xFF0072CE, 0xFFFFD040, 0xFF202020, 0xFF80C0FF};
+    for (TQZColour theme : themes) {
+        for (int32_t kind = 0; kind < 3; ++kind) {
+            double enabledContrast = 21;
+            for (const State& state : states) {
+                SCOPED_TRACE(guitest::Hex(theme) + " " + std::to_string(kind) + " " + state.name);
+                auto tree = TQZGUIWindow::CreateRoot({0, 0, 160, 120});
+                tree->SetBGColor(0xFF808080);
+                tree->SetTheme(theme);
+                const TQZRect at{10, 10, 150, 60};
+                TQZGUIButton* b = nullptr;
+                if (kind == 0) b = TQZGUIWindow::CreateChild<TQZGUIButton>(tree.get(), at, "MMMM");
+                if (kind == 1) b = TQZGUIWindow::CreateChild<TQZGUIButtonFancy>(tree.get(), at, "MMMM");
+                if (kind == 2) b = TQZGUIWindow::CreateChild<TQZGUICheckbox>(tree.get(), at, "MMMM");
+                state.set(b);
+                if (kind == 1) {
+                    // The glow runs to its end.
+                    for (int i = 0; i < 60; ++i) static_cast<TQZGUIButtonFancy*>(b)->AnimationStep(0.05f);
+                }
+                Frame(tree.get());
+                // The caption's band: the middle rows, clear of a check box's box.
+                const TQZRect band{kind == 2 ? 40 : 14, 26, 146, 42};
+                std::map<uint32_t, int32_t> count;
+                for (int32_t y = band.top; y < band.bottom; ++y)
+                    for (int32_t x = band.left; x < band.right; ++x) ++count[Pixel(x, y) | 0xFF000000u];
+                CaptionLook look;
+                int32_t most = 0;
+                for (auto [colour, n] : count)
+                    if (n > most) most = n, look.face = colour;
+                for (auto [colour, n] : count)
+                    if (ContrastRatio(colour, look.face) > look.contrast)
+                        look.contrast = ContrastRatio(colour, look.face), look.ink = colour;
+                const std::string seen = guitest::Hex(look.ink) + " on " + guitest::Hex(look.face);
+                if (state.enabled) {
+                    EXPECT_GE(look.contrast, 4.5) << seen;
+                    enabledContrast = std::min(enabledContrast, look.contrast);
+                } else {
+                    EXPECT_GE(look.contrast, 3.0) << seen;
+                    EXPECT_LT(look.contrast, enabledContrast) << seen << ": dimmed against the enabled look";
+                    if (kind != 2) {
+                        const uint32_t f = look.face;
+                        EXPECT_TRUE((f >> 16 & 0xFF) == (f & 0xFF) && (f >> 8 & 0xFF) == (f & 0xFF))
+                            << seen << ": a grey face";
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST_F(PixelTest, OnlyDirtyWindowsAskForARepaintOfTheirArea)

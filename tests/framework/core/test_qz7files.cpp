@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -134,6 +136,46 @@ TEST(FilesTest, WriteTextReplacesWholeOrNotAtAll)
         EXPECT_EQ(vqtest::ReadFile(path), "new text");
     }
     EXPECT_EQ(WriteTextFile(dir.File("no/folder/x"), "x"), QZRES_FILE_WRITE);
+}
+
+// A write that fails gives the system's reason for the step that failed,
+// and the reason reads as a cause a person can act on; nothing is left
+// behind.
+TEST(FilesTest, AFailedWriteSaysWhy)
+{
+    vqtest::TempDir dir;
+    vqtest::WriteFile(dir.File("plain"), "x");
+    ASSERT_EQ(CreateFolder(dir.File("sub")), QZRES_OK);
+    struct Case {
+        const char* name;
+        std::string path;
+        int fault, error;
+        std::string why;
+    } cases[] = {
+        {"no such folder", dir.File("no/x.cards"), 0, ENOENT, "the folder " + dir.File("no/") + " does not exist"},
+        {"a file in place of the folder", dir.File("plain/x.cards"), 0, ENOTDIR,
+         "a part of the path " + dir.File("plain/") + " is not a folder"},
+        {"a folder in place of the file", dir.File("sub"), 0, EISDIR, dir.File("sub") + " is a folder"},
+        {"disk full", dir.File("x.cards"), ENOSPC, ENOSPC, "the disk is full"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::os::SetWriteFault(c.fault);
+        int error = -1;
+        EXPECT_EQ(QZRES_FILE_WRITE, WriteFileAtomic(c.path, "abc", 3, &error));
+        plat::os::SetWriteFault(0);
+        EXPECT_EQ(c.error, error) << std::strerror(error);
+        EXPECT_EQ(c.why, WriteProblem(c.path, error));
+    }
+    EXPECT_EQ((std::vector<std::string>{"plain", "sub/"}), ListFiles(dir.Path(), true, true, true));
+    int error = -1;
+    EXPECT_EQ(QZRES_OK, WriteFileAtomic(dir.File("x.cards"), "abc", 3, &error));
+    EXPECT_EQ(0, error);
+    // Refusals a privileged test user never meets, by their numbers.
+    EXPECT_EQ("the folder /cards/ is read-only: there is no permission to write in it",
+              WriteProblem("/cards/x.cards", EACCES));
+    EXPECT_EQ("the folder /cards/ is read-only: it is on a read-only file system", WriteProblem("/cards/x.cards", EROFS));
+    EXPECT_EQ("the folder ./ is read-only: there is no permission to write in it", WriteProblem("x.cards", EPERM));
 }
 
 TEST(FilesTest, WriteTextSyncsTheFolderOnceTheNewFileIsInPlace)

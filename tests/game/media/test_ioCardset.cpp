@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -275,6 +276,92 @@ TEST_F(CardsLoadTest, APictureThatDoesNotDecodeLeavesOnlyItsSlotEmpty)
     EXPECT_FALSE(cs->HasImage(12));
     EXPECT_EQ(nullptr, cs->GetImage(12));
     EXPECT_TRUE(cs->HasImage(52));
+}
+
+// A file cut short keeps the pictures that end before the cut; the report
+// names the slots whose pictures ran past it and the byte where it ends. A
+// cut inside the header leaves no cardset, and the refusal says so.
+TEST_F(CardsLoadTest, ACutShortFileReportsTheSlotsItLost)
+{
+    TLoaders loaders;
+    loaders.Initialize();
+    TCardsFileContent c = TwoCards();
+    c.images[0] = PngOf(20, 30, kRed);
+    c.images[30] = PngOf(20, 30, kMark);
+    const Bytes whole = Build(c);
+    auto at = [&](int slot) { return size_t(vqtest::GetLE32(whole, 33 + 8 * size_t(slot))); };
+    struct Case {
+        const char* name;
+        size_t size;
+        std::vector<int32_t> lost;
+    } cases[] = {
+        {"whole", whole.size(), {}},
+        {"one byte short", whole.size() - 1, {52}},
+        {"inside the third picture", at(30) + 5, {30, 52}},
+        {"right after the second picture", at(30), {30, 52}},
+        {"inside the texts", 470, {0, 12, 30, 52}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TQZMemory m;
+        ASSERT_EQ(QZRES_OK, m.AssignBytes(whole.data(), int32_t(k.size)));
+        TLoadReport report;
+        auto cs = loaders.LoadCardsetFromMemory(m, &report);
+        ASSERT_NE(nullptr, cs);
+        EXPECT_EQ(k.lost, report.lostSlots);
+        for (int32_t slot : {0, 12, 30, 52})
+            EXPECT_EQ(std::find(k.lost.begin(), k.lost.end(), slot) == k.lost.end(), cs->HasImage(slot)) << slot;
+        EXPECT_EQ(!k.lost.empty(), report.Damaged());
+        if (!k.lost.empty()) {
+            EXPECT_NE(std::string::npos, report.DamageText().find("ends at byte " + std::to_string(k.size)))
+                << report.DamageText();
+        }
+    }
+    TQZMemory header;
+    ASSERT_EQ(QZRES_OK, header.AssignBytes(whole.data(), 300));
+    TLoadReport report;
+    EXPECT_EQ(nullptr, loaders.LoadCardsetFromMemory(header, &report));
+    EXPECT_NE(std::string::npos, report.refusal.find("damaged: it ends at byte 300, inside its 457-byte header"))
+        << report.refusal;
+
+    // A picture whose bytes are there but do not decode is lost alone.
+    c.images[12] = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
+    const Bytes bad = Build(c);
+    TQZMemory m;
+    ASSERT_EQ(QZRES_OK, m.AssignBytes(bad.data(), int32_t(bad.size())));
+    TLoadReport undecoded;
+    ASSERT_NE(nullptr, loaders.LoadCardsetFromMemory(m, &undecoded));
+    EXPECT_EQ(std::vector<int32_t>{12}, undecoded.lostSlots);
+    EXPECT_NE(std::string::npos, undecoded.DamageText().find("slot 12")) << undecoded.DamageText();
+}
+
+// Why a file gave no cardset, in the words a person reads.
+TEST_F(CardsLoadTest, TheRegistrySaysWhyAFileGaveNoCardset)
+{
+    vqtest::TempDir dir;
+    TLoaders loaders;
+    loaders.Initialize();
+    Bytes badSize = Build(TwoCards());
+    PutLE32(badSize, 21, 0);
+    Bytes otherVersion = Build(TwoCards());
+    PutLE32(otherVersion, 29, 2);
+    vqtest::WriteFile(dir.File("junk.cards"), std::string(600, 'x'));
+    vqtest::WriteFile(dir.File("empty.cards"), "");
+    vqtest::WriteFile(dir.File("size.cards"), std::string(badSize.begin(), badSize.end()));
+    vqtest::WriteFile(dir.File("version.cards"), std::string(otherVersion.begin(), otherVersion.end()));
+    const std::pair<std::string, std::string> cases[] = {
+        {dir.File("missing.cards"), "the file does not exist"},
+        {dir.Path(), "it is a folder, not a file"},
+        {dir.File("empty.cards"), "the file is empty"},
+        {dir.File("junk.cards"), kNotACardset},
+        {dir.File("size.cards"), "it is damaged: its card size (at byte 21, 0 x 30) is outside 1 to 4096"},
+        {dir.File("version.cards"), "it is a .cards file of a version this program does not read (version 2)"},
+    };
+    for (const auto& [file, why] : cases) {
+        TLoadReport report;
+        EXPECT_EQ(nullptr, loaders.LoadCardset(file, &report)) << file;
+        EXPECT_EQ(why, report.refusal) << file;
+    }
 }
 
 TEST_F(CardsLoadTest, DeckOnlyWritesTheDeckAndTheJoker)

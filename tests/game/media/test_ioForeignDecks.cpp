@@ -522,6 +522,62 @@ TEST_F(ForeignDeckTest, ImageFillsTheGamesDeckOnly)
     EXPECT_EQ(nullptr, loader.Load(*MemoryOf(PngOf(IMAGE_DECK_MAX_SIDE + 1, 1, 0xFF000000))));
 }
 
+// ---------------------------------------------------------------- damage
+
+// A deck that ends inside a picture keeps the pictures before it; the report
+// names every slot from that picture on that the header promised, and the
+// byte where the file ends. The whole deck reports nothing.
+TEST_F(ForeignDeckTest, ADeckCutShortReportsTheSlotsItLost)
+{
+    TLoaders loaders;
+    loaders.Initialize();
+    const size_t amigaCard = 8 * 130 * 11, pcCard = 4 + 88 * 130 * 2;
+    struct Case {
+        const char* name;
+        Bytes whole;
+        size_t cut;  // a byte inside the picture at `position`
+        int position, count;
+        int (*positionOf)(int slot);
+    } cases[] = {
+        {"REKO Amiga", vqdecks::Build(Amiga(55)), 22 + 256 * 3 + 20 * amigaCard + 100, 20, 55,
+         vqdecks::RekoAmigaPosition},
+        {"REKO PC", vqdecks::Build(vqdecks::RekoPC{}), 22 + 30 * pcCard + 50, 30, 53, vqdecks::RekoPCPosition},
+        {"PC-RKP", vqdecks::Build(RkpDeck(54)), vqdecks::Build(RkpDeck(40)).size() + 10, 40, 54,
+         vqdecks::RekoRkpPosition},
+        {"WizSolitaire", vqdecks::BuildWizSol(WizEntries(53)), vqdecks::BuildWizSol(WizEntries(10)).size() + 20, 10,
+         53, vqdecks::WizSolPosition},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TLoadReport whole;
+        ASSERT_NE(nullptr, loaders.LoadCardsetFromMemory(*MemoryOf(k.whole), &whole));
+        EXPECT_FALSE(whole.Damaged()) << whole.DamageText();
+
+        Bytes cut = k.whole;
+        ASSERT_LT(k.cut, cut.size());
+        cut.resize(k.cut);
+        TLoadReport report;
+        auto c = loaders.LoadCardsetFromMemory(*MemoryOf(cut), &report);
+        ASSERT_NE(nullptr, c);
+        std::vector<int32_t> lost;
+        for (int slot = 0; slot < 53; ++slot) {
+            const bool gone = k.positionOf(slot) >= k.position && k.positionOf(slot) < k.count;
+            if (gone) lost.push_back(slot);
+            EXPECT_EQ(!gone, c->HasImage(slot)) << "slot " << slot;
+        }
+        EXPECT_EQ(lost, report.lostSlots);
+        EXPECT_NE(std::string::npos, report.DamageText().find("ends at byte " + std::to_string(k.cut)))
+            << report.DamageText();
+        EXPECT_TRUE(report.refusal.empty());
+    }
+    // A single picture cut short is no deck at all: the refusal says why.
+    Bytes png = PngOf(70, 100, 0xFF336699);
+    png.resize(png.size() / 2);
+    TLoadReport report;
+    EXPECT_EQ(nullptr, loaders.LoadCardsetFromMemory(*MemoryOf(png), &report));
+    EXPECT_NE(std::string::npos, report.refusal.find("damaged")) << report.refusal;
+}
+
 // ---------------------------------------------------------------- order of trial
 
 TEST_F(ForeignDeckTest, RegistryTriesTheFormatsInTheirOrder)

@@ -56,6 +56,26 @@ class OsInputScriptPlay : public ::testing::Test {
 protected:
     void SetUp() override { os::SelectWindowBackEnd(os::WindowBackEnd::Headless); }
     void TearDown() override { os::ResetWindowSystem(); }
+    static os::WindowHandle ShownWindow(os::WindowProcedure procedure)
+    {
+        os::WindowCreation c;
+        c.title = "T";
+        c.width = 100;
+        c.height = 100;
+        c.show = true;
+        return os::CreateNativeWindow(c, std::move(procedure));
+    }
+    // The messages waiting, each dispatched.
+    static std::vector<uint32_t> messages()
+    {
+        std::vector<uint32_t> out;
+        os::WindowMessage one;
+        while (os::PeekWindowMessage(one)) {
+            out.push_back(one.message);
+            os::DispatchWindowMessage(one);
+        }
+        return out;
+    }
 };
 
 TEST_F(OsInputScriptPlay, ADropBecomesEnterOverAndDropAtThePoint)
@@ -82,25 +102,10 @@ TEST_F(OsInputScriptPlay, ADropBecomesEnterOverAndDropAtThePoint)
 TEST_F(OsInputScriptPlay, PlaysTheNamedScriptIntoTheShownWindowInTime)
 {
     const std::string path = ::testing::TempDir() + "input_script_" + std::to_string(getpid()) + ".txt";
-    std::ofstream(path) << "click 10 20\nwait 1000\ndrop 1 2 /tmp/x.png\n";
+    std::ofstream(path) << "click 10 20\nwait 1000\ndrop 1 2 /tmp/x.png\nkey 0x41\n";
     setenv(os::kInputScriptVariable, path.c_str(), 1);
-    os::WindowCreation c;
-    c.title = "T";
-    c.width = 100;
-    c.height = 100;
-    c.show = true;
-    const os::WindowHandle w = os::CreateNativeWindow(c, os::DefaultWindowProcedure);
-    os::WindowMessage m;
-    while (os::PeekWindowMessage(m)) {}
-    auto messages = [] {
-        std::vector<uint32_t> out;
-        os::WindowMessage one;
-        while (os::PeekWindowMessage(one)) {
-            out.push_back(one.message);
-            os::DispatchWindowMessage(one);
-        }
-        return out;
-    };
+    const os::WindowHandle w = ShownWindow(os::DefaultWindowProcedure);
+    (void)messages();
     os::PlayInputScript(1000);  // the first step is due a gap later
     EXPECT_TRUE(messages().empty());
     os::PlayInputScript(1000 + os::kStepGapMs);
@@ -113,9 +118,63 @@ TEST_F(OsInputScriptPlay, PlaysTheNamedScriptIntoTheShownWindowInTime)
     os::PlayInputScript(2200);
     got = messages();
     EXPECT_NE(std::find(got.begin(), got.end(), os::kMsgDropFiles), got.end());
+    // While input is held the next step waits, and comes a gap after the hold.
+    os::SetInputHeld(true);
+    os::PlayInputScript(2300);
+    os::PlayInputScript(5000);
+    EXPECT_TRUE(messages().empty());
+    os::SetInputHeld(false);
+    os::PlayInputScript(5000 + os::kStepGapMs - 1);
+    EXPECT_TRUE(messages().empty());
+    os::PlayInputScript(5000 + os::kStepGapMs);
+    got = messages();
+    EXPECT_NE(std::find(got.begin(), got.end(), os::kMsgKeyDown), got.end());
     (void)w;
     unsetenv(os::kInputScriptVariable);
     std::remove(path.c_str());
+}
+
+// While input is held, what a person does to the window is dropped; what
+// happens to it (releases, a close request, exposure) still arrives.
+TEST_F(OsInputScriptPlay, HeldInputDropsGesturesAndKeepsTheRest)
+{
+    // The close request is only seen: the window stays.
+    const os::WindowHandle w = ShownWindow([](const os::WindowMessage& m) -> int64_t {
+        return m.message == os::kMsgClose ? 0 : os::DefaultWindowProcedure(m);
+    });
+    (void)messages();
+    auto gestures = [w] {
+        os::InjectInput(os::KeyInput(true, w, os::kVkA));
+        os::InjectInput(os::MakeInput(os::InputKind::MouseMove, w, 5, 5));
+        os::InjectInput(os::ButtonInput(true, w, 1, 5, 5));
+        os::InputEvent wheel = os::MakeInput(os::InputKind::Wheel, w, 5, 5);
+        wheel.wheel = 1;
+        os::InjectInput(wheel);
+        os::InputEvent enter = os::MakeInput(os::InputKind::DragEnter, w, 5, 5);
+        enter.text = "/tmp/a.png\n";
+        os::InjectInput(enter);
+        os::InjectInput(os::MakeInput(os::InputKind::DropFile, w, 5, 5));
+    };
+    const uint32_t dropped[] = {os::kMsgKeyDown, os::kMsgMouseMove, os::kMsgLButtonDown, os::kMsgMouseWheel,
+                                os::kMsgDragEnter, os::kMsgDropFiles};
+    os::SetInputHeld(true);
+    EXPECT_TRUE(os::InputHeld());
+    gestures();
+    std::vector<uint32_t> got = messages();
+    for (uint32_t m : dropped) EXPECT_EQ(std::find(got.begin(), got.end(), m), got.end()) << std::hex << m;
+    os::ValidateWindow(w);
+    os::InjectInput(os::KeyInput(false, w, os::kVkA));
+    os::InjectInput(os::ButtonInput(false, w, 1, 5, 5));
+    os::InjectInput(os::MakeInput(os::InputKind::CloseRequest, w));
+    os::InjectInput(os::MakeInput(os::InputKind::Exposed, w));
+    got = messages();
+    // Exposed, the window is painted again.
+    for (uint32_t m : {os::kMsgKeyUp, os::kMsgLButtonUp, os::kMsgClose, os::kMsgPaint})
+        EXPECT_NE(std::find(got.begin(), got.end(), m), got.end()) << std::hex << m;
+    os::SetInputHeld(false);
+    gestures();
+    got = messages();
+    for (uint32_t m : dropped) EXPECT_NE(std::find(got.begin(), got.end(), m), got.end()) << std::hex << m;
 }
 
 }  // namespace

@@ -1,0 +1,157 @@
+// While a warning box or another program's file dialog is up over the
+// editor, its frames go on: the window is drawn again when uncovered, what
+// the user does to it is refused, and a close request waits until the box
+// or dialog is gone.
+#include "editorfixture.h"
+#include "osDesktop.h"
+#include "osFileDialog.h"
+#include "osWindow.h"
+#include "qz7guihost.h"
+#include "qz7window.h"
+#include "testutil.h"
+
+#include <condition_variable>
+#include <fcntl.h>
+#include <filesystem>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace os = plat::os;
+
+class EditorAsideTest : public editortest::EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        ASSERT_NE(nullptr, app->OutputWindow());
+        window = app->OutputWindow()->Handle();
+        app->onCommand = [this](int32_t id) {
+            commands.push_back(id);
+            app->OnCommand(id);
+        };
+    }
+    void TearDown() override
+    {
+        os::SetMessageBoxHandler(nullptr);
+        os::SetDialogProgram(os::DialogProgram::None, "", false);
+        EditorTest::TearDown();
+    }
+    // What the user does while the box is up: the window uncovered, a click
+    // on "New...", a key, a close request. Then, a frame later, whether the
+    // frame drew the window again; the close has not ended the editor.
+    // `release` lets the box or dialog go.
+    void WatchAside(std::function<bool()> ready, std::function<void()> release)
+    {
+        app->onAsideFrame = [this, ready, release, frame = int32_t(0), paints = uint32_t(0)]() mutable {
+            ++frame;
+            if (frame > 4000) {  // about a minute: the box never came
+                ADD_FAILURE() << "nothing was shown aside";
+                release();
+                return;
+            }
+            if (stage == 0 && ready()) {
+                paints = app->Host()->PaintCount();
+                os::InjectInput(os::MakeInput(os::InputKind::Exposed, window));
+                const TQZRect r = app->FindWidget("NewButton")->GetScreenRect();
+                const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+                os::InjectInput(os::MakeInput(os::InputKind::MouseMove, window, x, y));
+                os::InjectInput(os::ButtonInput(true, window, 1, x, y));
+                os::InjectInput(os::ButtonInput(false, window, 1, x, y));
+                os::InjectInput(os::KeyInput(true, window, 'X'));
+                os::InjectInput(os::MakeInput(os::InputKind::CloseRequest, window));
+                stage = 1;
+            } else if (stage == 1) {
+                drawnAgain = app->Host()->PaintCount() > paints;
+                endedMeanwhile = app->Terminated;
+                stage = 2;
+                release();
+            }
+        };
+    }
+    void ExpectRefusedAndClosedAfter()
+    {
+        app->onAsideFrame = nullptr;
+        EXPECT_EQ(2, stage) << "the box was up for two frames at least";
+        EXPECT_TRUE(drawnAgain) << "the window uncovered was drawn again";
+        EXPECT_FALSE(endedMeanwhile) << "the close waits for the box";
+        EXPECT_FALSE(app->Aside());
+        EXPECT_FALSE(os::InputHeld());
+        app->Step();
+        EXPECT_TRUE(commands.empty()) << "a click while the box was up";
+        EXPECT_FALSE(app->NewDialog()->Visible());
+        EXPECT_TRUE(app->Terminated) << "the close asked for meanwhile, once the box is gone";
+    }
+
+    os::WindowHandle window = 0;
+    std::vector<int32_t> commands;
+    int32_t stage = 0;
+    bool drawnAgain = false, endedMeanwhile = true;
+};
+
+TEST_F(EditorAsideTest, AWarningBoxLeavesTheWindowDrawnAndRefusesItsInput)
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    bool shown = false, released = false;
+    std::string text;
+    os::SetMessageBoxHandler([&](const os::MessageBoxRequest& box) {
+        std::unique_lock<std::mutex> g(lock);
+        shown = true;
+        text = box.text;
+        changed.notify_all();
+        // Bounded: an editor that blocks on the box never lets it go.
+        changed.wait_for(g, std::chrono::seconds(20), [&] { return released; });
+        return os::BoxAnswer::Ok;
+    });
+    auto ready = [&] {
+        std::lock_guard<std::mutex> g(lock);
+        return shown;
+    };
+    auto release = [&] {
+        std::lock_guard<std::mutex> g(lock);
+        released = true;
+        changed.notify_all();
+    };
+    app->onWarning = [this](const std::string& w) { app->ShowWarningBoxAside(w); };
+    WatchAside(ready, release);
+    EXPECT_FALSE(app->OpenCardset((fs::path(home.Path()) / "missing.cards").string()));
+    EXPECT_NE(std::string::npos, text.find("does not exist")) << text;
+    ExpectRefusedAndClosedAfter();
+}
+
+// The dialog program stands in for zenity: it answers what the test writes
+// into a pipe, once the test has seen the editor's frames go on.
+TEST_F(EditorAsideTest, AFileDialogProgramLeavesTheWindowDrawnAndRefusesItsInput)
+{
+    const std::string fifo = (fs::path(home.Path()) / "answer.fifo").string();
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    const std::string program = (fs::path(home.Path()) / "dialog.sh").string();
+    // Opened both ways, the pipe does not block; the read gives up after
+    // 20 s, as an editor that blocks on the dialog never writes.
+    vqtest::WriteFile(program, "#!/bin/bash\nexec 3<> '" + fifo + "'\nread -t 20 -r line <&3\nprintf '%s\\n' \"$line\"\n");
+    ASSERT_EQ(0, ::chmod(program.c_str(), 0755));
+    os::SetDialogProgram(os::DialogProgram::Zenity, program, true);
+    const std::string saved = (fs::path(home.Path()) / "saved.cards").string();
+    int fd = -1;
+    // The pipe opens for writing once the program reads it.
+    auto ready = [&] {
+        if (fd < 0) fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        return fd >= 0;
+    };
+    auto release = [&] {
+        const std::string line = saved + "\n";
+        EXPECT_EQ(ssize_t(line.size()), ::write(fd, line.data(), line.size()));
+        ::close(fd);
+    };
+    app->fileDialog = [this](const std::string& title, bool save) { return app->AskFileName(title, save); };
+    WatchAside(ready, release);
+    app->OnCommand(EDCMD_SAVE);
+    EXPECT_TRUE(fs::exists(saved)) << "the name chosen is saved to";
+    ExpectRefusedAndClosedAfter();
+}
+
+}  // namespace
