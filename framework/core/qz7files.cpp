@@ -57,8 +57,7 @@ bool IsFolder(const std::string& path)
 
 bool IsFile(const std::string& path)
 {
-    os::FileFacts f = os::Facts(path);
-    return f.exists && !f.folder;
+    return os::Facts(path).kind == os::FileKind::Regular;
 }
 
 int32_t RemoveFile(const std::string& path)
@@ -85,7 +84,7 @@ int64_t FileSizeOf(const std::string& path, int32_t* result)
 {
     if (result) *result = QZRES_OK;
     os::FileFacts f = os::Facts(path);
-    if (!f.exists || f.folder) return 0;
+    if (f.kind != os::FileKind::Regular) return 0;
     TQZFileHandle h = os::OpenFile(path, os::OpenMode::Read);
     if (!h.Valid()) {
         if (result) *result = ErrorResult(QZRES_FILE_SIZE);

@@ -22,6 +22,7 @@ std::string ShownPath(const std::string& path);
 
 [[nodiscard]] int32_t CreateFolder(const std::string& path);
 bool IsFolder(const std::string& path);
+// A regular file (links followed); a named pipe or a device is not one.
 bool IsFile(const std::string& path);
 [[nodiscard]] int32_t RemoveFile(const std::string& path);
 // Last-write time as a packed DOS date-time (local time); -1 when missing.
