@@ -231,7 +231,11 @@ std::string ReadTextFile(const std::string& path)
         if (n <= 0) break;
         raw.append(buf, static_cast<size_t>(n));
     }
-    // Lines joined with CR LF whatever the file used.
+    return TextWithCrLf(raw);
+}
+
+std::string TextWithCrLf(const std::string& raw)
+{
     std::string out;
     out.reserve(raw.size() + raw.size() / 32);
     for (size_t i = 0; i < raw.size(); ++i) {

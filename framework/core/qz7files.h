@@ -46,6 +46,8 @@ bool MatchesMask(const std::string& name, const std::string& mask);
 [[nodiscard]] int32_t CloseFileHandle(TQZFileHandle& handle);
 
 std::string ReadTextFile(const std::string& path);
+// Lines joined as ReadTextFile joins them: every CR, LF or CR LF becomes CR LF.
+std::string TextWithCrLf(const std::string& raw);
 // Replaces the file only once the new text is completely written: the text
 // goes to a temporary file beside it that is then renamed over it. 0, or
 // 0x6003 with the old file untouched.
