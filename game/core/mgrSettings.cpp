@@ -64,7 +64,11 @@ void TSettingsManager::Initialize()
         ClearModifiedTree(tree_.get());
         return;
     }
-    if (tree_->GetString("Game.Lastversion") < kProgramVersion) tree_->DeletePath("Tutorials.Whatsnew");
+    const std::string last = tree_->GetString("Game.Lastversion");
+    if (last < kProgramVersion) tree_->DeletePath("Tutorials.Whatsnew");
+    if (last > kProgramVersion)
+        WriteLog(std::string(kSettingsFile) + " was last saved by " + last + ", newer than " + kProgramVersion +
+                 "; what it holds is kept");
     ClearModifiedTree(tree_.get());
     tree_->SetString("Game.Lastversion", kProgramVersion);
 }
@@ -245,7 +249,7 @@ const std::vector<std::string>& OwnUserFiles()
 }
 
 namespace {
-enum class TFolderState { Current, Outdated, Missing, Damaged };
+enum class TFolderState { Current, Newer, Outdated, Missing, Damaged };
 
 // "Settings <major>.<two-digit minor>" as two numbers; false for any other text.
 bool ParseSettingsVersion(const std::string& text, int32_t& major, int32_t& minor)
@@ -279,6 +283,7 @@ TFolderState SettingsFolderState(const std::string& settingsVersion)
     if (!ParseSettingsVersion(second, major, minor) || !ParseSettingsVersion(settingsVersion, currentMajor, currentMinor))
         return TFolderState::Damaged;
     if (major < currentMajor || (major == currentMajor && minor < currentMinor)) return TFolderState::Outdated;
+    if (major > currentMajor || minor > currentMinor) return TFolderState::Newer;
     return TFolderState::Current;
 }
 
@@ -293,13 +298,17 @@ void WriteVersionFile(const std::string& folder)
 
 bool IsSettingsFolderCurrent(const std::string&, const std::string& settingsVersion)
 {
-    return SettingsFolderState(settingsVersion) == TFolderState::Current;
+    const TFolderState state = SettingsFolderState(settingsVersion);
+    return state == TFolderState::Current || state == TFolderState::Newer;
 }
 
 void ResetSettingsIfOutdated()
 {
     TFolderState state = SettingsFolderState(kSettingsVersion);
-    if (state == TFolderState::Current) return;
+    if (state == TFolderState::Newer)
+        WriteLog(std::string(kVersionFile) + " names a newer settings layout than " + kSettingsVersion +
+                 "; the per-user files are kept as they are");
+    if (state == TFolderState::Current || state == TFolderState::Newer) return;
     std::string folder = UserFolder();
     if (state == TFolderState::Damaged)
         WriteLog(std::string(kVersionFile) + " is unreadable or names no settings layout; the per-user files are kept "
