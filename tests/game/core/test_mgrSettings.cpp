@@ -172,19 +172,10 @@ TEST_F(SettingsTest, SettingsThatAreNoFileOrHugeAreMovedAsideWhole)
         std::filesystem::remove_all(user);
         std::filesystem::create_directories(user);
         const std::string file = user + "Settings.txt";
-        if (std::string(kind) == "folder") std::filesystem::create_directories(file + "/inside");
-        if (std::string(kind) == "pipe") {
-            ASSERT_EQ(0, ::mkfifo(file.c_str(), 0644));
-        }
-        if (std::string(kind) == "huge") {
-            vqtest::WriteFile(file, "Speed.Deal=\"700\"");
-            std::filesystem::resize_file(file, 100 << 20);  // sparse: nothing is written
-        }
+        ASSERT_TRUE(vqtest::MakeStrangeFile(file, kind, "Speed.Deal=\"700\""));
         Start();
         EXPECT_EQ(SettingInt("Speed.Deal"), 300);
-        std::string aside;
-        for (const auto& e : std::filesystem::directory_iterator(user))
-            if (e.path().filename().string().rfind("Settings.txt.", 0) == 0) aside = e.path();
+        const std::string aside = vqtest::KeptBeside(file);
         ASSERT_FALSE(aside.empty());
         EXPECT_NE(UserFile("log.txt").find("Settings.txt was not read: the defaults are used"), std::string::npos);
         SetSetting("Speed.Deal", "800");
@@ -253,23 +244,14 @@ TEST_F(SettingsTest, VersionFileThatIsNoFileOrHugeIsMovedAsideAndWrittenAnew)
         std::filesystem::remove_all(user);
         std::filesystem::create_directories(user);
         const std::string file = user + "Version.txt";
-        if (std::string(kind) == "folder") std::filesystem::create_directories(file + "/inside");
-        if (std::string(kind) == "pipe") {
-            ASSERT_EQ(0, ::mkfifo(file.c_str(), 0644));
-        }
-        if (std::string(kind) == "huge") {
-            vqtest::WriteFile(file, "Version 1.80\r\nSettings 1.80");
-            std::filesystem::resize_file(file, 100 << 20);
-        }
+        ASSERT_TRUE(vqtest::MakeStrangeFile(file, kind, "Version 1.80\r\nSettings 1.80"));
         vqtest::WriteFile(user + "Savedgame.txt", "kept");
         ResetSettingsIfOutdated();
         EXPECT_EQ(UserFile("Savedgame.txt"), "kept");
         EXPECT_EQ(UserFile("Version.txt"), "Version 1.90\r\nSettings 1.90");
-        std::string aside;
-        for (const auto& e : std::filesystem::directory_iterator(user))
-            if (e.path().filename().string().rfind("Version.txt.", 0) == 0) aside = e.path();
+        const std::string aside = vqtest::KeptBeside(file);
         ASSERT_FALSE(aside.empty());
-        EXPECT_EQ(std::string(kind) == "folder", std::filesystem::is_directory(aside + "/inside"));
+        EXPECT_EQ(std::string(kind) == "folder", std::filesystem::is_regular_file(aside + "/inside"));
         EXPECT_EQ(std::string(kind) == "pipe", std::filesystem::is_fifo(aside));
         EXPECT_EQ(std::string(kind) == "huge" ? 100 << 20 : 0,
                   std::filesystem::is_regular_file(aside) ? int(std::filesystem::file_size(aside)) : 0);

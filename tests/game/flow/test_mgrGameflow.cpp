@@ -249,9 +249,9 @@ TEST_F(GameflowSessionTest, ASavedGameThatDoesNotLoadIsKeptAsideAndTheBoxSaysWhe
          "Unable to load the saved game: the file is not a saved game"},
         {"newer", [&] { vqtest::WriteFile(file, newer); }, "failed-to-load",
          "Load game version mismatch! Loading \"Version 1.95\", expected \"Version 1.90\""},
-        {"folder", [&] { std::filesystem::create_directories(file + "/x"); }, "not-a-file",
+        {"folder", [&] { ASSERT_TRUE(vqtest::MakeStrangeFile(file, "folder")); }, "not-a-file",
          "Unable to load the saved game: it is a folder, not a file"},
-        {"pipe", [&] { ASSERT_EQ(0, ::mkfifo(file.c_str(), 0644)); }, "not-a-file",
+        {"pipe", [&] { ASSERT_TRUE(vqtest::MakeStrangeFile(file, "pipe")); }, "not-a-file",
          "Unable to load the saved game: it is a named pipe, not a file"},
         {"huge",
          [&] {

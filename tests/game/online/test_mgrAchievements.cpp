@@ -273,14 +273,7 @@ TEST_F(AchievementTest, ProgressFilesThatAreNoFileOrHugeAreMovedAsideWhole)
             std::filesystem::remove_all(UserPath(""));
             const std::string file = UserPath(name);
             std::filesystem::create_directories(UserPath(""));
-            if (std::string(kind) == "folder") std::filesystem::create_directories(file + "/inside");
-            if (std::string(kind) == "pipe") {
-                ASSERT_EQ(0, ::mkfifo(file.c_str(), 0644));
-            }
-            if (std::string(kind) == "huge") {
-                vqtest::WriteFile(file, "hands_seen=4\r\n3,4,\"1899-12-30 00:00:00\"\r\n");
-                std::filesystem::resize_file(file, 100 << 20);
-            }
+            ASSERT_TRUE(vqtest::MakeStrangeFile(file, kind, "hands_seen=4\r\n3,4,\"1899-12-30 00:00:00\"\r\n"));
             TAchievements& a = Start();
             EXPECT_EQ(a.FindStatistic("hands_seen").value, 0);
             EXPECT_EQ(a.FindAchievementById(3)->progress, 0);
@@ -288,12 +281,10 @@ TEST_F(AchievementTest, ProgressFilesThatAreNoFileOrHugeAreMovedAsideWhole)
             a.ProcessTrigger("HAND");
             ASSERT_TRUE(a.SaveProgress());
             EXPECT_TRUE(std::filesystem::is_regular_file(file));
-            std::string aside;
-            for (const auto& e : std::filesystem::directory_iterator(UserPath("")))
-                if (e.path().filename().string().rfind(std::string(name) + ".", 0) == 0) aside = e.path();
+            const std::string aside = vqtest::KeptBeside(file);
             ASSERT_FALSE(aside.empty());
             EXPECT_EQ(std::string(kind) == "pipe", std::filesystem::is_fifo(aside));
-            EXPECT_EQ(std::string(kind) == "folder", std::filesystem::is_directory(aside + "/inside"));
+            EXPECT_EQ(std::string(kind) == "folder", std::filesystem::is_regular_file(aside + "/inside"));
             EXPECT_EQ(std::string(kind) == "huge", std::filesystem::is_regular_file(aside));
         }
     }

@@ -224,15 +224,9 @@ void Damage_(const std::string& path, Damage d, const std::string& whole)
     switch (d) {
     case Damage::Truncated: vqtest::WriteFile(path, whole.substr(0, whole.size() - 5)); break;
     case Damage::Garbage: vqtest::WriteFile(path, Garbage()); break;
-    case Damage::Huge:
-        vqtest::WriteFile(path, whole);
-        fs::resize_file(path, 100 << 20);  // sparse: made at once
-        break;
-    case Damage::Folder:
-        fs::create_directory(path);
-        vqtest::WriteFile(path + "/inside", "mine");
-        break;
-    case Damage::Pipe: ASSERT_EQ(0, ::mkfifo(path.c_str(), 0644)); break;
+    case Damage::Huge: ASSERT_TRUE(vqtest::MakeStrangeFile(path, "huge", whole)); break;
+    case Damage::Folder: ASSERT_TRUE(vqtest::MakeStrangeFile(path, "folder")); break;
+    case Damage::Pipe: ASSERT_TRUE(vqtest::MakeStrangeFile(path, "pipe")); break;
     case Damage::Newer: {
         std::string text = whole;
         if (path.ends_with("Version.txt")) text = "Version 1.95\r\nSettings 1.95";
