@@ -10,6 +10,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace vqtest {
@@ -87,6 +88,33 @@ inline std::string ReadFile(const std::string& path)
 {
     std::ifstream f(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// Something other than the file the program expects at the path: "folder"
+// (holding a file "inside"), "pipe", or "huge" (the bytes, then a sparse
+// tail to 100 MiB that costs no disk).
+inline bool MakeStrangeFile(const std::string& path, const std::string& kind, const std::string& bytes = "")
+{
+    std::filesystem::remove_all(path);
+    if (kind == "folder") {
+        std::filesystem::create_directories(path);
+        WriteFile(path + "/inside", "mine");
+        return true;
+    }
+    if (kind == "pipe") return ::mkfifo(path.c_str(), 0644) == 0;
+    WriteFile(path, bytes);
+    std::filesystem::resize_file(path, 100 << 20);
+    return true;
+}
+
+// The first entry beside the path named "<its name>." and more: where the
+// program kept it aside. Empty when there is none.
+inline std::string KeptBeside(const std::string& path)
+{
+    const std::filesystem::path p(path);
+    for (const auto& e : std::filesystem::directory_iterator(p.parent_path()))
+        if (e.path().filename().string().rfind(p.filename().string() + ".", 0) == 0) return e.path();
+    return std::string();
 }
 
 }  // namespace vqtest

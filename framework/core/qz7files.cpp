@@ -59,8 +59,7 @@ bool IsFolder(const std::string& path)
 
 bool IsFile(const std::string& path)
 {
-    os::FileFacts f = os::Facts(path);
-    return f.exists && !f.folder;
+    return os::Facts(path).kind == os::FileKind::Regular;
 }
 
 int32_t RemoveFile(const std::string& path)
@@ -87,7 +86,7 @@ int64_t FileSizeOf(const std::string& path, int32_t* result)
 {
     if (result) *result = QZRES_OK;
     os::FileFacts f = os::Facts(path);
-    if (!f.exists || f.folder) return 0;
+    if (f.kind != os::FileKind::Regular) return 0;
     TQZFileHandle h = os::OpenFile(path, os::OpenMode::Read);
     if (!h.Valid()) {
         if (result) *result = ErrorResult(QZRES_FILE_SIZE);
@@ -234,7 +233,11 @@ std::string ReadTextFile(const std::string& path)
         if (n <= 0) break;
         raw.append(buf, static_cast<size_t>(n));
     }
-    // Lines joined with CR LF whatever the file used.
+    return TextWithCrLf(raw);
+}
+
+std::string TextWithCrLf(const std::string& raw)
+{
     std::string out;
     out.reserve(raw.size() + raw.size() / 32);
     for (size_t i = 0; i < raw.size(); ++i) {

@@ -22,6 +22,7 @@ std::string ShownPath(const std::string& path);
 
 [[nodiscard]] int32_t CreateFolder(const std::string& path);
 bool IsFolder(const std::string& path);
+// A regular file (links followed); a named pipe or a device is not one.
 bool IsFile(const std::string& path);
 [[nodiscard]] int32_t RemoveFile(const std::string& path);
 // Last-write time as a packed DOS date-time (local time); -1 when missing.
@@ -45,6 +46,8 @@ bool MatchesMask(const std::string& name, const std::string& mask);
 [[nodiscard]] int32_t CloseFileHandle(TQZFileHandle& handle);
 
 std::string ReadTextFile(const std::string& path);
+// Lines joined as ReadTextFile joins them: every CR, LF or CR LF becomes CR LF.
+std::string TextWithCrLf(const std::string& raw);
 // Replaces the file only once the new text is completely written: the text
 // goes to a temporary file beside it that is then renamed over it. 0, or
 // 0x6003 with the old file untouched.

@@ -28,40 +28,30 @@ bool Put(TQZStream& stream, const void* bytes, int64_t count)
     return count <= 0 || stream.Write(bytes, count) == count;
 }
 
-// The first output buffer of an inflation; it doubles each time the stream
-// fills it, up to the size the header claims. A header that lies about the
-// size then costs about twice what the data really inflates to, never the
-// claim.
-constexpr int32_t kFirstInflateBuffer = 64 * 1024;
-
 // Inflates exactly size bytes into out; the stream may hold more, but it
-// must not be corrupt or end early. out is left empty on failure.
+// must not be corrupt or end early. out is left empty on failure. The size
+// was checked against deflate's best ratio and the load's budget before: the
+// buffer is made once at that size (its pages taken only as they are
+// written) and the data inflates in place, never copied as it grows.
 bool Inflate(const uint8_t* in, int64_t inCount, TQZMemory& out, int32_t size)
 {
     out.Clear();
     if (size == 0) return true;
+    if (out.ResizeForOverwrite(size) != QZRES_OK) return false;
     z_stream zs{};
-    if (inflateInit(&zs) != Z_OK) return false;
+    if (inflateInit(&zs) != Z_OK) {
+        out.Clear();
+        return false;
+    }
     zs.next_in = const_cast<Bytef*>(in);
     zs.avail_in = static_cast<uInt>(inCount);
-    int32_t done = 0;
-    bool ok = false;
-    for (;;) {
-        if (done == out.Size()) {
-            int64_t grown = std::min<int64_t>(size, std::max<int64_t>(kFirstInflateBuffer, int64_t(done) * 2));
-            if (out.ResizeForOverwrite(static_cast<int32_t>(grown)) != QZRES_OK) break;
-        }
-        zs.next_out = out.Data() + done;
-        zs.avail_out = static_cast<uInt>(out.Size() - done);
-        int r = inflate(&zs, Z_NO_FLUSH);
-        done = out.Size() - static_cast<int32_t>(zs.avail_out);
-        if (done == size) {
-            ok = true;
-            break;
-        }
-        // Ended early, corrupt, or out of input (no progress possible).
-        if (r != Z_OK) break;
-    }
+    zs.next_out = out.Data();
+    zs.avail_out = static_cast<uInt>(size);
+    // All input and all room at once: one call, unless the stream is corrupt
+    // or ends early (then no progress is possible and the loop ends).
+    int r = Z_OK;
+    while (zs.avail_out > 0 && r == Z_OK) r = inflate(&zs, Z_FINISH);
+    const bool ok = zs.avail_out == 0;
     inflateEnd(&zs);
     if (!ok) out.Clear();
     return ok;

@@ -57,8 +57,9 @@ bool WriteLog(const std::string& text)
     if (LogToStderr()) std::fprintf(stderr, "%s\n", text.c_str());
     std::lock_guard<std::mutex> lock(L().fileLock);
     std::string path = LogPath();
-    if (!path.empty()) {
-        plat::os::FileFacts facts = plat::os::Facts(path);
+    plat::os::FileFacts facts = path.empty() ? plat::os::FileFacts{} : plat::os::Facts(path);
+    // Only a file is appended to: opening a named pipe would wait for a reader.
+    if (!path.empty() && (!facts.exists || facts.kind == plat::os::FileKind::Regular)) {
         int64_t line = int64_t(text.size()) + 2;
         // The previous log is replaced; a line longer than the limit still
         // gets a file of its own.

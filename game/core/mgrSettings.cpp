@@ -2,8 +2,12 @@
 
 #include "qz7files.h"
 #include "qz7kvdata.h"
+#include "qz7text.h"
+#include "clUserFiles.h"
 #include "coreGameDiagnostics.h"
 #include "osFiles.h"
+
+#include <cctype>
 
 TSettingsManager* SettingsManager = nullptr;
 TQZKeyValue* Settings = nullptr;
@@ -54,16 +58,53 @@ void TSettingsManager::Initialize()
     // What writes cut short by a crash left behind is cleared away first.
     int32_t stale = plat::os::RemoveStaleTemporaryFiles(UserFolder());
     if (stale > 0) WriteLog("Removed " + std::to_string(stale) + " unfinished temporary files");
-    std::string user = UserFolder() + kSettingsFile;
-    if (IsFile(user)) (void)tree_->LoadFromFile(user, KVFORM_LINES, true);
+    LoadUserSettings(UserFolder() + kSettingsFile);
     // The editor leaves the game's version keys alone.
     if (EditorVariant()) {
         ClearModifiedTree(tree_.get());
         return;
     }
-    if (tree_->GetString("Game.Lastversion") < kProgramVersion) tree_->DeletePath("Tutorials.Whatsnew");
+    const std::string last = tree_->GetString("Game.Lastversion");
+    if (last < kProgramVersion) tree_->DeletePath("Tutorials.Whatsnew");
+    if (last > kProgramVersion)
+        WriteLog(std::string(kSettingsFile) + " was last saved by " + last + ", newer than " + kProgramVersion +
+                 "; what it holds is kept");
     ClearModifiedTree(tree_.get());
     tree_->SetString("Game.Lastversion", kProgramVersion);
+}
+
+void TSettingsManager::LoadUserSettings(const std::string& file)
+{
+    damaged_ = false;
+    TUserFile read = ReadUserFile(file, kUserTextFileLimit);
+    if (read.state == TUserFileState::Absent) return;
+    if (read.state != TUserFileState::Read) {
+        WriteLog(std::string(kSettingsFile) + " was not read: the defaults are used");
+        // One left in place is kept aside before the new one replaces it.
+        damaged_ = read.state == TUserFileState::Unreadable;
+        return;
+    }
+    std::string_view text = read.bytes;
+    // Editors may open a file with a UTF-8 byte order mark; it is not text.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    // The tree holds the defaults alone yet: the keys the program knows.
+    TSettingsLines lines = ParseSettingsLines(text, *tree_);
+    for (const auto& [key, value] : lines.values) tree_->SetPath(key, value);
+    if (!lines.Damaged()) return;
+    damaged_ = true;
+    std::string report = std::string(kSettingsFile) + " is damaged; dropped:";
+    if (!lines.badLines.empty()) {
+        report += " " + std::to_string(lines.badLines.size()) + " lines that are no setting (";
+        for (size_t i = 0; i < lines.badLines.size() && i < 10; ++i)
+            report += (i ? ", " : "") + std::to_string(lines.badLines[i]);
+        report += lines.badLines.size() > 10 ? ", ...)" : ")";
+    }
+    if (!lines.unknownKeys.empty()) {
+        report += std::string(lines.badLines.empty() ? " " : "; ") + "keys the program does not know:";
+        for (size_t i = 0; i < lines.unknownKeys.size() && i < 10; ++i) report += " " + lines.unknownKeys[i];
+        if (lines.unknownKeys.size() > 10) report += " ...";
+    }
+    WriteLog(report + ". The file is kept beside the new one when the settings are saved");
 }
 
 bool TSettingsManager::SaveSettings()
@@ -74,7 +115,13 @@ bool TSettingsManager::SaveSettings()
     CollectDifferences(tree_.get(), defaults, diff);
     for (const char* group : kNeverSave) diff.DeletePath(group);
     std::string file = UserFolder() + kSettingsFile;
-    if (!diff.SaveToFile(file, KVFORM_LINES)) {
+    // The damaged file read at the start outlives its replacement, once.
+    if (damaged_ && IsFile(file) && KeepCopyAside(file, kAsideDamaged).empty()) {
+        WriteLog("Unable to save settings to " + file + ": the damaged file could not be kept");
+        return false;
+    }
+    damaged_ = false;
+    if (!ClearWayFor(file) || !diff.SaveToFile(file, KVFORM_LINES)) {
         WriteLog("Unable to save settings to " + file);
         return false;
     }
@@ -122,6 +169,75 @@ std::string UserFolder()
     return AddTrailingBackslash(ProgramFolder());
 }
 
+namespace {
+// Keys the program reads or writes beside those of the defaults.
+const char* const kKnownKeys[] = {"Admin.Console.Position", "Admin.Console.Size", "Game.Lastversion",
+                                  "Game.Playername",        "Multiplayer.Playername", "Window.Position"};
+// A group whose keys are named by data (the tutorials' ids).
+constexpr std::string_view kTutorialGroup = "Tutorials.";
+constexpr size_t kMaxKeyPart = 64;
+constexpr size_t kMaxKeyParts = 8;
+
+// Dot-separated names of letters, digits, '_' and '-'.
+bool WellFormedKey(std::string_view key)
+{
+    size_t parts = 0;
+    while (true) {
+        const size_t dot = key.find('.');
+        const std::string_view part = key.substr(0, dot);
+        if (part.empty() || part.size() > kMaxKeyPart || ++parts > kMaxKeyParts) return false;
+        for (char c : part)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') return false;
+        if (dot == std::string_view::npos) return true;
+        key.remove_prefix(dot + 1);
+    }
+}
+
+bool KnownKey(const std::string& key, const TQZKeyValue& defaults)
+{
+    const std::string normal = NormaliseKey(key);
+    if (const TQZKeyValue* d = defaults.FindNode(normal); d && (!d->Value().empty() || d->ChildCount() == 0)) return true;
+    for (const char* known : kKnownKeys)
+        if (normal == NormaliseKey(known)) return true;
+    const std::string group = NormaliseKey(kTutorialGroup);
+    return normal.compare(0, group.size(), group) == 0 && normal.find('.', group.size()) == std::string::npos;
+}
+}  // namespace
+
+TSettingsLines ParseSettingsLines(std::string_view text, const TQZKeyValue& defaults)
+{
+    TSettingsLines out;
+    int32_t number = 0;
+    size_t from = 0;
+    while (from < text.size()) {
+        size_t end = text.find_first_of("\r\n", from);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string line = TrimText(text.substr(from, end - from));
+        from = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        ++number;
+        if (line.empty() || line.compare(0, 2, "//") == 0) continue;
+        // key="value", nothing before or after, no quote inside.
+        const size_t eq = line.find('=');
+        const std::string key = eq == std::string::npos ? std::string() : TrimText(line.substr(0, eq));
+        const std::string quoted = eq == std::string::npos ? std::string() : TrimText(line.substr(eq + 1));
+        if (!WellFormedKey(key) || quoted.size() < 2 || quoted.front() != '"' || quoted.back() != '"' ||
+            CountChar(quoted, '"') != 2) {
+            out.badLines.push_back(number);
+            continue;
+        }
+        out.values.emplace_back(key, quoted.substr(1, quoted.size() - 2));
+    }
+    // Keys of other versions are kept as the file's own; from a damaged file
+    // only those the program knows are trusted.
+    if (!out.badLines.empty())
+        std::erase_if(out.values, [&](const auto& entry) {
+            if (KnownKey(entry.first, defaults)) return false;
+            out.unknownKeys.push_back(entry.first);
+            return true;
+        });
+    return out;
+}
+
 const std::vector<std::string>& OwnUserFiles()
 {
     static const std::vector<std::string> files = {
@@ -133,7 +249,7 @@ const std::vector<std::string>& OwnUserFiles()
 }
 
 namespace {
-enum class TFolderState { Current, Outdated, Missing, Damaged };
+enum class TFolderState { Current, Newer, Outdated, Missing, Damaged };
 
 // "Settings <major>.<two-digit minor>" as two numbers; false for any other text.
 bool ParseSettingsVersion(const std::string& text, int32_t& major, int32_t& minor)
@@ -154,12 +270,11 @@ bool ParseSettingsVersion(const std::string& text, int32_t& major, int32_t& mino
 // an unreadable, empty, cut or garbled file names none and so never wipes.
 TFolderState SettingsFolderState(const std::string& settingsVersion)
 {
-    std::string file = UserFolder() + kVersionFile;
-    if (!IsFile(file)) return TFolderState::Missing;
-    int32_t result = QZRES_OK;
-    std::unique_ptr<TQZMemory> bytes = TQZMemory::CreateFromFile(file, &result);
-    if (!bytes) return TFolderState::Damaged;
-    std::string text = bytes->AsString();
+    TUserFile file = ReadUserFile(UserFolder() + kVersionFile, kUserTextFileLimit);
+    if (file.state == TUserFileState::Absent) return TFolderState::Missing;
+    // Refused (logged and moved aside) or unreadable: written anew.
+    if (file.state != TUserFileState::Read) return TFolderState::Damaged;
+    const std::string& text = file.bytes;
     size_t crlf = text.find("\r\n");
     std::string second = crlf == std::string::npos ? std::string() : text.substr(crlf + 2);
     size_t end = second.find("\r\n");
@@ -168,12 +283,14 @@ TFolderState SettingsFolderState(const std::string& settingsVersion)
     if (!ParseSettingsVersion(second, major, minor) || !ParseSettingsVersion(settingsVersion, currentMajor, currentMinor))
         return TFolderState::Damaged;
     if (major < currentMajor || (major == currentMajor && minor < currentMinor)) return TFolderState::Outdated;
+    if (major > currentMajor || minor > currentMinor) return TFolderState::Newer;
     return TFolderState::Current;
 }
 
 void WriteVersionFile(const std::string& folder)
 {
     std::string text = std::string(kProgramVersion) + "\r\n" + kSettingsVersion;
+    if (!ClearWayFor(folder + kVersionFile)) return;  // logged there
     if (int32_t result = WriteTextFile(folder + kVersionFile, text); result != QZRES_OK)
         WriteLog(std::string("Unable to write ") + kVersionFile + ": " + ResultText(result));
 }
@@ -181,16 +298,21 @@ void WriteVersionFile(const std::string& folder)
 
 bool IsSettingsFolderCurrent(const std::string&, const std::string& settingsVersion)
 {
-    return SettingsFolderState(settingsVersion) == TFolderState::Current;
+    const TFolderState state = SettingsFolderState(settingsVersion);
+    return state == TFolderState::Current || state == TFolderState::Newer;
 }
 
 void ResetSettingsIfOutdated()
 {
     TFolderState state = SettingsFolderState(kSettingsVersion);
-    if (state == TFolderState::Current) return;
+    if (state == TFolderState::Newer)
+        WriteLog(std::string(kVersionFile) + " names a newer settings layout than " + kSettingsVersion +
+                 "; the per-user files are kept as they are");
+    if (state == TFolderState::Current || state == TFolderState::Newer) return;
     std::string folder = UserFolder();
     if (state == TFolderState::Damaged)
-        WriteLog(std::string(kVersionFile) + " is unreadable or names no settings layout; the per-user files are kept");
+        WriteLog(std::string(kVersionFile) + " is unreadable or names no settings layout; the per-user files are kept "
+                 "and it is written anew");
     if (state == TFolderState::Outdated)
         for (const std::string& mask : OwnUserFiles())
             for (const std::string& name : ListFiles(folder + mask, true, false, true))

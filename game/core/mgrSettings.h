@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 class TQZKeyValue;
@@ -17,14 +19,20 @@ public:
     TSettingsManager();
     ~TSettingsManager() override;
     // Loads the settings; first removes the temporary files that writes cut
-    // short by a crash left in the per-user folder.
+    // short by a crash left in the per-user folder. A damaged "Settings.txt"
+    // gives what it holds whole; what was dropped is logged.
     void Initialize() override;
     // Writes "Settings.txt" through a temporary file; false (with the old
-    // file untouched and a log line) when it cannot be written.
+    // file untouched and a log line) when it cannot be written. A damaged
+    // file read at the start is first kept beside it, once.
     [[nodiscard]] bool SaveSettings();
 
 private:
+    void LoadUserSettings(const std::string& file);
+
     std::unique_ptr<TQZKeyValue> tree_;
+    // The file read at the start was damaged and is not yet kept aside.
+    bool damaged_ = false;
 };
 
 extern TSettingsManager* SettingsManager;
@@ -61,3 +69,14 @@ bool IsSettingsFolderCurrent(const std::string& version, const std::string& sett
 void ResetSettingsIfOutdated();
 // The names of the files the program writes into the per-user folder.
 const std::vector<std::string>& OwnUserFiles();
+
+// The lines of a "Settings.txt": the key="value" pairs to take, and the
+// numbers (from 1) of the lines that are none. In a damaged file (a line
+// dropped) only keys the program knows are taken; the rest are named.
+struct TSettingsLines {
+    std::vector<std::pair<std::string, std::string>> values;
+    std::vector<int32_t> badLines;
+    std::vector<std::string> unknownKeys;
+    bool Damaged() const { return !badLines.empty() || !unknownKeys.empty(); }
+};
+TSettingsLines ParseSettingsLines(std::string_view text, const TQZKeyValue& defaults);

@@ -2,12 +2,13 @@
 
 #include "clCardset.h"
 #include "clShellLinks.h"
+#include "clUserFiles.h"
 #include "coreGameDiagnostics.h"
 #include "mgrAudio.h"
 #include "mgrSession.h"
 #include "mgrSettings.h"
+#include "osFiles.h"
 #include "qz7files.h"
-
 
 TGameflow* Gameflow = nullptr;
 
@@ -162,29 +163,48 @@ void TGameflow::ContinueGame(TSeat seat)
 bool TGameflow::SaveGame()
 {
     if (!Session) return true;
-    const std::string file = UserFolder() + "Savedgame.txt";
-    saveFailed_ = false;
+    const std::string file = UserFolder() + kSavedGameFile;
+    saveFailed_ = removeFailed_ = false;
     if (Session->GameInProgress() && !IsMultiplayerActive()) {
         AdminLog("Saving game");
-        saveFailed_ = !Session->SaveGame(file);
+        saveFailed_ = !ClearWayFor(file) || !Session->SaveGame(file);
         if (saveFailed_) AdminLog("The game could not be saved to " + file);
-    } else {
+        else savedGameOwned_ = true;
+    } else if (savedGameOwned_ || !plat::os::Facts(file).exists) {
         AdminLog("Saved game data deleted");
         // A saved game left behind would be resumed at the next start.
-        saveFailed_ = IsFile(file) && RemoveFile(file) != 0;
-        if (saveFailed_) AdminLog("The saved game could not be deleted: " + file);
+        removeFailed_ = IsFile(file) && RemoveFile(file) != QZRES_OK;
+        if (removeFailed_) AdminLog("The saved game could not be deleted: " + file);
+        else savedGameOwned_ = false;
+    } else {
+        AdminLog("Saved game data kept: " + file + " was not loaded");
     }
-    return !saveFailed_;
+    return !saveFailed_ && !removeFailed_;
 }
 
 void TGameflow::LoadGame()
 {
     if (!Session) return;
-    const std::string file = UserFolder() + "Savedgame.txt";
-    if (!IsFile(file)) return;
+    savedGameOwned_ = false;
+    const std::string file = UserFolder() + kSavedGameFile;
+    TUserFile read = ReadUserFile(file, kUserTextFileLimit);
+    if (read.state == TUserFileState::Absent) return;
     AdminLog("Loading saved game");
-    // A file that does not load says why itself and leaves the session as it was.
-    (void)Session->LoadGame(file);
+    std::string failure, kept = read.keptAs;
+    if (read.state == TUserFileState::Read) {
+        if (LoadGameText(*Session, TextWithCrLf(read.bytes), &failure)) {
+            savedGameOwned_ = true;
+            return;
+        }
+        kept = KeepAside(file, kAsideFailedToLoad);
+    } else {
+        failure = "Unable to load the saved game: " + read.problem;
+        if (read.state == TUserFileState::Unreadable) kept = KeepAside(file, kAsideFailedToLoad);
+    }
+    ShowWarning(failure + "\n\n" +
+                (kept.empty() ? "The file could not be moved aside: it stays as " + ShownPath(file) +
+                                    " and is tried again at the next start."
+                              : "The file is kept as " + ShownPath(kept) + "."));
 }
 
 void TGameflow::PlayMultiplayerAlert()

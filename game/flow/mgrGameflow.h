@@ -69,9 +69,15 @@ public:
     void ContinueGame(TSeat seat);
     // Saves the game in progress to "Savedgame.txt", or deletes that file
     // when there is none to keep; false (and a log line) when that fails.
+    // Only a file whose game was loaded or written by this run is deleted:
+    // one that never loaded stays the player's.
     [[nodiscard]] bool SaveGame();
-    // Whether the last SaveGame failed: the engine names it at shut-down.
+    // Whether the last SaveGame failed to write, or to delete the old file
+    // (whose game would then come back): the engine names it at shut-down.
     bool SaveFailed() const { return saveFailed_; }
+    bool RemoveFailed() const { return removeFailed_; }
+    // Loads "Savedgame.txt". A file that does not load is moved aside, never
+    // to be read as the saved game again, and the warning says where.
     void LoadGame();
     void PlayMultiplayerAlert();
 
@@ -86,6 +92,9 @@ private:
 
     std::vector<TSubscription> table_;
     bool saveFailed_ = false;
+    bool removeFailed_ = false;
+    // "Savedgame.txt" holds the game this run loaded or wrote.
+    bool savedGameOwned_ = false;
 };
 
 extern TGameflow* Gameflow;

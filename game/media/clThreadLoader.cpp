@@ -1,6 +1,7 @@
 #include "clThreadLoader.h"
 
 #include "clCardGraphics.h"
+#include "clUserFiles.h"
 #include "coreGameDiagnostics.h"
 #include "mgrLoaders.h"
 #include "mgrSettings.h"
@@ -198,8 +199,14 @@ TThreadLoader::TThreadLoader(const std::string& folder, const std::vector<std::s
         items_.push_back(std::move(item));
     }
     count_ = left_ = int32_t(items_.size());
-    // A cache that does not load is started afresh.
-    if (!cacheFile_.empty() && IsFile(cacheFile_) && !cache_->LoadFromFile(cacheFile_)) cache_->Reset();
+    // A cache that does not load is started afresh; one that is no file or
+    // far too large is moved aside unread.
+    if (cacheFile_.empty()) return;
+    TUserFile read = ReadUserFile(cacheFile_, kUserDataFileLimit);
+    if (read.state == TUserFileState::Read && !cache_->LoadFromBytes(read.bytes.data(), int64_t(read.bytes.size()))) {
+        cache_->Reset();
+        WriteLog("Thumbnail cache " + ShownPath(cacheFile_) + " is damaged: its thumbnails are made afresh");
+    }
 }
 
 TThreadLoader::~TThreadLoader()
@@ -401,5 +408,5 @@ void TThreadLoader::SaveCache()
         if (id) cache_->DeleteChild(id);
     }
     AdminLog("Saving cache to file " + cacheFile_);
-    if (!cache_->SaveToFile(cacheFile_)) AdminLog("Unable to save cache file " + cacheFile_);
+    if (!ClearWayFor(cacheFile_) || !cache_->SaveToFile(cacheFile_)) AdminLog("Unable to save cache file " + cacheFile_);
 }

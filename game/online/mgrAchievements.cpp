@@ -1,5 +1,6 @@
 #include "mgrAchievements.h"
 
+#include "clUserFiles.h"
 #include "coreGameDiagnostics.h"
 #include "mgrSettings.h"
 #include "qz7files.h"
@@ -7,6 +8,7 @@
 #include "qz7text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -33,14 +35,6 @@ std::string Hex8(uint32_t value)
     char text[16];
     std::snprintf(text, sizeof text, "%08X", value);
     return text;
-}
-
-// Lines of a text file, CR LF or LF; blank lines dropped.
-std::vector<std::string> TextLines(const std::string& text)
-{
-    std::vector<std::string> lines = SplitLines(text);
-    std::erase_if(lines, [](const std::string& line) { return TrimText(line).empty(); });
-    return lines;
 }
 
 // The scrambled file as its plain lines; a missing file ends the program.
@@ -381,19 +375,30 @@ void TAchievements::LoadProgress()
 {
     changed_ = false;
     unknownStatistics_.clear();
+    userDataDamaged_ = statisticsDamaged_ = false;
     WriteLog("Loading achievement progress");
-    std::string userData = UserDataPath();
+    std::string userData = UserDataPath(), text;
     if (userData.empty())
         ShowWarning("The user name \"" + SettingText("Game.Username") +
                     "\" cannot name a file; achievement progress is not kept");
-    else if (IsFile(userData))
-        LoadUserData(userData);
+    else if (ReadProgressFile(userData, text, userDataDamaged_))
+        LoadUserData(userData, text);
     WriteLog("Loading statistics progress");
     std::string statistics = StatisticsPath();
-    if (!statistics.empty() && IsFile(statistics)) LoadStatistics(statistics);
+    if (!statistics.empty() && ReadProgressFile(statistics, text, statisticsDamaged_)) LoadStatistics(statistics, text);
     CatchUpStatistics();
     WriteLog("Player progress loaded successfully.");
     Sort();
+}
+
+bool TAchievements::ReadProgressFile(const std::string& path, std::string& text, bool& damaged)
+{
+    TUserFile read = ReadUserFile(path, kUserTextFileLimit);
+    // One that stays in place unread is kept aside before it is replaced.
+    damaged = read.state == TUserFileState::Unreadable;
+    if (read.state == TUserFileState::Refused || damaged) WriteLog(ShownPath(path) + " was not read: no progress from it");
+    text = TextWithCrLf(read.bytes);
+    return read.state == TUserFileState::Read;
 }
 
 // The two files cannot be replaced together. The progress is written first,
@@ -414,32 +419,109 @@ void TAchievements::CatchUpStatistics()
     }
 }
 
-void TAchievements::LoadUserData(const std::string& path)
+namespace {
+// "N lines that are ... (lines 3, 7, ...)" for the log; empty for none.
+std::string LinesText(const std::vector<int32_t>& lines, const std::string& what)
 {
-    for (const std::string& line : TextLines(ReadTextFile(path))) {
-        TAchievementDef fields = ParseAchievementLine(line);  // fields cut as the definitions are
-        int32_t id = TextToIntDef(TrimText(line.substr(0, line.find(','))), INT32_MIN);
-        TAchieveRec* a = id == INT32_MIN ? nullptr : FindAchievementById(id);
-        if (!a) continue;
-        a->progress = fields.target;  // field 2
-        size_t open = line.find('"');
-        a->unlockTime = open == std::string::npos ? 0 : TextToDateTime(TextBetween(line.substr(open), "\"", "\""));
-        a->unlocked = a->unlockTime > 0;
-    }
+    if (lines.empty()) return std::string();
+    std::string text = std::to_string(lines.size()) + " lines " + what + " (";
+    for (size_t i = 0; i < lines.size() && i < 10; ++i) text += (i ? ", " : "") + std::to_string(lines[i]);
+    return text + (lines.size() > 10 ? ", ...)" : ")");
 }
 
-void TAchievements::LoadStatistics(const std::string& path)
+void LogDropped(const std::string& path, const std::vector<std::string>& parts)
 {
-    for (const std::string& line : TextLines(ReadTextFile(path))) {
-        size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        std::string key = TrimText(line.substr(0, eq));
-        int32_t value = MaxOf(0, TextToIntDef(TrimText(line.substr(eq + 1)), 0));
+    std::string text;
+    for (const std::string& part : parts)
+        if (!part.empty()) text += (text.empty() ? "" : "; ") + part;
+    if (!text.empty())
+        WriteLog(ShownPath(path) + " is damaged; dropped: " + text +
+                 ". The file is kept beside the new one when the progress is saved");
+}
+
+// A whole decimal number and nothing else.
+bool WholeNumber(const std::string& text, int32_t& value)
+{
+    const std::string trimmed = TrimText(text);
+    value = TextToIntDef(trimmed, INT32_MIN);
+    return value != INT32_MIN && !trimmed.empty();
+}
+
+// A statistic's name as the definitions give them.
+bool StatisticName(const std::string& name)
+{
+    if (name.empty() || name.size() > 64) return false;
+    for (unsigned char c : name)
+        if (!std::isalnum(c) && c != '_' && c != '.' && c != '-') return false;
+    return true;
+}
+}  // namespace
+
+void TAchievements::LoadUserData(const std::string& path, const std::string& text)
+{
+    std::vector<int32_t> bad, unknown;
+    const std::vector<std::string> lines = SplitLines(text);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (TrimText(line).empty()) continue;
+        const int32_t number = int32_t(i + 1);
+        // id,progress,"YYYY-MM-DD hh:nn:ss" as SaveProgress writes it.
+        const size_t first = line.find(','), second = line.find(',', first + 1);
+        int32_t id = 0, progress = 0;
+        if (second == std::string::npos || line.find(',', second + 1) != std::string::npos ||
+            !WholeNumber(line.substr(0, first), id) || !WholeNumber(line.substr(first + 1, second - first - 1), progress)) {
+            bad.push_back(number);
+            continue;
+        }
+        const std::string quoted = TrimText(line.substr(second + 1));
+        const std::string date = quoted.size() >= 2 && quoted.front() == '"' && quoted.back() == '"'
+                                     ? quoted.substr(1, quoted.size() - 2)
+                                     : std::string();
+        const double time = TextToDateTime(date);
+        // An impossible date reads as locked, the progress still taken.
+        if (time <= 0 && date != DateTimeToText(0)) bad.push_back(number);
+        TAchieveRec* a = FindAchievementById(id);
+        if (!a) {
+            if (bad.empty() || bad.back() != number) unknown.push_back(number);
+            continue;
+        }
+        a->progress = progress;
+        a->unlockTime = time;
+        a->unlocked = time > 0;
+    }
+    userDataDamaged_ = userDataDamaged_ || !bad.empty() || !unknown.empty();
+    LogDropped(path, {LinesText(bad, "that are no progress"), LinesText(unknown, "of achievements this version does not have")});
+}
+
+void TAchievements::LoadStatistics(const std::string& path, const std::string& text)
+{
+    std::vector<int32_t> bad;
+    const std::vector<std::string> lines = SplitLines(text);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (TrimText(line).empty()) continue;
+        const size_t eq = line.find('=');
+        const std::string key = eq == std::string::npos ? std::string() : TrimText(line.substr(0, eq));
+        int32_t value = 0;
+        if (!StatisticName(key) || !WholeNumber(line.substr(eq + 1), value) || value < 0) {
+            bad.push_back(int32_t(i + 1));
+            // A count below zero is none.
+            if (!StatisticName(key) || !WholeNumber(line.substr(eq + 1), value)) continue;
+        }
         if (TStatisticRec* s = StatisticNamed(key))
-            s->value = value;
-        else if (!key.empty())
+            s->value = MaxOf(0, value);
+        else
             unknownStatistics_.push_back(line);  // kept for definitions that come back
     }
+    statisticsDamaged_ = statisticsDamaged_ || !bad.empty();
+    LogDropped(path, {LinesText(bad, "that are no statistic")});
+}
+
+bool TAchievements::WriteProgressFile(const std::string& path, const std::string& text, bool& damaged)
+{
+    if (damaged && IsFile(path) && KeepCopyAside(path, kAsideDamaged).empty()) return false;
+    damaged = false;
+    return ClearWayFor(path) && WriteTextFile(path, text) == QZRES_OK;
 }
 
 bool TAchievements::SaveProgress()
@@ -460,7 +542,8 @@ bool TAchievements::SaveProgress()
     for (const TStatisticRec& s : statistics_) values += s.name + "=" + std::to_string(s.value) + "\r\n";
     for (const std::string& line : unknownStatistics_) values += line + "\r\n";
     // The progress first: LoadProgress mends statistics left behind it.
-    if (WriteTextFile(userData, progress) != QZRES_OK || WriteTextFile(statistics, values) != QZRES_OK) {
+    if (!WriteProgressFile(userData, progress, userDataDamaged_) ||
+        !WriteProgressFile(statistics, values, statisticsDamaged_)) {
         WriteLog("Unable to save achievement progress in \"" + UserFolder() + "\"");
         return false;
     }

@@ -45,12 +45,14 @@ public:
     // Reads the user's files; missing files leave everything locked and 0.
     // A statistic behind the progress of an achievement that counts it (the
     // statistics file older than the progress file, as a crash between their
-    // writes leaves them) is brought up to that progress.
+    // writes leaves them) is brought up to that progress. Lines that are not
+    // as the program writes them are logged and the file counts as damaged.
     void LoadProgress();
     // Writes both files (each through a temporary file, the progress first)
     // when anything changed; false when the user name is refused or a file
     // cannot be written, the old files then untouched. Values of statistics
-    // the definitions do not name are written back as they were read.
+    // the definitions do not name are written back as they were read. A
+    // damaged file is first kept beside the new one, once.
     [[nodiscard]] bool SaveProgress();
     void ResetProgress();
 
@@ -87,8 +89,13 @@ public:
 
 private:
     double Now() const;
-    void LoadUserData(const std::string& path);
-    void LoadStatistics(const std::string& path);
+    // Each reads one file's text; the lines not taken are logged.
+    void LoadUserData(const std::string& path, const std::string& text);
+    void LoadStatistics(const std::string& path, const std::string& text);
+    // Reads a user file; true (with its text) when there is one to take.
+    bool ReadProgressFile(const std::string& path, std::string& text, bool& damaged);
+    // Writes one user file, keeping its damaged predecessor first.
+    bool WriteProgressFile(const std::string& path, const std::string& text, bool& damaged);
     void CatchUpStatistics();
     // -1 when no statistic has that name (upper-case comparison).
     int32_t StatisticIndex(const std::string& name) const;
@@ -102,6 +109,9 @@ private:
     std::vector<std::string> unknownStatistics_;
     bool disabled_ = false;
     bool changed_ = false;
+    // The user's files read were damaged and are not yet kept aside.
+    bool userDataDamaged_ = false;
+    bool statisticsDamaged_ = false;
     TUnlockCallback onUnlock_;
     TStatisticCallback onStatistic_;
     TPopupHook popup_;

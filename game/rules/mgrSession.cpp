@@ -4,6 +4,7 @@
 #include "qz7kvdata.h"
 #include "qz7text.h"
 #include "clShellLinks.h"
+#include "clUserFiles.h"
 #include "coreGameDiagnostics.h"
 #include "mgrSettings.h"
 #include "GameTextHelpers.h"
@@ -345,9 +346,12 @@ bool TricksAgree(const TSessionTricks& tricks, int32_t status, const TCardset& p
     return true;
 }
 
-bool LoadFailed(const std::string& reason)
+// The warning of a game that does not load: shown, or handed to a caller
+// that shows it with more to say.
+bool Refused(std::string* failure, const std::string& text)
 {
-    ShowWarning("Unable to load the saved game: " + reason);
+    if (failure) *failure = text;
+    else ShowWarning(text);
     return false;
 }
 }  // namespace
@@ -380,15 +384,16 @@ void TSession::SaveTo(TQZKeyValue* node) const
     tricks.SaveTo(state->GetNode("tricks"));
 }
 
-bool TSession::LoadFrom(TQZKeyValue* node)
+bool TSession::LoadFrom(TQZKeyValue* node, std::string* failure)
 {
     if (!node) return false;
+    auto LoadFailed = [failure](const std::string& reason) {
+        return Refused(failure, "Unable to load the saved game: " + reason);
+    };
     std::string version = node->GetString("game_version");
-    if (version != kSavedGameVersion) {
-        ShowWarning("Load game version mismatch! Loading \"" + version + "\", expected \"" + kSavedGameVersion +
-                    "\"");
-        return false;
-    }
+    if (version != kSavedGameVersion)
+        return Refused(failure, "Load game version mismatch! Loading \"" + version + "\", expected \"" +
+                                    kSavedGameVersion + "\"");
     TQZKeyValue* state = node->FindNode("state", false);
     if (!state) return LoadFailed("no game state");
     // Far beyond what a game reaches (it ends at 500 either way), yet small
@@ -481,11 +486,11 @@ bool SaveGameText(const TSession& session, std::string& text)
     return true;
 }
 
-bool LoadGameText(TSession& session, const std::string& text)
+bool LoadGameText(TSession& session, const std::string& text, std::string* failure)
 {
     TQZKeyValue root;
-    if (!root.ParseText(text)) return LoadFailed("the file is not a saved game");
-    return session.LoadFrom(&root);
+    if (!root.ParseText(text)) return Refused(failure, "Unable to load the saved game: the file is not a saved game");
+    return session.LoadFrom(&root, failure);
 }
 
 bool TSession::SaveGame(const std::string& file)
@@ -505,8 +510,10 @@ bool TSession::SaveGame(const std::string& file)
     return true;
 }
 
-bool TSession::LoadGame(const std::string& file)
+bool TSession::LoadGame(const std::string& file, std::string* failure)
 {
-    if (!IsFile(file)) return false;
-    return LoadGameText(*this, ReadTextFile(file));
+    TUserFile read = ReadUserFile(file, kUserTextFileLimit);
+    if (read.state == TUserFileState::Absent) return false;
+    if (read.state != TUserFileState::Read) return Refused(failure, "Unable to load the saved game: " + read.problem);
+    return LoadGameText(*this, TextWithCrLf(read.bytes), failure);
 }

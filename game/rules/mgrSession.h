@@ -128,10 +128,11 @@ public:
     const TCardPlayedHook& CardPlayedHook() const { return playedHook_; }
 
     // The saved game. Loading checks the whole file before anything changes;
-    // a bad file leaves the session as it was, with a warning.
-    [[nodiscard]] bool LoadGame(const std::string& file);
+    // a bad file leaves the session as it was, with a warning, or with the
+    // warning's text in *failure when the caller shows it itself.
+    [[nodiscard]] bool LoadGame(const std::string& file, std::string* failure = nullptr);
     [[nodiscard]] bool SaveGame(const std::string& file);
-    [[nodiscard]] bool LoadFrom(TQZKeyValue* node);
+    [[nodiscard]] bool LoadFrom(TQZKeyValue* node, std::string* failure = nullptr);
     void SaveTo(TQZKeyValue* node) const;
 
 private:
@@ -178,7 +179,7 @@ void RegisterSessionManager();
 // The saved game as the text the file holds, and back. Loading changes
 // nothing unless the whole text is a valid game.
 [[nodiscard]] bool SaveGameText(const TSession& session, std::string& text);
-[[nodiscard]] bool LoadGameText(TSession& session, const std::string& text);
+[[nodiscard]] bool LoadGameText(TSession& session, const std::string& text, std::string* failure = nullptr);
 
 // A deck text the game can deal: exactly the 43 cards of the deck, each once.
 bool IsValidDeckText(const std::string& text);

@@ -1,5 +1,6 @@
 #include "microGameRecorder.h"
 
+#include "clUserFiles.h"
 #include "coreGameDiagnostics.h"
 #include "mgrGameflow.h"
 #include "mgrSession.h"
@@ -110,7 +111,7 @@ void TRecorderService::Save()
     if (position_ <= 0) return;
     if (buffer_.Resize(position_) != QZRES_OK) return;
     const std::string file = FileName();
-    if (buffer_.SaveToFile(file) != QZRES_OK) {
+    if (!ClearWayFor(file) || buffer_.SaveToFile(file) != QZRES_OK) {
         AdminLog("Recorder file could not be saved to " + file);
         return;
     }
@@ -120,7 +121,13 @@ void TRecorderService::Save()
 void TRecorderService::Load()
 {
     TQZMemory loaded;
-    if (loaded.LoadFromFile(FileName()) != QZRES_OK) loaded.Clear();
+    // Only a file of a size a recording reaches; what else stands there is
+    // named (and moved aside) and nothing is loaded.
+    TUserFile read = ReadUserFile(FileName(), kUserDataFileLimit);
+    if (read.state == TUserFileState::Refused || read.state == TUserFileState::Unreadable)
+        AdminLog("Recorder file " + FileName() + " not loaded: " + read.problem);
+    if (read.bytes.empty() || loaded.AssignBytes(read.bytes.data(), int32_t(read.bytes.size())) != QZRES_OK)
+        loaded.Clear();
     buffer_.Swap(loaded);
     pending_.reset();
     position_ = buffer_.Size();

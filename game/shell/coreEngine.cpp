@@ -31,6 +31,7 @@
 #include "mgrVideo.h"
 #include "osClock.h"
 #include "osWindow.h"
+#include "qz7files.h"
 #include "UIRootWindow.h"
 
 namespace {
@@ -173,7 +174,10 @@ TMainEngine::~TMainEngine()
     if (Gameflow && Gameflow->SaveFailed()) unsaved.push_back("the saved game");
     if (SettingsManager && !SettingsManager->SaveSettings()) unsaved.push_back("the settings");
     if (Achievements && !Achievements->SaveProgress()) unsaved.push_back("the achievements and statistics");
-    if (!unsaved.empty()) ShowWarning(UnsavedText(unsaved));
+    std::string warning = unsaved.empty() ? std::string() : UnsavedText(unsaved);
+    if (Gameflow && Gameflow->RemoveFailed())
+        warning += (warning.empty() ? "" : "\n\n") + NotRemovedText(UserFolder() + kSavedGameFile);
+    if (!warning.empty()) ShowWarning(warning);
     if (Gameflow) Gameflow->UnsubscribeText("TABLE_CAPTION", MakeMethod<&TMainEngine::OnTableCaption>(this));
     SetScreenLink(nullptr);
     FreeManagers();
@@ -219,6 +223,12 @@ std::string UnsavedText(const std::vector<std::string>& what)
         list += (i == 0 ? "" : i + 1 == what.size() ? " and " : ", ") + what[i];
     return "Vantorel Qar could not save " + list + " in " + UserFolder() +
            ". The disk may be full or the folder not writable; what was saved before is kept.";
+}
+
+std::string NotRemovedText(const std::string& file)
+{
+    return "Vantorel Qar could not delete the saved game " + ShownPath(file) +
+           ", whose game is over: the next start will offer that game again.";
 }
 
 void TMainEngine::OnWindowClose(TQZWindow*)

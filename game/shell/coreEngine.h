@@ -72,5 +72,7 @@ private:
 void RegisterGameManagers();
 // The warning shown at shut-down naming what could not be saved.
 std::string UnsavedText(const std::vector<std::string>& what);
+// The warning when the saved game of a game that is over could not be deleted.
+std::string NotRemovedText(const std::string& file);
 // What the main routine does; returns the exit code.
 [[nodiscard]] int RunGame();

@@ -103,7 +103,7 @@ void TStateAbout::HandleEvent(int32_t command)
             break;
         case 4:
             // A file that does not load says why itself and leaves the session as it was.
-            if (Session) (void)Session->LoadGame(UserFolder() + "Savedgame.txt");
+            if (Gameflow) Gameflow->LoadGame();
             break;
         default: break;
     }

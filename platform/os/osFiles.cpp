@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -89,6 +90,17 @@ std::string NativePath(std::string_view path)
     return out;
 }
 
+namespace {
+FileKind KindOf(mode_t mode)
+{
+    if (S_ISREG(mode)) return FileKind::Regular;
+    if (S_ISDIR(mode)) return FileKind::Folder;
+    if (S_ISFIFO(mode)) return FileKind::Pipe;
+    if (S_ISSOCK(mode)) return FileKind::Socket;
+    return FileKind::Device;
+}
+}  // namespace
+
 FileFacts Facts(std::string_view path)
 {
     FileFacts f;
@@ -96,10 +108,24 @@ FileFacts Facts(std::string_view path)
     std::string p = NativePath(path);
     if (p.empty() || ::stat(p.c_str(), &st) != 0) return f;
     f.exists = true;
-    f.folder = S_ISDIR(st.st_mode);
+    f.kind = KindOf(st.st_mode);
+    f.folder = f.kind == FileKind::Folder;
     f.size = st.st_size;
     f.modified = st.st_mtime;
     return f;
+}
+
+const char* FileKindText(FileKind kind)
+{
+    switch (kind) {
+    case FileKind::None: return "nothing";
+    case FileKind::Regular: return "a file";
+    case FileKind::Folder: return "a folder";
+    case FileKind::Pipe: return "a named pipe";
+    case FileKind::Device: return "a device";
+    case FileKind::Socket: return "a socket";
+    }
+    return "nothing";
 }
 
 bool ListFolder(std::string_view path, std::vector<FolderEntry>& out)
@@ -136,15 +162,50 @@ MakeFolderResult MakeFolder(std::string_view path)
     return errno == EEXIST ? MakeFolderResult::Exists : MakeFolderResult::Failed;
 }
 
+namespace {
+std::atomic<int> removeFault{0};
+}
+
+void SetRemoveFault(int error)
+{
+    removeFault = error;
+}
+
 bool RemoveFile(std::string_view path)
 {
     std::string p = NativePath(path);
+    if (int error = removeFault.load(); error != 0) {
+        errno = error;
+        return false;
+    }
     return !p.empty() && ::unlink(p.c_str()) == 0;
 }
 
 bool RenameFile(std::string_view from, std::string_view to)
 {
     return ::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
+}
+
+NewNameResult RenameNoReplace(std::string_view from, std::string_view to)
+{
+    std::string f = NativePath(from), t = NativePath(to);
+    if (f.empty() || t.empty()) return NewNameResult::Failed;
+    if (::renameat2(AT_FDCWD, f.c_str(), AT_FDCWD, t.c_str(), RENAME_NOREPLACE) == 0) return NewNameResult::Done;
+    if (errno == EEXIST) return NewNameResult::Taken;
+    // File systems without the no-replace rename: a name taken meanwhile
+    // could still be replaced, which only another program racing us can do.
+    if (errno != EINVAL && errno != ENOSYS) return NewNameResult::Failed;
+    struct stat st;
+    if (::lstat(t.c_str(), &st) == 0) return NewNameResult::Taken;
+    return ::rename(f.c_str(), t.c_str()) == 0 ? NewNameResult::Done : NewNameResult::Failed;
+}
+
+NewNameResult LinkNoReplace(std::string_view from, std::string_view to)
+{
+    std::string f = NativePath(from), t = NativePath(to);
+    if (f.empty() || t.empty()) return NewNameResult::Failed;
+    if (::link(f.c_str(), t.c_str()) == 0) return NewNameResult::Done;
+    return errno == EEXIST ? NewNameResult::Taken : NewNameResult::Failed;
 }
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
@@ -220,14 +281,17 @@ FileHandle OpenFile(std::string_view path, OpenMode mode)
     case OpenMode::ReadWrite: flags |= O_RDWR; break;
     case OpenMode::CreateTruncate: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
     }
-    int fd = ::open(p.c_str(), flags, 0644);
-    if (fd >= 0) {
-        struct stat st;
-        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-            ::close(fd);
-            return FileHandle();
-        }
+    // Not blocking while it opens: a named pipe would otherwise wait for
+    // its other end. It is refused below with everything else not a file.
+    int fd = ::open(p.c_str(), flags | O_NONBLOCK, 0644);
+    if (fd < 0) return FileHandle();
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return FileHandle();
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return FileHandle(fd);
 }
 
@@ -267,6 +331,8 @@ void SetFolderSyncObserver(std::function<void(const std::string& folder)> observ
 bool CommitTempFile(std::string_view tempPath, std::string_view target)
 {
     std::string to = NativePath(target);
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return false;
     if (::rename(NativePath(tempPath).c_str(), to.c_str()) != 0) return false;
     // The rename is done either way; a folder that cannot be synced (some
     // file systems refuse) leaves the new file in place, not yet flushed.

@@ -15,13 +15,19 @@ namespace plat::os {
 // at all are kept as written, so the result also names files to be created.
 std::string NativePath(std::string_view path);
 
+// What stands at a path (links followed).
+enum class FileKind { None, Regular, Folder, Pipe, Device, Socket };
 struct FileFacts {
     bool exists = false;
     bool folder = false;
+    FileKind kind = FileKind::None;
     int64_t size = 0;
     std::time_t modified = 0;
 };
 FileFacts Facts(std::string_view path);
+// "a folder", "a named pipe", "a device", "a socket"; "a file" for a
+// regular one and "nothing" where nothing is.
+const char* FileKindText(FileKind kind);
 
 struct FolderEntry {
     std::string name;
@@ -35,6 +41,11 @@ enum class MakeFolderResult { Created, Exists, Failed };
 MakeFolderResult MakeFolder(std::string_view path);
 [[nodiscard]] bool RemoveFile(std::string_view path);
 [[nodiscard]] bool RenameFile(std::string_view from, std::string_view to);
+// Renames, or (hard) links, only when nothing has the new name yet: what
+// stands there is never replaced.
+enum class NewNameResult { Done, Taken, Failed };
+NewNameResult RenameNoReplace(std::string_view from, std::string_view to);
+NewNameResult LinkNoReplace(std::string_view from, std::string_view to);
 
 // An open file descriptor, closed with the object.
 class FileHandle {
@@ -66,7 +77,12 @@ private:
 // for a full disk) until it is set back to 0.
 void SetWriteFault(int error);
 
+// Tests: every RemoveFile fails with this errno until it is set back to 0.
+void SetRemoveFault(int error);
+
 enum class OpenMode { Read, Write, ReadWrite, CreateTruncate };
+// Regular files only: a folder, a named pipe or a device is refused, and
+// opening one never waits for a writer or reader at its other end.
 FileHandle OpenFile(std::string_view path, OpenMode mode);
 
 // A new empty file next to the target, for writing a replacement that is
@@ -74,7 +90,9 @@ FileHandle OpenFile(std::string_view path, OpenMode mode);
 // by ".tmp." and six letters or digits.
 FileHandle CreateTempBeside(std::string_view target, std::string& tempPath);
 // Renames the complete temporary file over the target, then syncs the folder
-// so that the new name survives a crash. False when the rename fails.
+// so that the new name survives a crash. False when the rename fails, or
+// when the target is anything but a regular file (a folder, a named pipe or
+// a device is never replaced).
 [[nodiscard]] bool CommitTempFile(std::string_view tempPath, std::string_view target);
 // Flushes a folder's entries to the disk; false when it cannot.
 [[nodiscard]] bool SyncFolder(std::string_view folder);

@@ -148,6 +148,9 @@ WindowRecord* FindRecordByNative(const void* native);
 // The client size of an outer rectangle under the record's style.
 void ClientFromOuter(const WindowRecord& record, const OsRect& outer, int32_t& width, int32_t& height);
 void UseWindowedMessageBoxes();
+// A message box's text with line breaks put in, so that the box fits its
+// screen and the SDL window (may be nullptr) it is centred over.
+std::string FitBoxText(const std::string& text, void* parentSdlWindow);
 // A 32-bit top-down BMP of the pixels.
 [[nodiscard]] bool WriteBmp(const std::string& path, const std::vector<uint32_t>& pixels, int32_t width, int32_t height);
 // The pixels of a registered icon (nullptr when unknown).

@@ -549,7 +549,8 @@ BoxAnswer SdlMessageBox(const MessageBoxRequest& request)
     data.flags = flags | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
     data.window = SDL_GetKeyboardFocus();
     data.title = request.caption.c_str();
-    data.message = request.text.c_str();
+    const std::string text = FitBoxText(request.text, data.window);
+    data.message = text.c_str();
     data.numbuttons = count;
     data.buttons = buttons;
     int chosen = -1;

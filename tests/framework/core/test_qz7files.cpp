@@ -58,6 +58,11 @@ TEST(FilesTest, FoldersAndRemoval)
     EXPECT_FALSE(IsFile(dir.File("f")));
     EXPECT_EQ(FileDate(dir.File("f")), -1);
     EXPECT_EQ(FileSizeOf(dir.File("f")), 0);
+    // A named pipe is no file: not counted as one, nor removed as one.
+    ASSERT_EQ(0, ::mkfifo(dir.File("pipe").c_str(), 0644));
+    EXPECT_FALSE(IsFile(dir.File("pipe")));
+    EXPECT_EQ(RemoveFile(dir.File("pipe")), QZRES_NOFILE);
+    EXPECT_TRUE(std::filesystem::exists(dir.File("pipe")));
 }
 
 TEST(FilesTest, FileDateIsPackedDos)

@@ -12,15 +12,18 @@
 #include <zlib.h>
 
 // The largest single request made of operator new since the last reset: the
-// peak a load costs is bounded by what it asks for at once.
+// peak a load costs is bounded by what it asks for at once. And how many
+// requests of a mebibyte or more were made: data inflated in place takes one.
 namespace {
 std::atomic<size_t> largestAllocation{0};
+std::atomic<int> largeAllocations{0};
 
 void* Allocate(size_t n)
 {
     size_t seen = largestAllocation.load();
     while (n > seen && !largestAllocation.compare_exchange_weak(seen, n)) {
     }
+    if (n >= (size_t(1) << 20)) ++largeAllocations;
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
@@ -503,8 +506,11 @@ TEST(TQZIceDataTest, InflationStopsOnceTheDataSizeHasArrived)
 }
 
 // A header may claim up to 1032 times its compressed bytes (deflate's best
-// ratio); the buffer grows only as the stream proves the data is there.
-TEST(TQZIceDataTest, AClaimedSizeCostsNothingUntilTheDataProvesIt)
+// ratio): a claim past that is refused before anything of its size is asked
+// for, and one within it costs no more than the claim (its pages only as the
+// data fills them). Data that is there inflates in place: one buffer of its
+// size, never a growing one copied on the way.
+TEST(TQZIceDataTest, AClaimedSizeIsBoundedAndRealDataInflatesInPlace)
 {
     std::string junk = RandomBytes(64 * 1024, 5);
     std::string real = Zlib(TextLike(1 << 20)) + RandomBytes(60 * 1024, 6);  // 1 MiB, then junk
@@ -515,8 +521,9 @@ TEST(TQZIceDataTest, AClaimedSizeCostsNothingUntilTheDataProvesIt)
         uint32_t claimed;
         size_t mostAllocated;
     } cases[] = {
-        {"64 KiB of junk claiming 64 MiB", junk, 64 * kMiB, 256 * 1024},
-        {"a stream of 1 MiB claiming 60 MiB", real, 60 * kMiB, 2 * kMiB + 64 * 1024},
+        {"64 KiB of junk claiming past the ratio", junk, 1032 * 64 * 1024 + 1, 256 * 1024},
+        {"64 KiB of junk claiming 64 MiB", junk, 64 * kMiB, 64 * kMiB},
+        {"a stream of 1 MiB claiming 60 MiB", real, 60 * kMiB, 60 * kMiB},
     };
     for (const Case& c : cases) {
         std::string bytes = Ice().Head(kPacked, 0, c.claimed, 0).U32(uint32_t(c.packed.size())).Raw(c.packed).bytes;
@@ -525,11 +532,14 @@ TEST(TQZIceDataTest, AClaimedSizeCostsNothingUntilTheDataProvesIt)
         EXPECT_FALSE(Load(node, bytes)) << c.what;
         EXPECT_LE(largestAllocation.load(), c.mostAllocated) << c.what;
     }
-    // The same doubling still reaches a large size that is really there.
     std::string text = TextLike(3 * kMiB + 17), z = Zlib(text);
     std::string bytes = Ice().Head(kPacked, 0, uint32_t(text.size()), 0).U32(uint32_t(z.size())).Raw(z).bytes;
     TQZIceData node;
-    ASSERT_TRUE(Load(node, bytes));
+    largeAllocations = 0;
+    largestAllocation = 0;
+    ASSERT_TRUE(node.LoadFromBytes(bytes.data(), int64_t(bytes.size())));
+    EXPECT_EQ(1, largeAllocations.load()) << "one buffer, filled in place";
+    EXPECT_EQ(text.size(), largestAllocation.load());
     EXPECT_TRUE(DataOf(node) == text);
 }
 

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -88,6 +92,27 @@ TEST(CoreGameTest, LogStartsANewFilePastItsLimitAndKeepsOnePrevious)
     EXPECT_EQ(size(previous), kLogFileLimit);
     std::string current = vqtest::ReadFile(log);
     EXPECT_EQ(current.substr(current.size() - 6), "last\r\n");
+}
+
+// A named pipe where the log goes: the line is not written there, and the
+// program does not wait for a reader at the pipe's other end.
+TEST(CoreGameTest, LogNeverWaitsOnAPipeInPlaceOfItsFile)
+{
+    vqtest::TempDir dir;
+    const std::string log = dir.File("log.txt");
+    ASSERT_EQ(0, ::mkfifo(log.c_str(), 0644));
+    SetLogFileForTesting(log);
+    auto written = std::async(std::launch::async, [] { return WriteLog("a line"); });
+    if (written.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "the log waited on the pipe";
+        int reader = ::open(log.c_str(), O_RDONLY | O_NONBLOCK);
+        written.wait();
+        if (reader >= 0) ::close(reader);
+    }
+    SetLogFileForTesting("");
+    struct stat st;
+    ASSERT_EQ(0, ::stat(log.c_str(), &st));
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST(CoreGameDeathTest, FatalErrorExitsNonZeroAfterItsBox)

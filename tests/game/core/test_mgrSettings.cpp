@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <sys/stat.h>
 #include <filesystem>
 
 namespace {
@@ -93,12 +95,96 @@ TEST_F(SettingsTest, TypedReadsFollowTheirRules)
 
 TEST_F(SettingsTest, FailedSaveIsReported)
 {
+    vqtest::WriteFile(user + "Settings.txt", "Speed.Deal=\"700\"\r\n");
     Start();
-    // A folder where the file should go: the rename over it fails.
-    std::filesystem::create_directories(user + "Settings.txt/inside");
     SetSetting("Speed.Deal", "800");
+    plat::os::SetWriteFault(ENOSPC);
     EXPECT_FALSE(manager->SaveSettings());
-    EXPECT_TRUE(std::filesystem::is_directory(user + "Settings.txt/inside"));
+    plat::os::SetWriteFault(0);
+    EXPECT_EQ(UserFile("Settings.txt"), "Speed.Deal=\"700\"\r\n");
+}
+
+// A damaged file gives what it holds whole and says what it dropped; before
+// the first save replaces it, it is kept beside it once. A whole file keeps
+// even the keys of another version.
+TEST_F(SettingsTest, DamagedSettingsGiveWhatTheyHoldWholeAndAreKeptOnce)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<std::pair<const char*, const char*>> values;  // read; "" for dropped
+        const char* logged;                                        // nullptr: not damaged
+    } cases[] = {
+        {"whole, with a key of a newer version",
+         "Speed.Deal=\"700\"\r\nFuture.Option=\"on\"\r\n// a note\r\n\r\n",
+         {{"Speed.Deal", "700"}, {"Future.Option", "on"}},
+         nullptr},
+        {"cut short", "Speed.Deal=\"700\"\r\nAudio.Vol", {{"Speed.Deal", "700"}}, "1 lines that are no setting (2)"},
+        {"garbage between",
+         std::string("Speed.Deal=\"700\"\r\n\x8f\x01\xfe=\"\x02\"\r\nFuture.Option=\"on\"\r\nTutorials.Bidding=\"2\"\r\n"
+                     "Audio.Volume=\"61\" trailing\r\n"),
+         {{"Speed.Deal", "700"}, {"Tutorials.Bidding", "2"}, {"Future.Option", ""}, {"Audio.Volume", "50"}},
+         "2 lines that are no setting (2, 5); keys the program does not know: Future.Option"},
+        {"random bytes that parse", "k\x07y=\"v\"\r\nSpeed.Deal=\"20\"",
+         {{"Speed.Deal", "20"}}, "1 lines that are no setting (1)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(user);
+        std::filesystem::create_directories(user);
+        vqtest::WriteFile(user + "Settings.txt", c.text);
+        Start();
+        for (const auto& [key, value] : c.values) EXPECT_EQ(SettingText(key), value) << key;
+        const std::string log = UserFile("log.txt");
+        if (c.logged) {
+            EXPECT_NE(log.find(std::string("Settings.txt is damaged; dropped: ") + c.logged), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(log.find("damaged"), std::string::npos) << log;
+        }
+        SetSetting("Speed.Play", "111");
+        ASSERT_TRUE(manager->SaveSettings());
+        SetSetting("Speed.Play", "112");
+        ASSERT_TRUE(manager->SaveSettings());
+        std::vector<std::string> kept;
+        for (const auto& e : std::filesystem::directory_iterator(user))
+            if (e.path().filename().string().rfind("Settings.txt.damaged-", 0) == 0) kept.push_back(e.path());
+        ASSERT_EQ(kept.size(), c.logged ? 1u : 0u) << "kept once when damaged";
+        if (c.logged) {
+            EXPECT_EQ(vqtest::ReadFile(kept[0]), c.text);
+        }
+        const std::string saved = UserFile("Settings.txt");
+        EXPECT_NE(saved.find("Speed.Play=\"112\""), std::string::npos) << saved;
+        for (const auto& [key, value] : c.values)
+            if (*value && std::string(value) != "50") {
+                EXPECT_NE(saved.find(std::string(key) + "=\"" + value + "\""), std::string::npos) << saved;
+            }
+        manager.reset();
+    }
+}
+
+// What is no file, or far larger than any settings the program writes, is
+// not read (the start stays quick) and is moved aside whole; the defaults
+// hold and the next save writes a new file.
+TEST_F(SettingsTest, SettingsThatAreNoFileOrHugeAreMovedAsideWhole)
+{
+    for (const char* kind : {"folder", "pipe", "huge"}) {
+        SCOPED_TRACE(kind);
+        std::filesystem::remove_all(user);
+        std::filesystem::create_directories(user);
+        const std::string file = user + "Settings.txt";
+        ASSERT_TRUE(vqtest::MakeStrangeFile(file, kind, "Speed.Deal=\"700\""));
+        Start();
+        EXPECT_EQ(SettingInt("Speed.Deal"), 300);
+        const std::string aside = vqtest::KeptBeside(file);
+        ASSERT_FALSE(aside.empty());
+        EXPECT_NE(UserFile("log.txt").find("Settings.txt was not read: the defaults are used"), std::string::npos);
+        SetSetting("Speed.Deal", "800");
+        ASSERT_TRUE(manager->SaveSettings());
+        EXPECT_EQ(UserFile("Settings.txt").find("Speed.Deal=\"800\""), 0u);
+        EXPECT_EQ(std::string(kind) == "huge", std::filesystem::is_regular_file(aside));
+        EXPECT_EQ(std::string(kind) == "pipe", std::filesystem::is_fifo(aside));
+        manager.reset();
+    }
 }
 
 TEST_F(SettingsTest, OutdatedFolderLosesOnlyTheProgramsOwnFiles)
@@ -145,6 +231,30 @@ TEST_F(SettingsTest, DamagedVersionFileKeepsTheUsersFiles)
             EXPECT_EQ(UserFile(file), "kept") << file;
         EXPECT_EQ(UserFile("Version.txt"), "Version 1.90\r\nSettings 1.90");
         EXPECT_NE(UserFile("log.txt").find("Version.txt"), std::string::npos);
+    }
+}
+
+// A version file that is no file, or far too large to be one the program
+// wrote, is not read: it is moved aside whole and written anew, and the
+// player's files stay.
+TEST_F(SettingsTest, VersionFileThatIsNoFileOrHugeIsMovedAsideAndWrittenAnew)
+{
+    for (const char* kind : {"folder", "pipe", "huge"}) {
+        SCOPED_TRACE(kind);
+        std::filesystem::remove_all(user);
+        std::filesystem::create_directories(user);
+        const std::string file = user + "Version.txt";
+        ASSERT_TRUE(vqtest::MakeStrangeFile(file, kind, "Version 1.80\r\nSettings 1.80"));
+        vqtest::WriteFile(user + "Savedgame.txt", "kept");
+        ResetSettingsIfOutdated();
+        EXPECT_EQ(UserFile("Savedgame.txt"), "kept");
+        EXPECT_EQ(UserFile("Version.txt"), "Version 1.90\r\nSettings 1.90");
+        const std::string aside = vqtest::KeptBeside(file);
+        ASSERT_FALSE(aside.empty());
+        EXPECT_EQ(std::string(kind) == "folder", std::filesystem::is_regular_file(aside + "/inside"));
+        EXPECT_EQ(std::string(kind) == "pipe", std::filesystem::is_fifo(aside));
+        EXPECT_EQ(std::string(kind) == "huge" ? 100 << 20 : 0,
+                  std::filesystem::is_regular_file(aside) ? int(std::filesystem::file_size(aside)) : 0);
     }
 }
 

@@ -7,12 +7,20 @@
 #include "mgrSteam.h"
 #include "mgrTimers.h"
 #include "clShellLinks.h"
+#include "clUserFiles.h"
+#include "osDesktop.h"
+#include "osFiles.h"
 #include "qz7files.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -146,9 +154,19 @@ TEST_F(GameflowSessionTest, ContinueForASeatThatContinuedSubmitsNothing)
     EXPECT_EQ(1, Session->Governor().QueueLength());
 }
 
-TEST_F(GameflowSessionTest, SavingWithoutAGameDeletesTheSavedFileAndLoadingRestoresAGame)
+// The local time a kept file is named with.
+std::string TimeStamp(std::time_t t)
 {
-    const std::string file = UserFolder() + "Savedgame.txt";
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d-%H%M%S", &local);
+    return text;
+}
+
+// A game dealt and bid on: one in progress, as a saved game holds it.
+void DealAGame()
+{
     Gameflow->NewGame(false);
     Session->ProcessActions();
     Gameflow->NewHand();
@@ -160,6 +178,12 @@ TEST_F(GameflowSessionTest, SavingWithoutAGameDeletesTheSavedFileAndLoadingResto
         Session->FinishMoves();
     }
     Session->StartBidding();
+}
+
+TEST_F(GameflowSessionTest, SavingWithoutAGameDeletesTheSavedFileAndLoadingRestoresAGame)
+{
+    const std::string file = UserFolder() + "Savedgame.txt";
+    DealAGame();
     ASSERT_TRUE(Session->GameInProgress());
     (void)Gameflow->SaveGame();
     EXPECT_TRUE(Logged("Saving game"));
@@ -174,10 +198,114 @@ TEST_F(GameflowSessionTest, SavingWithoutAGameDeletesTheSavedFileAndLoadingResto
     EXPECT_TRUE(Logged("Loading saved game"));
     EXPECT_EQ(hand, Session->HandOf(1).ToText());
 
+    // The loaded game ends: its file goes.
+    Session->NewGame(1);
+    ASSERT_FALSE(Session->GameInProgress());
+    EXPECT_TRUE(Gameflow->SaveGame());
+    EXPECT_TRUE(Logged("Saved game data deleted"));
+    EXPECT_FALSE(IsFile(file));
+}
+
+// A run that never loaded the saved game leaves it alone: it is the
+// player's, whatever this run did.
+TEST_F(GameflowSessionTest, ASavedGameThisRunDidNotLoadIsNeverDeleted)
+{
+    const std::string file = UserFolder() + "Savedgame.txt";
+    vqtest::WriteFile(plat::os::NativePath(file), "the player's");
+    EXPECT_TRUE(Gameflow->SaveGame());
+    EXPECT_TRUE(Logged("Saved game data kept: " + file + " was not loaded"));
+    EXPECT_EQ("the player's", vqtest::ReadFile(plat::os::NativePath(file)));
+}
+
+// A saved game that does not load is moved aside, so that no quit deletes it
+// and no start reads it as the saved game again; the box that says why also
+// says where it is. A second failure keeps its own file beside the first.
+TEST_F(GameflowSessionTest, ASavedGameThatDoesNotLoadIsKeptAsideAndTheBoxSaysWhere)
+{
+    const std::string user = plat::os::NativePath(UserFolder()), file = user + "Savedgame.txt";
+    DealAGame();
+    std::string whole;
+    ASSERT_TRUE(SaveGameText(*Session, whole));
+    std::string newer = whole;
+    newer.replace(newer.find("Version 1.90"), 12, "Version 1.95");
     ResetManagerRegistry();
     SetUp();
-    (void)Gameflow->SaveGame();
-    EXPECT_TRUE(Logged("Saved game data deleted"));
+    std::time_t now = 1715508900;
+    SetKeepAsideClock([&now] { return now; });
+    std::vector<plat::os::MessageBoxRequest> boxes;
+    plat::os::SetMessageBoxHandler([&](const plat::os::MessageBoxRequest& r) {
+        boxes.push_back(r);
+        return plat::os::BoxAnswer::Ok;
+    });
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        const char* why;     // the word in the kept file's name
+        const char* reason;  // the start of the box
+    } cases[] = {
+        {"truncated", [&] { vqtest::WriteFile(file, whole.substr(0, whole.size() - 5)); }, "failed-to-load",
+         "Unable to load the saved game: the file is not a saved game"},
+        {"garbage", [&] { vqtest::WriteFile(file, "\x13\x99garbage{{"); }, "failed-to-load",
+         "Unable to load the saved game: the file is not a saved game"},
+        {"newer", [&] { vqtest::WriteFile(file, newer); }, "failed-to-load",
+         "Load game version mismatch! Loading \"Version 1.95\", expected \"Version 1.90\""},
+        {"folder", [&] { ASSERT_TRUE(vqtest::MakeStrangeFile(file, "folder")); }, "not-a-file",
+         "Unable to load the saved game: it is a folder, not a file"},
+        {"pipe", [&] { ASSERT_TRUE(vqtest::MakeStrangeFile(file, "pipe")); }, "not-a-file",
+         "Unable to load the saved game: it is a named pipe, not a file"},
+        {"huge",
+         [&] {
+             vqtest::WriteFile(file, whole);
+             std::filesystem::resize_file(file, kUserTextFileLimit + 1);
+         },
+         "too-large", "Unable to load the saved game: it is larger than 64 KiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        now += 60;  // each case's files under a time of their own
+        for (const char* suffix : {"", "-2"}) {
+            std::filesystem::remove_all(file);
+            c.make();
+            const auto type = std::filesystem::status(file).type();
+            const std::string bytes = type == std::filesystem::file_type::regular ? vqtest::ReadFile(file) : "";
+            boxes.clear();
+            Gameflow->LoadGame();
+            EXPECT_FALSE(Session->GameInProgress());
+            const std::string kept = file + "." + c.why + "-" + TimeStamp(now) + suffix;
+            ASSERT_EQ(1u, boxes.size());
+            EXPECT_EQ(0u, boxes[0].text.find(c.reason)) << boxes[0].text;
+            EXPECT_NE(std::string::npos, boxes[0].text.find("\n\nThe file is kept as " + kept + ".")) << boxes[0].text;
+            EXPECT_EQ(type, std::filesystem::status(kept).type());
+            if (!bytes.empty()) {
+                EXPECT_TRUE(bytes == vqtest::ReadFile(kept));
+            }
+            // No game: the quit deletes nothing, the kept file stays.
+            EXPECT_TRUE(Gameflow->SaveGame());
+            EXPECT_FALSE(std::filesystem::exists(file));
+            EXPECT_EQ(type, std::filesystem::status(kept).type());
+        }
+    }
+    plat::os::SetMessageBoxHandler(nullptr);
+    SetKeepAsideClock(nullptr);
+}
+
+// The old saved game of a game that is over cannot be deleted: that is
+// told, not passed over, and the file stays.
+TEST_F(GameflowSessionTest, ASavedGameThatCannotBeDeletedIsReported)
+{
+    const std::string file = UserFolder() + "Savedgame.txt";
+    DealAGame();
+    ASSERT_TRUE(Gameflow->SaveGame());
+    Session->NewGame(1);
+    plat::os::SetRemoveFault(EACCES);
+    EXPECT_FALSE(Gameflow->SaveGame());
+    plat::os::SetRemoveFault(0);
+    EXPECT_TRUE(Gameflow->RemoveFailed());
+    EXPECT_FALSE(Gameflow->SaveFailed());
+    EXPECT_TRUE(Logged("The saved game could not be deleted: " + file));
+    EXPECT_TRUE(IsFile(file));
+    EXPECT_TRUE(Gameflow->SaveGame()) << "tried again";
+    EXPECT_FALSE(Gameflow->RemoveFailed());
     EXPECT_FALSE(IsFile(file));
 }
 

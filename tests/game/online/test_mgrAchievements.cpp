@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
@@ -212,6 +213,81 @@ TEST_F(AchievementTest, UserFilesSkipUnknownIdsAndBadValues)
     EXPECT_EQ(DateTimeToText(a.FindAchievementById(1)->unlockTime), "2021-06-01 08:30:00");
     EXPECT_EQ(a.FindStatistic("hands_seen").value, 4);
     EXPECT_EQ(a.FindStatistic("points").value, 0) << "never negative";
+}
+
+// Damaged progress files give what they hold whole and say what they
+// dropped; before the first save replaces them each is kept beside its new
+// file once, so nothing the player had is lost.
+TEST_F(AchievementTest, DamagedProgressFilesGiveWhatTheyHoldWholeAndAreKeptOnce)
+{
+    WriteDefinitions(ThreeTrickAchievements(), BasicStatistics());
+    const std::string userdata = "1,2,\"2021-06-01 08:30:00\"\r\n\x81\x07\xfe,,\r\n42,1,\"1899-12-30 00:00:00\"\r\n3,4,\"1899-12-30 00:0";
+    const std::string statistics = "hands_seen=4\r\n\x01\x9c=\xff\r\nfuture_count=9\r\npoints=1x\r\n";
+    vqtest::WriteFile(UserPath("Player.userdata"), userdata);
+    vqtest::WriteFile(UserPath("Player.statistics"), statistics);
+    TAchievements& a = Start();
+    EXPECT_EQ(a.FindAchievementById(1)->progress, 2);
+    EXPECT_TRUE(a.FindAchievementById(1)->unlocked);
+    EXPECT_EQ(a.FindAchievementById(3)->progress, 4) << "the cut date reads as locked";
+    EXPECT_EQ(a.FindStatistic("hands_seen").value, 4);
+    const std::string log = UserFile("log.txt");
+    EXPECT_NE(log.find(UserPath("Player.userdata") +
+                       " is damaged; dropped: 2 lines that are no progress (2, 4); 1 lines of achievements this "
+                       "version does not have (3)"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(UserPath("Player.statistics") + " is damaged; dropped: 2 lines that are no statistic (2, 4)"),
+              std::string::npos)
+        << log;
+    for (int round = 0; round < 2; ++round) {
+        a.ProcessTrigger("HAND");
+        ASSERT_TRUE(a.SaveProgress());
+    }
+    for (const auto& [name, original] : {std::pair{"Player.userdata", userdata}, {"Player.statistics", statistics}}) {
+        std::vector<std::string> kept;
+        for (const auto& e : std::filesystem::directory_iterator(UserPath("")))
+            if (e.path().filename().string().rfind(std::string(name) + ".damaged-", 0) == 0) kept.push_back(e.path());
+        ASSERT_EQ(kept.size(), 1u) << name;
+        EXPECT_TRUE(vqtest::ReadFile(kept[0]) == original) << name;
+    }
+    EXPECT_EQ(UserFile("Player.statistics"), "hands_seen=6\r\npoints=0\r\nfuture_count=9\r\n");
+    // Files as the program writes them are whole: nothing is kept again.
+    TAchievements& b = Start();
+    b.ProcessTrigger("HAND");
+    ASSERT_TRUE(b.SaveProgress());
+    int copies = 0;
+    for (const auto& e : std::filesystem::directory_iterator(UserPath("")))
+        copies += e.path().filename().string().find(".damaged-") != std::string::npos;
+    EXPECT_EQ(copies, 2);
+}
+
+// A progress file that is no file, or far larger than the program writes,
+// is not read (the start stays quick): it is moved aside whole and the
+// next save writes a new one.
+TEST_F(AchievementTest, ProgressFilesThatAreNoFileOrHugeAreMovedAsideWhole)
+{
+    WriteDefinitions(ThreeTrickAchievements(), BasicStatistics());
+    for (const char* name : {"Player.userdata", "Player.statistics"}) {
+        for (const char* kind : {"folder", "pipe", "huge"}) {
+            SCOPED_TRACE(std::string(name) + " " + kind);
+            std::filesystem::remove_all(UserPath(""));
+            const std::string file = UserPath(name);
+            std::filesystem::create_directories(UserPath(""));
+            ASSERT_TRUE(vqtest::MakeStrangeFile(file, kind, "hands_seen=4\r\n3,4,\"1899-12-30 00:00:00\"\r\n"));
+            TAchievements& a = Start();
+            EXPECT_EQ(a.FindStatistic("hands_seen").value, 0);
+            EXPECT_EQ(a.FindAchievementById(3)->progress, 0);
+            EXPECT_NE(UserFile("log.txt").find(file + " was not read: no progress from it"), std::string::npos);
+            a.ProcessTrigger("HAND");
+            ASSERT_TRUE(a.SaveProgress());
+            EXPECT_TRUE(std::filesystem::is_regular_file(file));
+            const std::string aside = vqtest::KeptBeside(file);
+            ASSERT_FALSE(aside.empty());
+            EXPECT_EQ(std::string(kind) == "pipe", std::filesystem::is_fifo(aside));
+            EXPECT_EQ(std::string(kind) == "folder", std::filesystem::is_regular_file(aside + "/inside"));
+            EXPECT_EQ(std::string(kind) == "huge", std::filesystem::is_regular_file(aside));
+        }
+    }
 }
 
 // Six achievements that count statistics, and their statistics.

@@ -160,6 +160,28 @@ TEST_P(FullDiskAtQuit, NothingIsShownWhenEverythingIsSaved)
 INSTANTIATE_TEST_SUITE_P(Way, FullDiskAtQuit, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "WindowClosed" : "MenuQuit"; });
 
+// The old saved game of a game that is over could not be deleted: the box
+// at the end says so, whichever way the player quit, and the file stays.
+TEST_P(FullDiskAtQuit, AnOldSavedGameThatCannotBeDeletedIsNamed)
+{
+    GameInProgress();
+    ASSERT_TRUE(Gameflow->SaveGame());
+    Session->NewGame(1);  // the game is over
+    plat::os::SetRemoveFault(EACCES);
+    if (GetParam()) {
+        engine->OnWindowClose(nullptr);
+    } else {
+        StateEngine->Current()->HandleEvent(4);
+    }
+    Frame();
+    ASSERT_TRUE(engine->Terminated());
+    engine.reset();
+    plat::os::SetRemoveFault(0);
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(NotRemovedText(UserFolder() + "Savedgame.txt"), boxes[0].text);
+    EXPECT_TRUE(IsFile(UserFolder() + "Savedgame.txt"));
+}
+
 TEST(UnsavedTextTest, NamesOneTwoOrThreeThings)
 {
     EXPECT_NE(std::string::npos, UnsavedText({"the settings"}).find("could not save the settings in "));

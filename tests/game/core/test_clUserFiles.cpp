@@ -1,0 +1,127 @@
+#include "clUserFiles.h"
+#include "coreGameDiagnostics.h"
+#include "osFiles.h"
+#include "testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of its own, a fixed clock for the names and the log in a file.
+class UserFilesTest : public ::testing::Test {
+protected:
+    vqtest::TempDir dir;
+    // 2024-05-12 10:15:00 local time.
+    std::time_t now = [] {
+        std::tm t{};
+        t.tm_year = 124, t.tm_mon = 4, t.tm_mday = 12, t.tm_hour = 10, t.tm_min = 15, t.tm_isdst = -1;
+        return std::mktime(&t);
+    }();
+    void SetUp() override
+    {
+        SetKeepAsideClock([this] { return now; });
+        SetLogFileForTesting(dir.File("log.txt"));
+    }
+    void TearDown() override
+    {
+        SetKeepAsideClock(nullptr);
+        SetLogFileForTesting("");
+    }
+    std::string Log() { return vqtest::ReadFile(dir.File("log.txt")); }
+    fs::file_type TypeOf(const std::string& name) { return fs::symlink_status(dir.File(name)).type(); }
+};
+
+TEST_F(UserFilesTest, OnlyARegularFileWithinTheLimitIsReadTheRestIsMovedAsideWhole)
+{
+    vqtest::WriteFile(dir.File("small"), "abc");
+    vqtest::WriteFile(dir.File("limit"), std::string(100, 'x'));
+    vqtest::WriteFile(dir.File("large"), std::string(101, 'y'));
+    fs::create_directory(dir.File("folder"));
+    vqtest::WriteFile(dir.File("folder/inside"), "kept");
+    ASSERT_EQ(0, ::mkfifo(dir.File("pipe").c_str(), 0644));
+    const struct {
+        const char* name;
+        TUserFileState state;
+        const char* bytes;
+        const char* keptAs;
+        fs::file_type kept;
+    } cases[] = {
+        {"missing", TUserFileState::Absent, "", "", fs::file_type::not_found},
+        {"small", TUserFileState::Read, "abc", "", fs::file_type::regular},
+        {"limit", TUserFileState::Read, nullptr, "", fs::file_type::regular},
+        {"large", TUserFileState::Refused, "", "large.too-large-2024-05-12-101500", fs::file_type::regular},
+        {"folder", TUserFileState::Refused, "", "folder.not-a-file-2024-05-12-101500", fs::file_type::directory},
+        {"pipe", TUserFileState::Refused, "", "pipe.not-a-file-2024-05-12-101500", fs::file_type::fifo},
+    };
+    for (const auto& c : cases) {
+        const TUserFile f = ReadUserFile(dir.File(c.name), 100);
+        EXPECT_EQ(c.state, f.state) << c.name;
+        if (c.bytes) {
+            EXPECT_EQ(c.bytes, f.bytes) << c.name;
+        }
+        if (*c.keptAs) {
+            EXPECT_EQ(dir.File(c.keptAs), f.keptAs) << c.name;
+            EXPECT_EQ(c.kept, TypeOf(c.keptAs)) << c.name;
+            EXPECT_EQ(fs::file_type::not_found, TypeOf(c.name)) << c.name << " is still in its place";
+            EXPECT_NE(std::string::npos, Log().find(dir.File(c.name) + ": " + f.problem + "; not read, moved aside to " +
+                                                    dir.File(c.keptAs)))
+                << Log();
+        } else {
+            EXPECT_EQ("", f.keptAs) << c.name;
+            EXPECT_EQ(c.kept, TypeOf(c.name)) << c.name;
+        }
+    }
+    EXPECT_EQ(std::string(100, 'x'), ReadUserFile(dir.File("limit"), 100).bytes);
+    EXPECT_EQ(std::string(101, 'y'), vqtest::ReadFile(dir.File("large.too-large-2024-05-12-101500")));
+    EXPECT_EQ("kept", vqtest::ReadFile(dir.File("folder.not-a-file-2024-05-12-101500/inside")));
+    EXPECT_NE(std::string::npos, Log().find("it is a named pipe, not a file"));
+    EXPECT_NE(std::string::npos, Log().find("it is a folder, not a file"));
+}
+
+// Two failures in the same second: the second never replaces the first,
+// whether moved or copied.
+TEST_F(UserFilesTest, KeptFilesNeverReplaceOneAnother)
+{
+    vqtest::WriteFile(dir.File("Savedgame.txt"), "first");
+    EXPECT_EQ(dir.File("Savedgame.txt.failed-to-load-2024-05-12-101500"),
+              KeepAside(dir.File("Savedgame.txt"), kAsideFailedToLoad));
+    vqtest::WriteFile(dir.File("Savedgame.txt"), "second");
+    EXPECT_EQ(dir.File("Savedgame.txt.failed-to-load-2024-05-12-101500-2"),
+              KeepAside(dir.File("Savedgame.txt"), kAsideFailedToLoad));
+    EXPECT_EQ("first", vqtest::ReadFile(dir.File("Savedgame.txt.failed-to-load-2024-05-12-101500")));
+    EXPECT_EQ("second", vqtest::ReadFile(dir.File("Savedgame.txt.failed-to-load-2024-05-12-101500-2")));
+    EXPECT_FALSE(fs::exists(dir.File("Savedgame.txt")));
+    EXPECT_EQ("", KeepAside(dir.File("Savedgame.txt"), kAsideFailedToLoad)) << "nothing to move";
+
+    vqtest::WriteFile(dir.File("Settings.txt"), "damaged");
+    EXPECT_EQ(dir.File("Settings.txt.damaged-2024-05-12-101500"), KeepCopyAside(dir.File("Settings.txt"), kAsideDamaged));
+    EXPECT_EQ(dir.File("Settings.txt.damaged-2024-05-12-101500-2"),
+              KeepCopyAside(dir.File("Settings.txt"), kAsideDamaged));
+    EXPECT_EQ("damaged", vqtest::ReadFile(dir.File("Settings.txt")));
+    EXPECT_EQ("damaged", vqtest::ReadFile(dir.File("Settings.txt.damaged-2024-05-12-101500")));
+    // The copy stays as it was when the file is then replaced.
+    vqtest::WriteFile(dir.File("new"), "whole");
+    ASSERT_EQ(0, ::rename(dir.File("new").c_str(), dir.File("Settings.txt").c_str()));
+    EXPECT_EQ("damaged", vqtest::ReadFile(dir.File("Settings.txt.damaged-2024-05-12-101500")));
+}
+
+TEST_F(UserFilesTest, WayIsClearedOnlyOfWhatIsNotAFile)
+{
+    vqtest::WriteFile(dir.File("file"), "mine");
+    ASSERT_EQ(0, ::mkfifo(dir.File("pipe").c_str(), 0644));
+    EXPECT_TRUE(ClearWayFor(dir.File("file")));
+    EXPECT_TRUE(ClearWayFor(dir.File("missing")));
+    EXPECT_TRUE(ClearWayFor(dir.File("pipe")));
+    EXPECT_EQ("mine", vqtest::ReadFile(dir.File("file")));
+    EXPECT_EQ(fs::file_type::not_found, TypeOf("pipe"));
+    EXPECT_EQ(fs::file_type::fifo, TypeOf("pipe.not-a-file-2024-05-12-101500"));
+    EXPECT_NE(std::string::npos, Log().find(dir.File("pipe") + ": a named pipe stood in the file's place"));
+}
+
+}  // namespace
