@@ -313,6 +313,7 @@ std::string WriteProblem(const std::string& path, int systemError)
     case ENOENT: return "the folder " + folder + " does not exist";
     case ENOTDIR: return "a part of the path " + folder + " is not a folder";
     case EISDIR: return ShownPath(path) + " is a folder";
+    case EEXIST: return ShownPath(path) + " is not a file (a pipe or device stands there)";
     case ENAMETOOLONG: return "the name is too long";
     case 0: return "the system gave no reason";
     default: return std::strerror(systemError);

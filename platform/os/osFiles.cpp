@@ -332,7 +332,10 @@ bool CommitTempFile(std::string_view tempPath, std::string_view target)
 {
     std::string to = NativePath(target);
     struct stat st;
-    if (::lstat(to.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return false;
+    if (::lstat(to.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EEXIST;  // the caller names the cause
+        return false;
+    }
     if (::rename(NativePath(tempPath).c_str(), to.c_str()) != 0) return false;
     // The rename is done either way; a folder that cannot be synced (some
     // file systems refuse) leaves the new file in place, not yet flushed.

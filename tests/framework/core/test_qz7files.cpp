@@ -151,6 +151,7 @@ TEST(FilesTest, AFailedWriteSaysWhy)
     vqtest::TempDir dir;
     vqtest::WriteFile(dir.File("plain"), "x");
     ASSERT_EQ(CreateFolder(dir.File("sub")), QZRES_OK);
+    ASSERT_EQ(0, ::mkfifo(dir.File("pipe").c_str(), 0600));
     struct Case {
         const char* name;
         std::string path;
@@ -161,6 +162,8 @@ TEST(FilesTest, AFailedWriteSaysWhy)
         {"a file in place of the folder", dir.File("plain/x.cards"), 0, ENOTDIR,
          "a part of the path " + dir.File("plain/") + " is not a folder"},
         {"a folder in place of the file", dir.File("sub"), 0, EISDIR, dir.File("sub") + " is a folder"},
+        {"a pipe in place of the file", dir.File("pipe"), 0, EEXIST,
+         dir.File("pipe") + " is not a file (a pipe or device stands there)"},
         {"disk full", dir.File("x.cards"), ENOSPC, ENOSPC, "the disk is full"},
     };
     for (const Case& c : cases) {
@@ -172,7 +175,7 @@ TEST(FilesTest, AFailedWriteSaysWhy)
         EXPECT_EQ(c.error, error) << std::strerror(error);
         EXPECT_EQ(c.why, WriteProblem(c.path, error));
     }
-    EXPECT_EQ((std::vector<std::string>{"plain", "sub/"}), ListFiles(dir.Path(), true, true, true));
+    EXPECT_EQ((std::vector<std::string>{"pipe", "plain", "sub/"}), ListFiles(dir.Path(), true, true, true));
     int error = -1;
     EXPECT_EQ(QZRES_OK, WriteFileAtomic(dir.File("x.cards"), "abc", 3, &error));
     EXPECT_EQ(0, error);
