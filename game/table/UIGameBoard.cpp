@@ -77,6 +77,7 @@ bool TUIGameBoard::Arrange()
     tableCards_ = NewWindow<TUICardset>(SeatRect(BOARD_TABLE), this, BoardSeatLayout(BOARD_TABLE),
                                         Session ? &Session->Deck() : nullptr);
     tableCards_->seat = CARDSET_TABLE_SEAT;
+    tableCards_->drawRecord = &drawRecord_;
     for (TSeat s = 1; s <= 4; ++s) {
         const int32_t position = SeatPosition(s);
         const TQZRect hand = SeatRect(position);
@@ -84,6 +85,7 @@ bool TUIGameBoard::Arrange()
         TUICardset* set = NewWindow<TUICardset>(hand, this, BoardSeatLayout(position),
                                                 player ? &player->Hand() : nullptr);
         set->seat = s;
+        set->drawRecord = &drawRecord_;
         hands_[s - 1] = set;
         const TQZRect icon = BoardIconRect(position, hand, GetWidth());
         icons_[s - 1] = NewWindow<TUIPlayerIcon>(s, this, icon);
@@ -127,6 +129,12 @@ void TUIGameBoard::Update()
     FollowSession();
 }
 
+void TUIGameBoard::Draw(const TQZRect& rect)
+{
+    TGUIWindow::Draw(rect);
+    drawRecord_.BeginFrame();
+}
+
 void TUIGameBoard::PostCommand(TGUIWindow* sender, int32_t id)
 {
     // A card click speaks for the seat whose hand it came from: only the
@@ -155,6 +163,7 @@ void TUIGameBoard::StartCardMove(TQZPoint from, TQZPoint to, uint32_t timerId, b
     if (!animHost_) return;
     TUIAnimCardMove* flight = NewWindow<TUIAnimCardMove>(animHost_, sound, fadeOut, faceUp, card, duration, to, from);
     flight->timerId = timerId;
+    flight->drawRecord = &drawRecord_;
     UIRequestFrames();
 }
 
@@ -187,8 +196,10 @@ void TUIGameBoard::OnCardMove(const TCardMove& move)
                       tableCards_->IsRevealed(), move.card, move.duration);
         break;
     case MOVE_PLAY:
-        StartCardMove(LastPlaceOf(hand, move.card), TopLeft(tableCards_->CalcCardPositions(move.seat)), 0, true,
-                      false, true, move.card, move.duration);
+        // Tied to the move like a dealt card: the card lies on the table from
+        // the moment the move lands, and the flight must not show it again.
+        StartCardMove(LastPlaceOf(hand, move.card), TopLeft(tableCards_->CalcCardPositions(move.seat)), move.timerId,
+                      true, false, true, move.card, move.duration);
         break;
     default: break;
     }

@@ -4,6 +4,7 @@
 // wrong moment.
 #include "UIGameBoard.h"
 #include "clTableReport.h"
+#include "stateTable.h"
 #include "tablescreens.h"
 
 #include "qz7files.h"
@@ -382,5 +383,66 @@ TEST_F(TableScreens, LeavingTheGameWhileATrickIsGatheredClosesIt)
         EXPECT_EQ(trick + 1, S().Tricks().Current());
     }
 }
+
+// Every frame of a deal, as the program runs a frame (the screens, then the
+// timers, then the drawing), at frame rates slow and fast, even and uneven,
+// and at instant speed: each of the 43 cards is drawn exactly once, in the
+// deck, in flight or in the hand that holds it.
+struct TDealRate {
+    const char* name;
+    std::vector<int32_t> frames;  // milliseconds, taken in turn
+    bool instant;
+};
+void PrintTo(const TDealRate& rate, std::ostream* out) { *out << rate.name; }
+
+class DealFrames : public TableScreens, public ::testing::WithParamInterface<TDealRate> {
+protected:
+    void ProgramFrame(int32_t ms)
+    {
+        now += uint64_t(ms) * 1000000ull;
+        Frame();
+        Timers->Tick(Video->FrameTime());
+        Video->Window()->Paint(0);
+    }
+};
+
+TEST_P(DealFrames, EachCardIsDrawnInExactlyOnePlace)
+{
+    const TDealRate& rate = GetParam();
+    SetSetting("Debug.InstantPlay", rate.instant ? "true" : "false");
+    SetSetting("Speed.Deal", "250");
+    Command(5);  // "Start New Game"
+    int32_t frames = 0, flying = 0;
+    for (size_t i = 0; i < 20000 && CurrentId() != STATE_BIDDING; ++i) {
+        ProgramFrame(rate.frames[i % rate.frames.size()]);
+        auto* table = dynamic_cast<TStateTable*>(StateEngine->Current());
+        if (CurrentId() != STATE_DEALING || !table || !table->Board()) continue;
+        const TCardDrawRecord& drawn = table->Board()->DrawRecord();
+        ++frames;
+        std::map<TCard, int32_t> times;
+        for (const TDrawnCard& d : drawn.Cards()) times[d.card] += 1;
+        TCardset deck;
+        deck.FillDeck();
+        for (int32_t k = 1; k <= deck.Count(); ++k)
+            ASSERT_EQ(1, times[deck.Get(k)]) << "card " << deck.Get(k) << " in frame " << frames;
+        for (TSeat s = 1; s <= 4; ++s)
+            for (int32_t k = 1; k <= S().HandOf(s).Count(); ++k) {
+                const TCard card = S().HandOf(s).Get(k);
+                const auto in = std::find_if(drawn.Cards().begin(), drawn.Cards().end(),
+                                             [card](const TDrawnCard& d) { return d.card == card; });
+                ASSERT_EQ(int32_t(s), in->by) << "card " << card << " in frame " << frames;
+            }
+        flying += table->Board()->IsAnimating() ? 1 : 0;
+    }
+    ASSERT_EQ(STATE_BIDDING, CurrentId());
+    for (TSeat s = 1; s <= 4; ++s) EXPECT_EQ(10, S().HandOf(s).Count());
+    EXPECT_GT(flying, 0) << "no frame with a flight";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, DealFrames,
+                         ::testing::Values(TDealRate{"slow", {100}, false}, TDealRate{"usual", {16}, false},
+                                           TDealRate{"fast", {4}, false}, TDealRate{"uneven", {5, 40, 16, 70}, false},
+                                           TDealRate{"instant", {16}, true}),
+                         [](const ::testing::TestParamInfo<TDealRate>& info) { return std::string(info.param.name); });
 
 }  // namespace

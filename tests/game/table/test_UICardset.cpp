@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -149,6 +150,33 @@ TEST_F(CardsetTest, CardUnderThePointerRisesAndOthersSink)
     EXPECT_EQ((TQZPoint{-1, -1}), set->Pointer());
     set->Animate(6);
     EXPECT_FLOAT_EQ(CARDSET_MAX_LIFT - 1.0f / 3, set->Lift(2));
+}
+
+// The deal sorts each new card in, often before the raised one: the lift
+// goes with its card, and under a still pointer only the card under it
+// rises.
+TEST_F(CardsetTest, CardsSortedInUnderAStillPointerRaiseTheCardUnderIt)
+{
+    TCardset hand = Set({8, 9, 10, 11, 12});
+    TUICardset* set = Make({340, 694, 940, 790}, CARDSET_FAN, &hand);
+    set->interactive = true;
+    const TQZPoint pointer = On(set, 4);
+    set->MouseMove(pointer, set);
+    for (int i = 0; i < 10; ++i) set->Animate(16);
+    ASSERT_EQ(CARDSET_MAX_LIFT, set->Lift(hand.IndexOf(11)));
+    const auto liftOf = [&](TCard c) { return set->Lift(hand.IndexOf(c)); };
+    for (TCard added : {7, 3, 10 + 13, 5}) {
+        std::map<TCard, float> before;
+        for (int32_t i = 1; i <= hand.Count(); ++i) before[hand.Get(i)] = set->Lift(i);
+        hand.Add(added);
+        hand.SortForTrump(SUIT_NOTRUMPS);
+        for (const auto& [card, lift] : before) EXPECT_EQ(lift, liftOf(card)) << "card " << card << " after " << added;
+        EXPECT_EQ(0.0f, liftOf(added));
+        for (int i = 0; i < 30; ++i) set->Animate(16);
+        const TCard under = hand.Get(set->HitCard(pointer));
+        for (int32_t i = 1; i <= hand.Count(); ++i)
+            EXPECT_EQ(hand.Get(i) == under ? CARDSET_MAX_LIFT : 0.0f, set->Lift(i)) << "card " << hand.Get(i);
+    }
 }
 
 TEST_F(CardsetTest, ASpinningCircleTurnsWithTheClockAndNeverSlides)

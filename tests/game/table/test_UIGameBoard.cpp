@@ -170,6 +170,40 @@ TEST_F(BoardTest, PlayedCardsFlyToTheSeatsPlaceOnTheTable)
     EXPECT_FALSE(flight->fadeOut);
 }
 
+// A dealt or played card lands in its set when its move's timer fires: its
+// flight ends right then, not a few frames later, or the card would show
+// twice (where the set lays it and where the flight stopped).
+TEST_F(BoardTest, AFlightEndsTheMomentItsCardLands)
+{
+    SeatLocal(1);
+    Speeds(120, 300);
+    TUIGameBoard* board = MakeBoard();
+    TCardset deck;
+    deck.FillDeck();
+    S().NewHand(deck.ToText());
+    TCardset hand;
+    for (TCard c : {3, 5, 16}) hand.Add(c);
+    S().HandOf(2) = hand;
+    root->UpdateTree();
+    const struct {
+        TCardMoveKind kind;
+        TCard card;
+        int32_t duration;
+    } moves[] = {{MOVE_DEAL, S().Deck().Get(S().Deck().Count()), 120}, {MOVE_PLAY, 5, 300}};
+    for (const auto& m : moves) {
+        S().MoveCard(2, m.card, m.kind);
+        TUIAnimCardMove* flight = OnlyFlight(board);
+        ASSERT_NE(nullptr, flight) << m.kind;
+        EXPECT_NE(0u, flight->timerId) << m.kind;
+        EXPECT_FALSE(flight->Landed()) << m.kind;
+        timers.Tick(m.duration);
+        EXPECT_TRUE(flight->Landed()) << m.kind;
+        root->UpdateTree();  // the flight sees it has landed
+        root->UpdateTree();  // and the host frees it
+        EXPECT_EQ(0, board->AnimHost()->ChildCount()) << m.kind;
+    }
+}
+
 TEST_F(BoardTest, DiscardsFadeIntoTheTable)
 {
     SeatLocal(1);
