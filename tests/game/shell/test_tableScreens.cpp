@@ -2,7 +2,10 @@
 // display: a hand bid, discarded and played for the local seat with injected
 // input, whole games played by the computer, and input that arrives at the
 // wrong moment.
+#include "UIChatWindow.h"
+#include "UIEditBox.h"
 #include "UIGameBoard.h"
+#include "clRichContent.h"
 #include "clTableReport.h"
 #include "stateTable.h"
 #include "tablescreens.h"
@@ -207,6 +210,46 @@ TEST_F(TableScreens, TheReportCountsInputAsWaitingUntilTheScreenHasAnswered)
         EXPECT_EQ(0u, input().second) << c.what;
         EXPECT_EQ(c.to, CurrentId()) << c.what << ": no longer waiting, yet not answered";
         EXPECT_GT(frames, 1) << c.what << ": a press shows before it clicks";
+    }
+}
+
+// The chat over a screen: while its line has the focus, Escape closes the
+// chat and Return sends the line; the screen beneath (the About screen with
+// its focused "Continue", the card table with its Escape "Menu") takes
+// neither and stays.
+TEST_F(TableScreens, TheChatsLineTakesEscapeAndReturnOverAnyScreen)
+{
+    SetSetting("Debug.InstantPlay", "false");
+    SetSetting("Speed.Bid", "100000");  // the table stays in its auction
+    TUIChatWindow* chat = engine->Chat();
+    const auto keys = [&](const std::string& vks) {
+        for (char vk : vks) {
+            GetKeyboard()->RecordKey(uint8_t(vk));
+            for (int32_t i = 0; i < 10; ++i) Step();
+        }
+    };
+    const struct {
+        const char* name;
+        int32_t command, state;
+    } screens[] = {{"About", 3, STATE_ABOUT}, {"the table", 5, STATE_BIDDING}};
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.name);
+        Command(screen.command);
+        ASSERT_TRUE(RunUntil(screen.state));
+        for (int32_t i = 0; i < 30; ++i) Step();
+        const size_t lines = chat->Messages().size();
+        keys("\tHI\x1b");  // Tab, "hi", Escape
+        EXPECT_FALSE(chat->Active());
+        EXPECT_EQ(screen.state, CurrentId());
+        keys("\tHELLO\r");  // Tab, "hello", Return
+        EXPECT_EQ(screen.state, CurrentId());
+        ASSERT_EQ(lines + 1, chat->Messages().size());
+        EXPECT_EQ("hello", static_cast<TRichTextItem*>(chat->Messages().back().text)->text);
+        EXPECT_TRUE(chat->Active());
+        EXPECT_TRUE(chat->Entry()->IsFocused());
+        keys("\t");
+        Command(GUICMD_BACK);
+        ASSERT_TRUE(RunUntil(STATE_MENU));
     }
 }
 
