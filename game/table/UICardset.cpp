@@ -140,7 +140,14 @@ int32_t TUICardset::HitCard(TQZPoint point) const
     for (int32_t i = Count(); i >= 1; --i) {
         const int32_t p = DrawOrder(i);
         if (cards_->Get(p) == 0) continue;
-        if (PointInRect(at, CalcCardPositions(p))) return p;
+        // A raised card keeps the strip it rose from: a pointer there would
+        // otherwise find the card beneath, which would rise in its turn, and
+        // the two would take turns for as long as the pointer stays.
+        TQZRect r = CalcCardPositions(p);
+        const int32_t lift = int32_t(std::lround(Lift(p)));
+        if (layout == CARDSET_FAN) r.bottom += lift;
+        if (layout == CARDSET_COLUMN) r.left -= lift;
+        if (PointInRect(at, r)) return p;
     }
     return 0;
 }

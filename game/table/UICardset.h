@@ -55,7 +55,7 @@ public:
     void Animate(uint32_t milliseconds);
 
     // Position (1-based) of the top-most card under a point relative to the
-    // set; 0 when none.
+    // set (a raised card with the strip it rose from); 0 when none.
     int32_t HitCard(TQZPoint point) const;
     int32_t GetCardMark(int32_t position) const;
     // The target rectangle (screen coordinates) of the card at a position.

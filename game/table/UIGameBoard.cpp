@@ -99,11 +99,13 @@ bool TUIGameBoard::Arrange()
     animHost_ = NewWindow<TUIAnimHost>(this);
     const TSeat local = Session ? Session->LocalSeat() : TSeat(1);
     prompt_ = NewWindow<TUIPrompt>(this, hands_[local - 1]->GetRect());
+    prompt_->SetVisible(promptLine);
     return true;
 }
 
 void TUIGameBoard::FollowSession()
 {
+    if (prompt_) prompt_->SetVisible(promptLine);
     if (!Session) return;
     const TSessionStatus status = Session->Status();
     if (tableCards_) {

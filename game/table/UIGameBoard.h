@@ -55,6 +55,9 @@ public:
     TQZRect SeatRect(int32_t position) const;
     // The session's hooks lead to this board.
     bool HasSessionHooks() const;
+    // The prompt line above the local hand shows; a screen whose own panel
+    // carries the prompt (the auction's) turns it off.
+    bool promptLine = true;
     // Every card the board's sets and flights drew in the last frame.
     const TCardDrawRecord& DrawRecord() const { return drawRecord_; }
 

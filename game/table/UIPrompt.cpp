@@ -1,5 +1,6 @@
 #include "UIPrompt.h"
 
+#include "UICardset.h"
 #include "UITheme.h"
 #include "clRenderer.h"
 #include "mgrSession.h"
@@ -15,7 +16,9 @@ constexpr int32_t kWideHand = 504;
 
 TQZRect TUIPrompt::PromptRect(const TQZRect& localHand)
 {
-    if (localHand.Width() > kWideHand) return {localHand.left, localHand.top - 50, localHand.right, localHand.top - 5};
+    // Clear of a card raised under the pointer, which would cover the line.
+    const int32_t above = localHand.top - int32_t(CARDSET_MAX_LIFT);
+    if (localHand.Width() > kWideHand) return {localHand.left, above - 50, localHand.right, above - 5};
     return {10, 20, 515, 65};
 }
 

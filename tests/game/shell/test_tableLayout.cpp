@@ -113,7 +113,8 @@ TEST_P(TableLayout, TheNamesAndTheBiddingPanelStayOffTheHands)
     ASSERT_NE(nullptr, panel);
     const TQZRect box = panel->GetScreenRect();
     for (int32_t position : {BOARD_TOP, BOARD_BOTTOM}) ExpectClearOf(box, position, "the bidding panel");
-    EXPECT_FALSE(RectsIntersect(box, Board()->Prompt()->GetScreenRect()))
+    // The panel writes the prompt on a line of its own; the board's is off.
+    EXPECT_FALSE(Board()->Prompt()->IsVisible() && RectsIntersect(box, Board()->Prompt()->GetScreenRect()))
         << "the panel " << Text(box) << " lies over the prompt line " << Text(Board()->Prompt()->GetScreenRect());
     EXPECT_GE(box.top, 0);
     EXPECT_LE(box.bottom, GetParam().height);
@@ -134,6 +135,38 @@ TEST_P(TableLayout, TheNamesAndTheBiddingPanelStayOffTheHands)
     ASSERT_TRUE(IntersectRects(engine->Chat()->GetScreenRect(), Cards(BOARD_LEFT).back(), under));
     const uint32_t pixel = PixelAt((under.left + under.right) / 2, (under.top + under.bottom) / 2);
     for (int shift : {0, 8, 16}) EXPECT_LT(int((pixel >> shift) & 0xFF), 0x30) << std::hex << pixel;
+}
+
+// A card raised under the pointer covers neither the bidding panel (which
+// writes "Place your bid") at the auction nor the prompt line ("Discard 3
+// card(s)") at the discard.
+TEST_P(TableLayout, ARaisedCardLeavesThePanelAndThePromptInView)
+{
+    ToTheLocalBid();
+    const auto raised = [&] {
+        const TUICardset* hand = Board()->GetSeatCards(Local());
+        const TQZRect r = hand->CalcCardPositions(5);
+        GetMouse()->SetPosition({r.left + 5, r.bottom - 10});
+        for (int32_t i = 0; i < 30; ++i) Step();
+        EXPECT_EQ(CARDSET_MAX_LIFT, hand->Lift(5));
+        return hand->CalcCardPositions(5);
+    };
+    TQZRect card = raised();
+    const TQZRect panel = static_cast<TStateBidding*>(StateEngine->Current())->Panel()->GetScreenRect();
+    Render(Name("raised-auction"));
+    EXPECT_FALSE(RectsIntersect(card, panel)) << "the raised card " << Text(card) << " meets the panel " << Text(panel);
+    EXPECT_FALSE(Board()->Prompt()->IsVisible());
+
+    SettleAuction(Local(), {SUIT_NOTRUMPS, 7});
+    for (int32_t i = 0; i < 2000 && S().Prompt().rfind("Discard", 0) != 0; ++i) Step();
+    ASSERT_EQ("Discard 3 card(s)", S().Prompt());
+    card = raised();
+    for (int32_t i = 0; i < 100; ++i) Step();  // the line typed in whole
+    Render(Name("raised-discard"));
+    const TUIPrompt* line = Board()->Prompt();
+    EXPECT_TRUE(line->IsVisible());
+    EXPECT_FALSE(RectsIntersect(card, line->GetScreenRect()))
+        << "the raised card " << Text(card) << " meets the prompt line " << Text(line->GetScreenRect());
 }
 
 // The waving fan of the menu lies between the title and the buttons, its

@@ -4,7 +4,10 @@
 // wrong moment.
 #include "UIChatWindow.h"
 #include "UIEditBox.h"
+#include "UIAnim.h"
+#include "UIAnimCardMove.h"
 #include "UIGameBoard.h"
+#include "UILabel.h"
 #include "clRichContent.h"
 #include "clTableReport.h"
 #include "stateTable.h"
@@ -15,6 +18,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -425,6 +429,37 @@ TEST_F(TableScreens, LeavingTheGameWhileATrickIsGatheredClosesIt)
     if (trick < 10) {
         EXPECT_EQ(trick + 1, S().Tricks().Current());
     }
+}
+
+// A trick gathered to a seat that shows its player's name (the left, top
+// and right seats): the cards fly to the seat's icon and come to rest off
+// the name.
+TEST_F(TableScreens, ATrickGatheredToASeatLeavesItsNameInView)
+{
+    SetSetting("Debug.AutoPlay", "true");
+    SetSetting("Debug.InstantPlay", "false");
+    SetSetting("Speed.Play", "200");
+    Command(5);
+    std::set<int32_t> seen;
+    for (int32_t i = 0; i < 200000 && seen.size() < 3; ++i) {
+        Step();
+        auto* game = dynamic_cast<TStateGame*>(StateEngine->Current());
+        if (!game || !game->GatheringTrick() || !game->Board()) continue;
+        const TUIGameBoard* board = game->Board();
+        const TSeat winner = S().Tricks().TrickWinner();
+        const TUILabel* name = board->NameLabel(winner);
+        const TUIAnimHost* host = board->AnimHost();
+        if (!name || host->ChildCount() == 0) continue;
+        const TQZPoint card = board->GetSeatCards(0)->CardSize();
+        for (int32_t k = 1; k <= host->ChildCount(); ++k)
+            if (auto* flight = dynamic_cast<const TUIAnimCardMove*>(host->GetChild(k))) {
+                const TQZRect rest{flight->to.x, flight->to.y, flight->to.x + card.x, flight->to.y + card.y};
+                EXPECT_FALSE(RectsIntersect(rest, name->GetScreenRect())) << "position " << board->SeatPosition(winner);
+            }
+        seen.insert(board->SeatPosition(winner));
+        while (game->GatheringTrick() && CurrentId() == STATE_GAME) Step();
+    }
+    EXPECT_EQ(3u, seen.size()) << "tricks gathered to the left, top and right seats";
 }
 
 // Every frame of a deal, as the program runs a frame (the screens, then the

@@ -152,6 +152,36 @@ TEST_F(CardsetTest, CardUnderThePointerRisesAndOthersSink)
     EXPECT_FLOAT_EQ(CARDSET_MAX_LIFT - 1.0f / 3, set->Lift(2));
 }
 
+// A pointer near a card's lower edge: the card rises off it, yet stays the
+// card under the pointer (raised, and taking the click) instead of handing
+// the pointer to its neighbour beneath and back again, frame after frame.
+TEST_F(CardsetTest, ACardRaisedOffThePointerStaysTheCardUnderIt)
+{
+    const struct {
+        int32_t layout;
+        TQZRect rect;
+    } sets[] = {{CARDSET_FAN, {340, 694, 940, 790}}, {CARDSET_COLUMN, {1199, 230, 1270, 750}}};
+    for (const auto& c : sets) {
+        TUICardset* set = Make(c.rect, c.layout, &ten);
+        set->interactive = true;
+        const TQZRect r = set->CalcCardPositions(4), s = set->GetScreenRect();
+        // Inside the card, 5 pixels from the edge it rises away from.
+        const TQZPoint near = c.layout == CARDSET_FAN ? TQZPoint{r.left + 3 - s.left, r.bottom - 5 - s.top}
+                                                       : TQZPoint{r.left + 5 - s.left, r.top + 3 - s.top};
+        set->MouseMove(near, set);
+        for (int i = 0; i < 30; ++i) {
+            set->Animate(16);
+            if (i >= 8) {
+                EXPECT_EQ(CARDSET_MAX_LIFT, set->Lift(4)) << "layout " << c.layout << " frame " << i;
+            }
+        }
+        EXPECT_EQ(4, set->HitCard(near)) << "layout " << c.layout;
+        for (int32_t p = 1; p <= ten.Count(); ++p)
+            EXPECT_EQ(p == 4 ? CARDSET_MAX_LIFT : 0.0f, set->Lift(p)) << "layout " << c.layout << " position " << p;
+        TGUIWindow::Free(set);
+    }
+}
+
 // The deal sorts each new card in, often before the raised one: the lift
 // goes with its card, and under a still pointer only the card under it
 // rises.
