@@ -4,15 +4,19 @@
 // written there (<size>-<moment>.png) to look at.
 #include "tablescreens.h"
 
+#include "UIAchievement.h"
+#include "UIAnim.h"
 #include "UIBidding.h"
 #include "UIButton.h"
 #include "UICardset.h"
 #include "UIChatWindow.h"
 #include "UIGameBoard.h"
 #include "UILabel.h"
+#include "UIPlayerIcon.h"
 #include "UIPrompt.h"
 #include "UIScoreboard2.h"
 #include "UITheme.h"
+#include "mgrAchievements.h"
 #include "qz7files.h"
 #include "qz7fonts.h"
 #include "stateBidding.h"
@@ -167,6 +171,47 @@ TEST_P(TableLayout, ARaisedCardLeavesThePanelAndThePromptInView)
     EXPECT_TRUE(line->IsVisible());
     EXPECT_FALSE(RectsIntersect(card, line->GetScreenRect()))
         << "the raised card " << Text(card) << " meets the prompt line " << Text(line->GetScreenRect());
+}
+
+// An achievement unlocked at the card table: in every frame from its
+// arrival to its going, its pop-up lies off every seat's icon and name.
+TEST_P(TableLayout, AnAchievementsPopupKeepsOffTheSeats)
+{
+    ToTheLocalBid();
+    std::vector<TQZRect> seats;
+    for (TSeat s = 1; s <= 4; ++s) {
+        seats.push_back(Board()->PlayerIcon(s)->GetScreenRect());
+        if (const TUILabel* name = Board()->NameLabel(s)) seats.push_back(name->GetScreenRect());
+    }
+    const TAchieveRec* first = Achievements->GetAchievement(0);
+    ASSERT_NE(nullptr, first);
+    Achievements->SetProgress(first->id, first->target);
+    TUIAnimHost* host = engine->AnimHost();
+    ASSERT_GT(host->ChildCount(), 0);
+    auto* popup = dynamic_cast<TUIAchievement*>(host->GetChild(host->ChildCount()));
+    ASSERT_NE(nullptr, popup);
+    const auto inHost = [&] {
+        for (int32_t i = 1; i <= host->ChildCount(); ++i)
+            if (host->GetChild(i) == popup) return true;
+        return false;
+    };
+    int32_t shown = 0;
+    bool rendered = false;
+    for (int32_t i = 0; i < 1000 && inHost(); ++i) {
+        Step();
+        if (!inHost() || !popup->IsVisible()) continue;
+        ++shown;
+        const TQZRect plate = popup->GetScreenRect();
+        for (const TQZRect& seat : seats)
+            EXPECT_FALSE(RectsIntersect(plate, seat)) << "the pop-up " << Text(plate) << " over " << Text(seat)
+                                                      << " in phase " << popup->Phase();
+        if (!rendered && popup->Phase() == 3) {
+            Render(Name("popup"));
+            rendered = true;
+        }
+    }
+    EXPECT_FALSE(inHost());
+    EXPECT_GT(shown, 8000 / 16 - 10);
 }
 
 // The waving fan of the menu lies between the title and the buttons, its
