@@ -10,6 +10,7 @@
 #include "UILabel.h"
 #include "clRichContent.h"
 #include "clTableReport.h"
+#include "stateKitty.h"
 #include "stateTable.h"
 #include "tablescreens.h"
 
@@ -460,6 +461,42 @@ TEST_F(TableScreens, ATrickGatheredToASeatLeavesItsNameInView)
         while (game->GatheringTrick() && CurrentId() == STATE_GAME) Step();
     }
     EXPECT_EQ(3u, seen.size()) << "tricks gathered to the left, top and right seats";
+}
+
+// After the declarer's last discard the prompt line is the next step's:
+// the local declarer leads the first trick, so "Discard 1 card(s)" is
+// followed by "Play a card" (with at most an empty line between), and no
+// "Discard" line stands once the hand is down to ten cards.
+TEST_F(TableScreens, AfterTheLastDiscardThePromptIsTheLeadersPlayACard)
+{
+    SetSetting("Debug.InstantPlay", "false");
+    SetSetting("Speed.Play", "200");
+    SetSetting("Speed.Deal", "40");
+    Command(5);
+    ASSERT_TRUE(RunUntil(STATE_BIDDING, 20000));
+    SettleAuction(Local(), {SUIT_NOTRUMPS, 7});
+    ASSERT_TRUE(RunUntil(STATE_KITTY, 20000));
+    std::vector<std::string> prompts;
+    for (int32_t i = 0; i < 20000; ++i) {
+        const std::string prompt = S().Prompt();
+        if (prompts.empty() || prompts.back() != prompt) prompts.push_back(prompt);
+        if (CurrentId() == STATE_GAME && S().Status() == STATUS_PLAYING && !prompt.empty()) break;
+        if (S().HandOf(Local()).Count() <= 10) {
+            EXPECT_NE(0u, prompt.rfind("Discard", 0)) << prompt;
+        }
+        auto* kitty = dynamic_cast<TStateKitty*>(StateEngine->Current());
+        if (kitty && kitty->Phase() == 1 && S().HandOf(Local()).Count() > 10 &&
+            S().Governor().CountActions(ACTION_DISCARD) == 0 && !S().MoveInProgress())
+            Command(GUICMD_CARD + 1);
+        Step();
+    }
+    std::vector<std::string> shown;
+    for (const std::string& p : prompts)
+        if (!p.empty()) shown.push_back(p);
+    const std::vector<std::string> tail = {"Discard 3 card(s)", "Discard 2 card(s)", "Discard 1 card(s)", "Play a card"};
+    ASSERT_GE(shown.size(), tail.size());
+    EXPECT_EQ(tail, std::vector<std::string>(shown.end() - std::ptrdiff_t(tail.size()), shown.end()));
+    EXPECT_EQ(Local(), S().Tricks().SeatToPlay());
 }
 
 // Every frame of a deal, as the program runs a frame (the screens, then the
