@@ -72,6 +72,18 @@ TUIAchievement::TUIAchievement(int32_t id, TGUIWindow* parent, const TQZRect& re
     // Pop-ups show one at a time: this one waits for those before it.
     waiting_ = stackIndex_ > 0;
     if (waiting_) SetVisible(false);
+    // Drawn before its first update: already where it slides in from.
+    if (popup) MoveTo(SlidePoint(0.0));
+}
+
+TQZPoint TUIAchievement::SlidePoint(double p) const
+{
+    // Down from above the top edge; over the card table, in from the right
+    // edge at its resting height, clear of the seats above.
+    const TQZPoint rest = RestPoint();
+    const int32_t h = GetHeight(), w = GetParent() ? GetParent()->GetWidth() : 0;
+    if (rest.y == kPopupTop) return {rest.x, int32_t(std::lround((h + kPopupTop) * p)) - h};
+    return {w - int32_t(std::lround((w - rest.x) * p)), rest.y};
 }
 
 bool TUIAchievement::AnotherBefore() const
@@ -180,12 +192,7 @@ void TUIAchievement::Update()
     const TQZPoint rest = RestPoint();
     switch (Phase()) {
         case 1: {
-            const double p = std::sin(PhaseProgress() * M_PI / 2);
-            // Down from above the top edge; over the card table, in from the
-            // right edge at its resting height, clear of the seats above.
-            const int32_t h = GetHeight(), w = GetParent() ? GetParent()->GetWidth() : 0;
-            if (rest.y == kPopupTop) MoveTo({rest.x, int32_t(std::lround((h + kPopupTop) * p)) - h});
-            else MoveTo({w - int32_t(std::lround((w - rest.x) * p)), rest.y});
+            MoveTo(SlidePoint(std::sin(PhaseProgress() * M_PI / 2)));
             if (!sounded_) {
                 sounded_ = true;
                 UIPlaySound(kSoundArrive);

@@ -39,8 +39,10 @@ public:
     // The time its phases follow, in seconds (its stopwatch's).
     virtual float Now() const { return ElapsedSeconds(); }
     bool Waiting() const { return waiting_; }
-    // Where a pop-up comes to rest (its top-left in its parent).
+    // Where a pop-up comes to rest (its top-left in its parent), and where
+    // it stands when p (0 to 1) of its slide in is done.
     TQZPoint RestPoint() const;
+    TQZPoint SlidePoint(double p) const;
     // The colour of the title and the description for the plate's colour c.
     static TQZColour WordsColour(TQZColour c) { return (c & 0xFF000000u) | 0xFFFFFFu; }
 

@@ -3,21 +3,12 @@
 #include "UIGameBoard.h"
 #include "mgrStates.h"
 #include "qz7direct3d.h"
+#include "sgCapture.h"
 #include "sgDevice.h"
 #include "stateTable.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <sstream>
-
-TFrameCards::TFrameCards()
-{
-    const char* folder = std::getenv("VANTOREL_FRAME_CAPTURE");
-    if (!folder || !*folder) return;
-    file_ = folder;
-    if (file_.back() != '/') file_ += '/';
-    file_ += "cards.txt";
-}
 
 std::string TFrameCards::Line(int64_t frame)
 {
@@ -36,7 +27,8 @@ std::string TFrameCards::Line(int64_t frame)
 
 void TFrameCards::FrameDrawn()
 {
-    if (!Active()) return;
+    const std::string folder = plat::softgpu::FrameCaptureFolder();
+    if (folder.empty()) return;
     TQZDirect3DDevice* d3d = Direct3DDevice();
     const int64_t presents = d3d && d3d->Device() ? d3d->Device()->PresentCount() : 0;
     if (presents == lastPresent_) return;  // nothing was shown
@@ -44,7 +36,8 @@ void TFrameCards::FrameDrawn()
     const std::string line = Line(presents);
     if (line.empty()) return;
     // A developer aid: a line that cannot be written is skipped.
-    if (std::FILE* f = std::fopen(file_.c_str(), "ab")) {
+    const std::string file = folder + (folder.back() == '/' ? "" : "/") + "cards.txt";
+    if (std::FILE* f = std::fopen(file.c_str(), "ab")) {
         std::fputs((line + "\n").c_str(), f);
         std::fclose(f);
     }

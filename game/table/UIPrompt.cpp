@@ -76,7 +76,10 @@ void TUIPrompt::Draw(const TQZRect& rect)
     uint32_t flags = 0;
     if (centreHorizontal) flags |= GUITEXT_CENTRE;
     if (centreVertical) flags |= GUITEXT_VCENTRE;
-    f->DrawText(OffsetRectBy(rect, {2, 2}), caption_, flags, 0xFF000000);
+    // A dark edge all round, not only the shadow: on a large window the
+    // line runs over the bottom of the cards in the middle of the table.
+    for (TQZPoint edge : {TQZPoint{-1, 0}, TQZPoint{1, 0}, TQZPoint{0, -1}, TQZPoint{0, 1}, TQZPoint{2, 2}})
+        f->DrawText(OffsetRectBy(rect, edge), caption_, flags, 0xFF000000);
     f->DrawText(rect, caption_, flags, 0xFFFFFFFF);
 }
 

@@ -197,8 +197,9 @@ TEST_P(TableLayout, AnAchievementsPopupKeepsOffTheSeats)
     };
     int32_t shown = 0;
     bool rendered = false;
+    // Drawn once before its first update, too.
     for (int32_t i = 0; i < 1000 && inHost(); ++i) {
-        Step();
+        if (i > 0) Step();
         if (!inHost() || !popup->IsVisible()) continue;
         ++shown;
         const TQZRect plate = popup->GetScreenRect();
