@@ -6,6 +6,7 @@
 #include "UIAchievement.h"
 #include "UIAnimSmoke.h"
 #include "clShellLinks.h"
+#include "contrast.h"
 #include "mgrAchievements.h"
 #include "mgrVideo.h"
 #include "qz7direct3d.h"
@@ -39,21 +40,7 @@ protected:
     void DrawWords(const TQZRect&, int32_t, TQZColour) override {}
 };
 
-// Relative luminance of a pixel (sRGB), for contrast ratios.
-double Luminance(uint32_t argb)
-{
-    const auto channel = [](uint32_t v) {
-        const double c = double(v & 0xFF) / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(argb >> 16) + 0.7152 * channel(argb >> 8) + 0.0722 * channel(argb);
-}
-
-double Contrast(uint32_t a, uint32_t b)
-{
-    const double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using vqtest::Contrast;
 
 bool Near(uint32_t a, uint32_t b, int32_t within)
 {

@@ -39,6 +39,13 @@ protected:
         if (board->AnimHost()->ChildCount() != 1) return nullptr;
         return dynamic_cast<TUIAnimCardMove*>(board->AnimHost()->GetChild(1));
     }
+    // A new hand of the whole deck, nothing dealt yet.
+    void FreshHand()
+    {
+        TCardset deck;
+        deck.FillDeck();
+        S().NewHand(deck.ToText());
+    }
     void Speeds(int32_t deal, int32_t play)
     {
         settings.SetString("Speed.Deal", std::to_string(deal));
@@ -129,9 +136,7 @@ TEST_F(BoardTest, DealtCardsFlyFromTheTableToTheHand)
     SeatLocal(1);
     Speeds(120, 300);
     TUIGameBoard* board = MakeBoard();
-    TCardset deck;
-    deck.FillDeck();
-    S().NewHand(deck.ToText());
+    FreshHand();
     const TCard card = S().Deck().Get(S().Deck().Count());
     TUICardset* table = board->GetSeatCards(0);
     S().MoveCard(3, card, MOVE_DEAL);
@@ -178,9 +183,7 @@ TEST_F(BoardTest, AFlightEndsTheMomentItsCardLands)
     SeatLocal(1);
     Speeds(120, 300);
     TUIGameBoard* board = MakeBoard();
-    TCardset deck;
-    deck.FillDeck();
-    S().NewHand(deck.ToText());
+    FreshHand();
     TCardset hand;
     for (TCard c : {3, 5, 16}) hand.Add(c);
     S().HandOf(2) = hand;
