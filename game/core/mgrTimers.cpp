@@ -51,6 +51,14 @@ bool TTimers::IsPending(TTimerMethod method, uint32_t key) const
     return false;
 }
 
+bool TTimers::IsIdPending(uint32_t id) const
+{
+    if (id == 0) return false;
+    for (const auto& s : slots_)
+        if (s.method && s.id == id) return true;
+    return false;
+}
+
 int32_t TTimers::CountActive() const
 {
     int32_t n = 0;

@@ -23,6 +23,8 @@ public:
     // Method and object must both match, and the key (or TIMER_ANY_KEY).
     void Cancel(TTimerMethod method, uint32_t key);
     bool IsPending(TTimerMethod method, uint32_t key) const;
+    // The timer of that id (as Add gave it) has neither fired nor been cancelled.
+    bool IsIdPending(uint32_t id) const;
     int32_t CountActive() const;
     void Tick(int32_t elapsed);
     int32_t FireNow(uint32_t id);

@@ -177,7 +177,7 @@ void TTutorialService::Execute(const std::string& instruction)
         SetPageViewed(current.page, current.id);
         ShowWindow(false);
         SetSetting("Tutorial.Enabled", "false");
-        Notice("Tutorials disabled. They can be re-enabled on the Game Options screeen.");
+        Notice("Tutorials disabled. They can be re-enabled on the Game Options screen.");
     } else if (command == "NEXT") {
         SetPageViewed(current.page, current.id);
         ShowPage(current.id, current.page + 1);

@@ -1,23 +1,50 @@
 #include "UIAchievement.h"
 
 #include "UIAnimSmoke.h"
+#include "UIGameBoard.h"
+#include "UILabel.h"
+#include "UIPlayerIcon.h"
 #include "UITheme.h"
 #include "mgrAchievements.h"
+#include "mgrStates.h"
+#include "stateTable.h"
 #include "qz7fonts.h"
 #include "qz7texture.h"
 #include "qz7video.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 constexpr int32_t kPlateTexture = 21, kIconsUnlocked = 22, kGlintTexture = 23, kIconsLocked = 27;
 constexpr int32_t kPlateHeight = 49;
 constexpr int32_t kSoundClick = 5, kSoundArrive = 6;
-constexpr int32_t kPopupRight = 10, kPopupTop = 30, kPopupStep = 60;
+constexpr int32_t kPopupRight = 10, kPopupTop = 30;
+// The glint passes under the words: brighter, it would leave white words
+// too little contrast where it passes.
+constexpr TQZColour kGlintColour = 0x30FFFF80;
+// Between a pop-up and a seat's icon or name above it.
+constexpr int32_t kSeatGap = 6;
 
 bool Unlocked(const TAchieveRec& r) { return r.progress >= r.target; }
 bool Hidden(const TAchieveRec& r) { return r.kind == "hidden" && !Unlocked(r); }
+
+// The icons and names of the seats of the card table on screen (screen
+// rectangles); none when no table shows.
+std::vector<TQZRect> SeatsShown()
+{
+    auto* table = StateEngine ? dynamic_cast<TStateTable*>(StateEngine->Current()) : nullptr;
+    const TUIGameBoard* board = table ? table->Board() : nullptr;
+    std::vector<TQZRect> seats;
+    if (!board || !board->IsVisible()) return seats;
+    for (TSeat s = 1; s <= 4; ++s) {
+        if (const TUIPlayerIcon* icon = board->PlayerIcon(s); icon && icon->IsVisible())
+            seats.push_back(icon->GetScreenRect());
+        if (const TUILabel* name = board->NameLabel(s); name && name->IsVisible()) seats.push_back(name->GetScreenRect());
+    }
+    return seats;
+}
 }  // namespace
 
 const TAchieveRec* AchievementRecord(int32_t id) { return Achievements ? Achievements->FindAchievementById(id) : nullptr; }
@@ -41,7 +68,33 @@ TUIAchievement::TUIAchievement(int32_t id, TGUIWindow* parent, const TQZRect& re
     SetBounds(rect);
     if (popup && parent)
         for (int32_t i = 1; i <= parent->ChildCount(); ++i)
-            if (dynamic_cast<TUIAchievement*>(parent->GetChild(i))) ++stackIndex_;
+            if (auto* a = dynamic_cast<TUIAchievement*>(parent->GetChild(i)); a && a != this && a->popup_) ++stackIndex_;
+    // Pop-ups show one at a time: this one waits for those before it.
+    waiting_ = stackIndex_ > 0;
+    if (waiting_) SetVisible(false);
+    // Drawn before its first update: already where it slides in from.
+    if (popup) MoveTo(SlidePoint(0.0));
+}
+
+TQZPoint TUIAchievement::SlidePoint(double p) const
+{
+    // Down from above the top edge; over the card table, in from the right
+    // edge at its resting height, clear of the seats above.
+    const TQZPoint rest = RestPoint();
+    const int32_t h = GetHeight(), w = GetParent() ? GetParent()->GetWidth() : 0;
+    if (rest.y == kPopupTop) return {rest.x, int32_t(std::lround((h + kPopupTop) * p)) - h};
+    return {w - int32_t(std::lround((w - rest.x) * p)), rest.y};
+}
+
+bool TUIAchievement::AnotherBefore() const
+{
+    const TGUIWindow* parent = GetParent();
+    for (int32_t i = 1; parent && i <= parent->ChildCount(); ++i) {
+        const auto* a = dynamic_cast<const TUIAchievement*>(parent->GetChild(i));
+        if (a == this) return false;
+        if (a && a->popup_) return true;
+    }
+    return false;
 }
 
 TUIAchievement* TUIAchievement::Create(int32_t id, TGUIWindow* parent, const TQZRect& rect, bool popup)
@@ -58,8 +111,9 @@ void TUIAchievement::Click()
 
 int32_t TUIAchievement::Phase() const
 {
-    const float t = Now();
     if (!popup_) return clickTime_ > 0 ? 2 : 3;
+    if (waiting_) return 0;
+    const float t = ShownFor();
     float end = 0;
     for (size_t i = 0; i < kPhaseLengths.size(); ++i) {
         end += kPhaseLengths[i];
@@ -70,8 +124,9 @@ int32_t TUIAchievement::Phase() const
 
 float TUIAchievement::PhaseProgress() const
 {
-    const float t = Now();
-    if (!popup_) return clickTime_ > 0 ? (t - clickTime_) / 0.8f : 0.0f;
+    if (!popup_) return clickTime_ > 0 ? (Now() - clickTime_) / 0.8f : 0.0f;
+    if (waiting_) return 0.0f;
+    const float t = ShownFor();
     float start = 0;
     for (float length : kPhaseLengths) {
         if (t < start + length) return std::clamp((t - start) / length, 0.0f, 1.0f);
@@ -98,6 +153,27 @@ int32_t TUIAchievement::RestX() const
     return (parent ? parent->GetWidth() : 0) - GetWidth() - kPopupRight;
 }
 
+TQZPoint TUIAchievement::RestPoint() const
+{
+    const int32_t x = RestX();
+    const TGUIWindow* parent = GetParent();
+    const TQZRect origin = parent ? parent->GetScreenRect() : TQZRect{};
+    int32_t y = kPopupTop;
+    const std::vector<TQZRect> seats = SeatsShown();
+    // Down past every seat's icon or name the plate would cover.
+    for (bool moved = true; moved;) {
+        moved = false;
+        const TQZRect plate{origin.left + x, origin.top + y, origin.left + x + GetWidth(), origin.top + y + GetHeight()};
+        for (const TQZRect& seat : seats)
+            if (RectsIntersect(plate, seat)) {
+                y = seat.bottom - origin.top + kSeatGap;
+                moved = true;
+                break;
+            }
+    }
+    return {x, y};
+}
+
 void TUIAchievement::Update()
 {
     TUIAnim::Update();
@@ -106,11 +182,17 @@ void TUIAchievement::Update()
         if (clickTime_ > 0) UIRequestFrames();
         return;
     }
+    if (waiting_) {
+        if (AnotherBefore()) return;
+        waiting_ = false;
+        shownAt_ = Now();
+        SetVisible(true);
+    }
     UIRequestFrames();
+    const TQZPoint rest = RestPoint();
     switch (Phase()) {
         case 1: {
-            const double p = std::sin(PhaseProgress() * M_PI / 2);
-            MoveTo({RestX(), int32_t(std::lround((GetHeight() + kPopupTop) * p)) + stackIndex_ * kPopupStep - GetHeight()});
+            MoveTo(SlidePoint(std::sin(PhaseProgress() * M_PI / 2)));
             if (!sounded_) {
                 sounded_ = true;
                 UIPlaySound(kSoundArrive);
@@ -119,7 +201,7 @@ void TUIAchievement::Update()
         }
         case 2:
         case 3:
-            MoveTo({RestX(), stackIndex_ * kPopupStep + kPopupTop});
+            MoveTo(rest);
             if (!smoked_) {
                 smoked_ = true;
                 if (auto* host = dynamic_cast<TUIAnimHost*>(GetParent())) {
@@ -128,6 +210,8 @@ void TUIAchievement::Update()
                 }
             }
             break;
+        case 4:
+        case 5: MoveTo(rest); break;
         case 6:
             finished = true;
             SetVisible(false);
@@ -138,7 +222,7 @@ void TUIAchievement::Update()
 
 bool TUIAchievement::Arrange()
 {
-    if (popup_) MoveTo({RestX(), kPopupTop});
+    if (popup_) MoveTo(RestPoint());
     return true;
 }
 
@@ -186,17 +270,6 @@ void TUIAchievement::Draw(const TQZRect& rect)
         UIFill(bar, 0x20FFFFFF);
         UISetAdditiveBlending(false);
     }
-    if (phase == 2 || phase == 3)
-        if (TQZFont* font = UIFont(UIFONT_BUTTON)) {
-            const std::string title = TitleText();
-            if (popup_) font->DrawText({rect.left + 38, rect.top, rect.right - 8, rect.bottom}, title, 0x12, c);
-            else font->DrawText({rect.left + 48, rect.top, rect.right - 8, rect.bottom}, title, 0x10, c);
-        }
-    if (phase == 4)
-        if (TQZFont* font = UIFont(UIFONT_SMALL))
-            // Black on the dark plate reads only with a light edge under it.
-            UIDrawShadowedText(font, {rect.left + 38, rect.top, rect.right - 8, rect.bottom}, DescriptionText(), 0x12,
-                               0x90FFFFFF, 0xFF000000);
     TQZVideo* video = CurrentVideo();
     if ((phase == 2 || phase == 4) && video)
         if (TQZTexture* glint = UITexture(kGlintTexture)) {
@@ -205,13 +278,31 @@ void TUIAchievement::Draw(const TQZRect& rect)
             const int32_t gy = rect.bottom - int32_t(std::trunc(f * kPlateHeight));
             video->PushClip(rect);
             UISetAdditiveBlending(true);
-            glint->DrawRotated(glint->GetRect(), {gx - 90, gy - 32, gx + 90, gy + 32}, 0x50FFFF80, -progress);
+            glint->DrawRotated(glint->GetRect(), {gx - 90, gy - 32, gx + 90, gy + 32}, kGlintColour, -progress);
             UISetAdditiveBlending(false);
             video->PopClip();
         }
+    // Over the glint, which stays faint enough for light words to read.
+    DrawWords(rect, phase, c);
     if (phase != 1 && phase != 5 && video)
         video->FillGradient({rect.left, rect.bottom - 1, rect.right, rect.bottom + 10}, 0x80000000, QZGRADIENT_VERTICAL,
                             0x00000000);
+}
+
+void TUIAchievement::DrawWords(const TQZRect& rect, int32_t phase, TQZColour c)
+{
+    // Light on the dark plate, the title and the description alike: dark
+    // words there would not read.
+    const TQZColour words = WordsColour(c);
+    if (phase == 2 || phase == 3)
+        if (TQZFont* font = UIFont(UIFONT_BUTTON)) {
+            const std::string title = TitleText();
+            if (popup_) font->DrawText({rect.left + 38, rect.top, rect.right - 8, rect.bottom}, title, 0x12, words);
+            else font->DrawText({rect.left + 48, rect.top, rect.right - 8, rect.bottom}, title, 0x10, words);
+        }
+    if (phase == 4)
+        if (TQZFont* font = UIFont(UIFONT_SMALL))
+            font->DrawText({rect.left + 38, rect.top, rect.right - 8, rect.bottom}, DescriptionText(), 0x12, words);
 }
 
 // ---------------------------------------------------------------- TUIAchievementImage

@@ -3,11 +3,17 @@
 // the achievements screen's list that flashes when clicked; and the small
 // badge with only its icon. Both read the achievement's record from the
 // achievements manager each time they draw.
+//
+// Over the card table a pop-up rests below the seats' icons and names it
+// would cover and slides in from the right edge, so it never passes over
+// them; a pop-up made while another shows waits, hidden, until that one is
+// gone. Its words are light on the dark plate for as long as they show.
 #pragma once
 
 #include "UIAnim.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 struct TAchieveRec;
@@ -27,10 +33,18 @@ public:
     bool Arrange() override;
     void Draw(const TQZRect& rect) override;
 
+    // 0 while a pop-up waits for the one before it.
     int32_t Phase() const;
     float PhaseProgress() const;
     // The time its phases follow, in seconds (its stopwatch's).
     virtual float Now() const { return ElapsedSeconds(); }
+    bool Waiting() const { return waiting_; }
+    // Where a pop-up comes to rest (its top-left in its parent), and where
+    // it stands when p (0 to 1) of its slide in is done.
+    TQZPoint RestPoint() const;
+    TQZPoint SlidePoint(double p) const;
+    // The colour of the title and the description for the plate's colour c.
+    static TQZColour WordsColour(TQZColour c) { return (c & 0xFF000000u) | 0xFFFFFFu; }
 
     // What the plate writes: "Hidden" for a hidden achievement still locked.
     std::string TitleText() const;
@@ -41,8 +55,16 @@ public:
     int32_t StackIndex() const { return stackIndex_; }
     float ClickTime() const { return clickTime_; }
 
+protected:
+    // The title (phases 2 and 3) or the description (phase 4).
+    virtual void DrawWords(const TQZRect& rect, int32_t phase, TQZColour c);
+
 private:
     int32_t RestX() const;
+    // Seconds since the pop-up began to show.
+    float ShownFor() const { return Now() - shownAt_; }
+    // An earlier pop-up is still in the same parent.
+    bool AnotherBefore() const;
     void DrawPlate(const TQZRect& rect, TQZColour colour);
 
     int32_t achievementId_;
@@ -51,6 +73,8 @@ private:
     bool sounded_ = false;
     float clickTime_ = 0;
     int32_t stackIndex_ = 0;
+    bool waiting_ = false;
+    float shownAt_ = 0;
 };
 
 class TUIAchievementImage : public TGUIWindow {

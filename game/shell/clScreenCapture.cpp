@@ -1,10 +1,16 @@
 #include "clScreenCapture.h"
 
 #include "UIAchievement.h"
+#include "UIAnim.h"
+#include "UIAnimCardMove.h"
+#include "UIBoardLayout.h"
+#include "UIGameBoard.h"
+#include "UIPlayerIcon.h"
 #include "mgrSession.h"
 #include "mgrStates.h"
 #include "qz7files.h"
 #include "sgCapture.h"
+#include "stateGame.h"
 #include "stateTable.h"
 
 #include <cstdlib>
@@ -25,6 +31,30 @@ int32_t PopupShown(TGUIWindow* w)
         if (const int32_t id = PopupShown(w->GetChild(i))) return id;
     return 0;
 }
+
+// The four cards of a trick gathered to the top seat's icon, all come to
+// rest there (the gathering itself may be over by the time they land).
+bool GatheredToTheTop(const TState* current)
+{
+    const auto* game = dynamic_cast<const TStateGame*>(current);
+    const TUIGameBoard* board = game ? game->Board() : nullptr;
+    const TUIPlayerIcon* icon = nullptr;
+    for (TSeat s = 1; board && s <= 4; ++s)
+        if (board->SeatPosition(s) == BOARD_TOP) icon = board->PlayerIcon(s);
+    if (!icon) return false;
+    const TUIAnimHost* host = board->AnimHost();
+    const TQZPoint card = BoardCardSize();
+    int32_t resting = 0;
+    for (int32_t i = 1; host && i <= host->ChildCount(); ++i)
+        if (const auto* flight = dynamic_cast<const TUIAnimCardMove*>(host->GetChild(i))) {
+            const TQZRect at{flight->to.x, flight->to.y, flight->to.x + card.x, flight->to.y + card.y};
+            if (flight->finished || flight->ElapsedSeconds() < flight->duration ||
+                !RectsIntersect(at, icon->GetScreenRect()))
+                return false;
+            ++resting;
+        }
+    return resting == 4;
+}
 }  // namespace
 
 TScreenCapture::TScreenCapture()
@@ -40,6 +70,7 @@ std::string TScreenCapture::Moment()
     const TSession& s = *Session;
     if (const int32_t id = PopupShown(StateEngine->RootWindow())) return "achievement-" + std::to_string(id);
     switch (StateEngine->CurrentId()) {
+    case STATE_DEALING: return "deal";
     case STATE_BIDDING: {
         // Three seats have spoken (a pass counts) and the fourth is to.
         int32_t spoken = 0;
@@ -48,6 +79,7 @@ std::string TScreenCapture::Moment()
     }
     case STATE_GAME: {
         if (s.Status() != STATUS_PLAYING) return {};
+        if (GatheredToTheTop(current)) return "gathered-top";
         // A trick half played, as its second card lands (its flight is drawn).
         if (s.Tricks().Current() >= 3 && s.Tricks().CardsPlayed() == 2) return "midtrick";
         // The table waiting for the player's card.
@@ -65,11 +97,14 @@ std::string TScreenCapture::Moment()
 void TScreenCapture::FrameDone()
 {
     if (!Active()) return;
+    const std::string moment = Moment();
+    // The deal is written for as long as it lasts.
+    if (framesLeft_ > 0 && open_ == "deal" && moment == open_) framesLeft_ = kFramesPerMoment;
     if (framesLeft_ > 0 && --framesLeft_ == 0) plat::softgpu::SetFrameCaptureFolder("");
     if (framesLeft_ > 0) return;
-    const std::string moment = Moment();
     if (moment.empty() || taken_.find("|" + moment + "|") != std::string::npos) return;
     taken_ += "|" + moment + "|";
+    open_ = moment;
     const std::string folder = folder_ + moment;
     if (!IsFolder(folder_)) (void)CreateFolder(folder_);
     if (!IsFolder(folder)) (void)CreateFolder(folder);

@@ -1,8 +1,11 @@
 // A developer's record of the card table (VANTOREL_CAPTURE_SCREENS=<folder>):
 // the frames presented at a few moments of a game are written as PNG files
 // into subfolders named after the moment ("auction", "midtrick", "handwon",
-// "gamewon", "playing", "achievement-<id>" for an unlock's pop-up), once each, so a whole game can be looked at afterwards without
-// writing every frame.
+// "gamewon", "playing", "achievement-<id>" for an unlock's pop-up,
+// "gathered-top" for a trick come to rest at the top seat, and "deal": every
+// frame of the first deal, with the cards drawn in each in its
+// "cards.txt"), once each, so a whole game can be looked at afterwards
+// without writing every frame.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +23,7 @@ public:
 
 private:
     std::string folder_;
+    std::string open_;      // the moment being written
     std::string taken_;     // the moments already recorded, as "|name|"
     int32_t framesLeft_ = 0;  // frames still written into the open moment
 };

@@ -1,5 +1,7 @@
 #include "clTableReport.h"
 
+#include "UIAchievement.h"
+#include "UIAnim.h"
 #include "UIBidButton.h"
 #include "UIBidding.h"
 #include "UIAdminConsole.h"
@@ -10,6 +12,7 @@
 #include "UIGameBoard.h"
 #include "UIImageTile.h"
 #include "UILabel.h"
+#include "UIPlayerIcon.h"
 #include "UITutorial.h"
 #include "mgrSession.h"
 #include "mgrStates.h"
@@ -91,6 +94,12 @@ void Boxes(TState* current, std::ostringstream& out)
         if (const TUICardset* hand = board->GetSeatCards(s); hand && hand->IsVisible())
             for (int32_t p = 1; p <= hand->Count(); ++p) Box("topcard", hand->CalcCardPositions(p), out);
     }
+    for (TSeat s = 1; s <= 4; ++s) {
+        if (const TUIPlayerIcon* icon = board->PlayerIcon(s); icon && icon->IsVisible())
+            Box("seaticon", icon->GetScreenRect(), out);
+        if (const TUILabel* name = board->NameLabel(s); name && name->IsVisible())
+            Box("seatname", name->GetScreenRect(), out);
+    }
     // The panel once it has faded in: a frame of it then shows it whole.
     if (auto* bidding = dynamic_cast<TStateBidding*>(current))
         if (const TUIBidding* panel = bidding->Panel();
@@ -106,6 +115,11 @@ void Overlays(std::ostringstream& out)
     for (int32_t i = 1; i <= root->ChildCount(); ++i) {
         TGUIWindow* w = root->GetChild(i);
         if (!w || !w->IsVisible()) continue;
+        if (auto* host = dynamic_cast<TUIAnimHost*>(w))
+            for (int32_t k = 1; k <= host->ChildCount(); ++k)
+                if (auto* popup = dynamic_cast<TUIAchievement*>(host->GetChild(k));
+                    popup && popup->Popup() && popup->IsVisible())
+                    Box("popup", popup->GetScreenRect(), out);
         if (auto* tutorial = dynamic_cast<TUITutorial*>(w)) {
             const bool whole = tutorial->GetAlpha() >= tutorial->maxAlpha;
             out << "tutorial " << tutorial->Page().id << ' ' << tutorial->Page().page << ' ' << (whole ? 1 : 0) << '\n';

@@ -11,8 +11,10 @@
 // <1 once its picture is loaded>" (an image tile of the screen), "card <position> <x> <y> <mark>" (a
 // card of the local hand), "bid <value> <x> <y> <enabled>" (a button of the
 // bidding panel), "box <what> <left> <top> <right> <bottom>" (where the top
-// seat's name label ("topname") and each card of its hand ("topcard") and
-// the bidding panel once faded in ("panel") stand on the window); over the
+// seat's name label ("topname") and each card of its hand ("topcard"), every
+// seat's player icon ("seaticon") and name label ("seatname"), the bidding
+// panel once faded in ("panel") and an achievement pop-up showing
+// ("popup") stand on the window); over the
 // screens: "tutorial <page id> <page> <1 once faded in>" with the tutorial window's buttons,
 // "console 1 <1 once its entry takes keys>" while the admin console is open, "chat <typing 1/0> <lines>"
 // while the chat window shows; last "input <keys and button events taken so far> <how many of them the game

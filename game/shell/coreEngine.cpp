@@ -127,9 +127,7 @@ TMainEngine::TMainEngine()
     if (StateEngine) StateEngine->SetWindows(root_.get(), layout_);
     if (Video) {
         Video->SetResizeReceiver(static_cast<TGUIRootWindow*>(root_.get()));
-        Video->renderCallback = [] {
-            if (StateEngine) StateEngine->Render();
-        };
+        Video->renderCallback = [this] { Render(); };
     }
     console_ = NewWindow<TUIAdminConsole>(root_.get(), plat::os::ReadCommandLine(plat::os::FactFile("/proc/self/cmdline")));
     console_->SetVisible(false);
@@ -210,6 +208,13 @@ void TMainEngine::Tick()
     if (spent < period && !Terminated()) plat::os::WaitForWindowMessages(period - spent);
 }
 
+void TMainEngine::Render()
+{
+    if (!StateEngine) return;
+    StateEngine->Render();
+    frameCards_.FrameDrawn();
+}
+
 bool TMainEngine::Terminated() const
 {
     const bool quitting = Video && Video->Window() && Video->Window()->Closed();
@@ -273,8 +278,8 @@ int RunGame()
         bool measured = false;
         if (probe.Active() && Video) {
             // Counts the frames the state engine presents.
-            Video->renderCallback = [&probe, &measured] {
-                if (StateEngine) StateEngine->Render();
+            Video->renderCallback = [&probe, &measured, &engine] {
+                engine.Render();
                 measured = measured || probe.FramePresented();
             };
         }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "arcqz7gui.h"
+#include "clFrameCards.h"
 #include "clScreenCapture.h"
 #include "clTableReport.h"
 #include "qz7core.h"
@@ -32,6 +33,8 @@ public:
 
     void Start();
     void Tick();
+    // Draws the screens (the window's paint).
+    void Render();
     bool Terminated() const;
     // The length of the last frame's period, work and wait together: what a
     // measurement of the loop's CPU use divides by.
@@ -66,6 +69,7 @@ private:
     uint32_t period_ = 0;
     TScreenCapture capture_;
     TTableReport report_;
+    TFrameCards frameCards_;
 };
 
 // The managers of the game program, registered in one place.

@@ -95,8 +95,7 @@ void TStateAbout::HandleEvent(int32_t command)
             if (StateEngine) StateEngine->PopState();
             break;
         case 2:
-            // A refused address is logged by OpenWebSetting; a browser that does not start has no more to say.
-            (void)OpenWebSetting("Internet.BlogURL");
+            (void)OpenWebSetting("Internet.BlogURL", "the game blog");  // a failure is said there
             break;
         case 3:
             if (ServiceManager) ServiceManager->MarshalInstruction("Benchmark.Start");

@@ -2,6 +2,7 @@
 
 #include "UIBidding.h"
 #include "UICardset.h"
+#include "UIGameBoard.h"
 #include "mgrAI.h"
 #include "mgrGameflow.h"
 #include "mgrSession.h"
@@ -27,6 +28,9 @@ void TStateBidding::Enter(TState* previous, int32_t param)
     TStateTable::Enter(previous, param);
     if (Session) Session->Governor().RemoveActions(ACTION_CONTINUE);
     CreateBoard();
+    // The panel has a prompt line of its own; the board's would stand where
+    // the panel needs the room.
+    if (Board()) Board()->promptLine = false;
     TGUIWindow::Free(panel_);
     panel_ = Window() ? NewWindow<TUIBidding>(Window()) : nullptr;
     if (panel_) {

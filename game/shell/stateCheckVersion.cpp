@@ -11,6 +11,7 @@
 #include "qz7window.h"
 #include "mgrGameflow.h"
 #include "stateConfirm.h"
+#include "stateMenu.h"
 
 #include <cmath>
 
@@ -131,8 +132,8 @@ void TStateCheckVersion::HandleEvent(int32_t command)
     switch (command) {
         case 1: (void)check_->CheckForUpdate(); break;  // the outcome shows in the check's state, which the screen reads
         case 2:
-            // An opener that fails leaves nothing to show.
-            if (check_->ChangelogReceived()) (void)check_->ShowChangelog();
+            if (check_->ChangelogReceived() && !check_->ShowChangelog())
+                SayNotOpened("the version changes", check_->ChangelogPath(), kNoOpener);
             break;
         case 3:
             if (check_->Downloaded()) {

@@ -3,6 +3,7 @@
 #include "GameTextHelpers.h"
 #include "UICardset.h"
 #include "UIGameBoard.h"
+#include "UILabel.h"
 #include "UIPlayerIcon.h"
 #include "clShellLinks.h"
 #include "mgrAI.h"
@@ -167,8 +168,10 @@ void TStateGame::GatherTrick(TSeat winner)
     TUICardset* table = board ? board->GetSeatCards(0) : nullptr;
     const TUIPlayerIcon* icon = board ? board->PlayerIcon(winner) : nullptr;
     if (!table || !icon || leaving_) return;
+    const TUILabel* name = board->NameLabel(winner);
     const TQZPoint target = BoardGatherPoint(icon->GetScreenRect(), table->CardSize(),
-                                             {board->GetWidth(), board->GetHeight()});
+                                             {board->GetWidth(), board->GetHeight()},
+                                             name && name->IsVisible() ? name->GetScreenRect() : TQZRect{});
     const int32_t duration = GetSpeedSetting("Speed.Play");
     for (TSeat seat = 1; seat <= 4; ++seat) {
         const TCard c = seat <= Session->Deck().Count() ? Session->Deck().Get(seat) : 0;

@@ -20,6 +20,7 @@
 #include "clNotice.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace {
@@ -50,16 +51,26 @@ TQZRect MenuCellRect(int32_t width, int32_t height, int32_t column, int32_t row)
 bool GameInProgress() { return Session && Session->GameInProgress(); }
 }  // namespace
 
-bool OpenWebSetting(const std::string& key)
+void SayNotOpened(const std::string& what, const std::string& address, const std::string& why)
+{
+    // The address goes to the log only: a long one would not fit the notice.
+    AdminLog("Could not open \"" + address + "\": " + why);
+    std::string title = what.empty() ? what : std::string(1, char(std::toupper(uint8_t(what[0])))) + what.substr(1);
+    ShowNoticeText("*" + title + " could not be opened*<BR>" + why);
+}
+
+bool OpenWebSetting(const std::string& key, const std::string& what)
 {
     const std::string address = SettingText(key);
     if (address.empty()) return false;
     const bool web = address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0;
     if (!web) {
-        AdminLog("Refused to open \"" + address + "\" from " + key + ": not an http or https address");
+        SayNotOpened(what, address, "Its address (" + key + ") is not a web address.");
         return false;
     }
-    return plat::os::OpenWithDesktop(address);
+    if (plat::os::OpenWithDesktop(address)) return true;
+    SayNotOpened(what, address, kNoOpener);
+    return false;
 }
 
 bool WebSettingConfigured(const std::string& key) { return !SettingText(key).empty(); }
@@ -270,7 +281,7 @@ void TStateMenu::HandleEvent(int32_t command)
             if (ServiceManager) ServiceManager->MarshalInstruction("Tutorial.On");
             break;
         case 11: (void)StateEngine->PushById(STATE_MULTIPLAYER_ENTRY, true); break;
-        case 13: (void)OpenWebSetting("Internet.SteamURL"); break;  // a refused address is logged there
+        case 13: (void)OpenWebSetting("Internet.SteamURL", "the store"); break;  // a failure is said there
         case 14: (void)StateEngine->PushById(STATE_FURTHER, true); break;
         case 15:
             if (Session && Session->SaveGame(UserFolder() + "debugsave.txt")) ShowNoticeText("Saved game state");

@@ -75,9 +75,16 @@ private:
 };
 
 // Opens an address from a hand-editable setting: only http and https
-// addresses reach the desktop's opener; anything else (or nothing) is
-// refused with a log line. True when it was handed on.
-[[nodiscard]] bool OpenWebSetting(const std::string& key);
+// addresses reach the desktop's opener. One that is refused, or that no
+// program can open (no desktop opener installed), is named in the log and
+// the player is told that what (e.g. "the game blog") could not be opened.
+// True when it was handed on.
+[[nodiscard]] bool OpenWebSetting(const std::string& key, const std::string& what);
+// Tells the player that what could not be opened, and why; the log gets the
+// address.
+void SayNotOpened(const std::string& what, const std::string& address, const std::string& why);
+// Why a page or file did not open when the desktop's opener could not start.
+inline constexpr const char* kNoOpener = "No program to open it was found.";
 // Whether the setting names an address at all: the buttons that open one are
 // disabled without it.
 bool WebSettingConfigured(const std::string& key);

@@ -3,6 +3,7 @@
 #include "clRenderer.h"
 #include "clVideoDraw.h"
 #include "mgrAudio.h"
+#include "mgrTimers.h"
 #include "mgrVideo.h"
 
 #include <cmath>
@@ -31,18 +32,25 @@ uint8_t TUIAnimCardMove::AlphaAt(float t) const
     return uint8_t(a < 0 ? 0 : a > 255 ? 255 : a);
 }
 
+bool TUIAnimCardMove::Landed() const { return timerId != 0 && Timers && !Timers->IsIdPending(timerId); }
+
 void TUIAnimCardMove::Advance(uint32_t milliseconds)
 {
-    finished = duration + float(milliseconds) * 2.8f / 1000.0f < ElapsedSeconds();
+    finished = Landed() || duration + float(milliseconds) * 2.8f / 1000.0f < ElapsedSeconds();
 }
 
 void TUIAnimCardMove::Draw(const TQZRect& rect)
 {
     TVideoDraw* draw = Video ? Video->Draw() : nullptr;
-    if (!draw) return;
+    // Landed between this frame's update and its drawing: its place draws it.
+    if (!draw || Landed()) return;
     const float t = ElapsedSeconds();
     const TQZRect screen = GetScreenRect();
     const TQZPoint at = PositionAt(t);
+    if (drawRecord) {
+        const TQZPoint size = Video->CardSize();
+        drawRecord->Note(card, {at.x, at.y, at.x + size.x, at.y + size.y}, DRAWN_BY_FLIGHT);
+    }
     draw->DrawCard({at.x + rect.left - screen.left, at.y + rect.top - screen.top}, card,
                    ColorWithAlpha(AlphaAt(t), 0xFFFFFFFF), faceUp);
 }

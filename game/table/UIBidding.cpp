@@ -4,7 +4,7 @@
 #include "UIBidButton.h"
 #include "UIBoardLayout.h"
 #include "UIButton.h"
-#include "UIPrompt.h"
+#include "UICardset.h"
 #include "UITheme.h"
 #include "clVideoDraw.h"
 #include "mgrGameflow.h"
@@ -65,8 +65,9 @@ TQZRect BiddingPanelRect(TQZPoint board, TQZPoint card)
     int32_t y = std::min((board.y - BIDDING_HEIGHT) / 2 - 40, board.y - BIDDING_HEIGHT - 170) - 10;
     const TQZRect top = BoardSeatRect(BOARD_TOP, board, card);
     const TQZRect bottom = BoardSeatRect(BOARD_BOTTOM, board, card);
-    const TQZRect prompt = TUIPrompt::PromptRect(bottom);
-    const int32_t floor = prompt.top > top.bottom && prompt.bottom <= bottom.top ? prompt.top : bottom.top;
+    // Down to a card raised from the local hand; the board's prompt line is
+    // off while the panel shows (the panel writes the prompt itself).
+    const int32_t floor = bottom.top - int32_t(CARDSET_MAX_LIFT);
     y = std::max(y, top.bottom + kGap);
     const int32_t height = std::clamp(floor - kGap - y, BIDDING_MIN_HEIGHT, BIDDING_HEIGHT);
     return {x, y, x + BIDDING_WIDTH, y + height};

@@ -22,8 +22,9 @@ constexpr int32_t BIDDING_MIN_HEIGHT = 360;
 
 // Where the panel stands on a board of the given size with cards of the
 // given size: centred across and above the middle, but never over the top
-// hand or the prompt line over the local hand (on a short board it gives up
-// some of its empty bottom edge rather than cover either).
+// hand or under a card raised from the local hand (on a short board it gives
+// up some of its empty bottom edge rather than meet either). It writes the
+// prompt itself: the board's prompt line is off while it shows.
 TQZRect BiddingPanelRect(TQZPoint board, TQZPoint card);
 constexpr const char* kBidOrigin = "LOCAL_PLAYER";
 

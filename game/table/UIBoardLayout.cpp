@@ -61,11 +61,39 @@ TQZRect BoardNameRect(int32_t position, const TQZRect& hand, const TQZRect& icon
     return {hand.left, hand.top, hand.right, hand.top + BOARD_NAME_HEIGHT};
 }
 
-TQZPoint BoardGatherPoint(const TQZRect& icon, TQZPoint card, TQZPoint board)
+namespace {
+int32_t SharedArea(const TQZRect& a, const TQZRect& b)
 {
-    const TQZPoint centred{(icon.left + icon.right - card.x) / 2, (icon.top + icon.bottom - card.y) / 2};
-    return {std::clamp(centred.x, 0, std::max(0, board.x - card.x)),
-            std::clamp(centred.y, BOARD_TOP_MARGIN, std::max(BOARD_TOP_MARGIN, board.y - card.y))};
+    TQZRect shared;
+    return IntersectRects(a, b, shared) ? shared.Width() * shared.Height() : 0;
+}
+}  // namespace
+
+TQZPoint BoardGatherPoint(const TQZRect& icon, TQZPoint card, TQZPoint board, const TQZRect& name)
+{
+    const auto onBoard = [&](TQZPoint p) {
+        return TQZPoint{std::clamp(p.x, 0, std::max(0, board.x - card.x)),
+                        std::clamp(p.y, BOARD_TOP_MARGIN, std::max(BOARD_TOP_MARGIN, board.y - card.y))};
+    };
+    const auto rectAt = [&](TQZPoint p) { return TQZRect{p.x, p.y, p.x + card.x, p.y + card.y}; };
+    const TQZPoint centred = onBoard({(icon.left + icon.right - card.x) / 2, (icon.top + icon.bottom - card.y) / 2});
+    if (!RectsIntersect(rectAt(centred), name)) return centred;
+    const TQZPoint ways[] = {{name.left - card.x, centred.y}, {name.right, centred.y},
+                             {centred.x, name.top - card.y}, {centred.x, name.bottom}};
+    TQZPoint best = centred;
+    int32_t bestCover = -1, bestShift = 0;
+    for (TQZPoint way : ways) {
+        const TQZPoint p = onBoard(way);
+        if (RectsIntersect(rectAt(p), name)) continue;
+        const int32_t cover = SharedArea(rectAt(p), icon);
+        const int32_t shift = std::abs(p.x - centred.x) + std::abs(p.y - centred.y);
+        if (cover > bestCover || (cover == bestCover && shift < bestShift)) {
+            best = p;
+            bestCover = cover;
+            bestShift = shift;
+        }
+    }
+    return best;
 }
 
 TQZPoint BoardCardSize()

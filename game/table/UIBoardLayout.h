@@ -30,8 +30,10 @@ TQZRect BoardIconRect(int32_t position, const TQZRect& hand, int32_t boardWidth)
 // stays off the cards that fill the top of the board.
 TQZRect BoardNameRect(int32_t position, const TQZRect& hand, const TQZRect& icon, int32_t boardWidth);
 // Where a card gathered to a player's icon comes to rest: centred on the
-// icon, kept whole on the board below the top bar.
-TQZPoint BoardGatherPoint(const TQZRect& icon, TQZPoint card, TQZPoint board);
+// icon, kept whole on the board below the top bar, and off the player's
+// name (when the seat shows one): moved the way that keeps the most of the
+// icon under it, the shortest way on a tie.
+TQZPoint BoardGatherPoint(const TQZRect& icon, TQZPoint card, TQZPoint board, const TQZRect& name = {});
 // The size cards are drawn at now: the video manager's, or the fallback
 // size without one.
 TQZPoint BoardCardSize();

@@ -79,7 +79,9 @@ TQZRect TUICardset::CardRect(TCard card) const
 
 float TUICardset::Lift(int32_t position) const
 {
-    return position >= 1 && position <= CARDSET_POSITIONS ? lift_[size_t(position)] : 0.0f;
+    if (!cards_ || position < 1 || position > Count()) return 0.0f;
+    const TCard card = cards_->Get(position);
+    return card >= 0 && card < CARDSET_CARDS ? lift_[size_t(card)] : 0.0f;
 }
 
 // ---------------------------------------------------------------- geometry
@@ -138,7 +140,14 @@ int32_t TUICardset::HitCard(TQZPoint point) const
     for (int32_t i = Count(); i >= 1; --i) {
         const int32_t p = DrawOrder(i);
         if (cards_->Get(p) == 0) continue;
-        if (PointInRect(at, CalcCardPositions(p))) return p;
+        // A raised card keeps the strip it rose from: a pointer there would
+        // otherwise find the card beneath, which would rise in its turn, and
+        // the two would take turns for as long as the pointer stays.
+        TQZRect r = CalcCardPositions(p);
+        const int32_t lift = int32_t(std::lround(Lift(p)));
+        if (layout == CARDSET_FAN) r.bottom += lift;
+        if (layout == CARDSET_COLUMN) r.left -= lift;
+        if (PointInRect(at, r)) return p;
     }
     return 0;
 }
@@ -252,9 +261,10 @@ void TUICardset::Animate(uint32_t milliseconds)
     if (interactive) {
         int32_t hit = pointer_.x == -1 && pointer_.y == -1 ? 0 : HitCard(pointer_);
         if (GetCardMark(hit) == CARDMARK_NOT_ALLOWED) hit = 0;
-        for (int32_t i = 1; i <= CARDSET_POSITIONS; ++i) {
-            float& lift = lift_[size_t(i)];
-            lift += i == hit ? s : -s / 3.0f;
+        const TCard hitCard = hit > 0 && cards_ ? cards_->Get(hit) : -1;
+        for (TCard c = 0; c < CARDSET_CARDS; ++c) {
+            float& lift = lift_[size_t(c)];
+            lift += c == hitCard ? s : -s / 3.0f;
             lift = ClampSingle(0.0f, lift, CARDSET_MAX_LIFT);
         }
     }
@@ -330,31 +340,35 @@ void TUICardset::DrawOne(int32_t position, const TQZRect& rect, TQZPoint offset,
         }
 }
 
+std::vector<TUICardset::TPlacedCard> TUICardset::DrawPlan() const
+{
+    std::vector<TPlacedCard> plan, onTop;
+    for (int32_t i = 1; i <= Count(); ++i) {
+        const int32_t p = DrawOrder(i);
+        const TCard card = cards_->Get(p);
+        if (card == 0) continue;
+        TQZRect r = CalcCardPositions(p);
+        if (!spinning && IsPlaced(CardRect(card))) r = CardRect(card);
+        const int32_t mark = marks_[size_t(p)];
+        (mark == CARDMARK_ON_TOP ? onTop : plan).push_back({p, r, mark});
+    }
+    plan.insert(plan.end(), onTop.begin(), onTop.end());
+    return plan;
+}
+
 void TUICardset::Draw(const TQZRect& rect)
 {
     if (!cards_) return;
     const TQZRect screen = GetScreenRect();
     const TQZPoint offset{rect.left - screen.left, rect.top - screen.top};
-    DrawCached(renderer_, DrawKey(rect), [&] {
+    const uint32_t key = DrawKey(rect);
+    const std::vector<TPlacedCard> plan = DrawPlan();
+    if (drawRecord)
+        for (const TPlacedCard& c : plan) drawRecord->Note(cards_->Get(c.position), c.rect, seat);
+    DrawCached(renderer_, key, [&] {
         // Nothing recorded names the veil copies now.
         const int32_t unloads = Resources ? Resources->UnloadCount() : 0;
         if (veils_.size() > 4 || (!veils_.empty() && veils_.front().unloads != unloads)) veils_.clear();
-        int32_t onTop = 0;
-        TQZRect onTopRect;
-        for (int32_t i = 1; i <= Count(); ++i) {
-            const int32_t p = DrawOrder(i);
-            const TCard card = cards_->Get(p);
-            if (card == 0) continue;
-            TQZRect r = CalcCardPositions(p);
-            if (!spinning && IsPlaced(CardRect(card))) r = CardRect(card);
-            const int32_t mark = marks_[size_t(p)];
-            if (mark == CARDMARK_ON_TOP) {
-                onTop = p;
-                onTopRect = r;
-                continue;
-            }
-            DrawOne(p, r, offset, false, mark);
-        }
-        if (onTop != 0) DrawOne(onTop, onTopRect, offset, true, marks_[size_t(onTop)]);
+        for (const TPlacedCard& c : plan) DrawOne(c.position, c.rect, offset, c.mark == CARDMARK_ON_TOP, c.mark);
     });
 }

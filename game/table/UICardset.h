@@ -5,6 +5,7 @@
 #pragma once
 
 #include "arcqz7gui.h"
+#include "clCardDrawRecord.h"
 #include "clCardset.h"
 #include "clRenderer.h"
 #include "coreGame.h"
@@ -54,7 +55,7 @@ public:
     void Animate(uint32_t milliseconds);
 
     // Position (1-based) of the top-most card under a point relative to the
-    // set; 0 when none.
+    // set (a raised card with the strip it rose from); 0 when none.
     int32_t HitCard(TQZPoint point) const;
     int32_t GetCardMark(int32_t position) const;
     // The target rectangle (screen coordinates) of the card at a position.
@@ -75,6 +76,7 @@ public:
     void SetCards(const TCardset* cards) { cards_ = cards; }
     // The sliding rectangle of a card (screen); all zero when not placed.
     TQZRect CardRect(TCard card) const;
+    // How far the card at a position is raised.
     float Lift(int32_t position) const;
     TQZPoint Pointer() const { return pointer_; }
     int32_t ClickLock() const { return clickLock_; }
@@ -84,6 +86,8 @@ public:
     bool interactive = false;
     bool faceUp = false;
     int32_t layout;
+    // Where the set notes each card it draws; nullptr for none.
+    TCardDrawRecord* drawRecord = nullptr;
 
 private:
     // Whether a card click may speak for the set's seat: only this
@@ -97,6 +101,14 @@ private:
     };
     TMarkContext MarkContext() const;
     int32_t MarkOf(int32_t position, const TMarkContext& context) const;
+    // A card as this frame draws it: its position, rectangle (screen) and mark.
+    struct TPlacedCard {
+        int32_t position;
+        TQZRect rect;
+        int32_t mark;
+    };
+    // The cards in the order they are drawn, the one brought to the front last.
+    std::vector<TPlacedCard> DrawPlan() const;
     void DrawOne(int32_t position, const TQZRect& rect, TQZPoint offset, bool onTop, int32_t mark);
     // The veil scaled to the size and tinted, made on first use: the same
     // pixels as the veil drawn scaled every frame. nullptr when it cannot be made.
@@ -105,7 +117,9 @@ private:
 
     const TCardset* cards_;
     std::array<TQZRect, CARDSET_CARDS> cardRects_{};
-    std::array<float, CARDSET_POSITIONS + 1> lift_{};  // index 0 unused
+    // Kept by card, not by position: a card sorted in before the raised one
+    // must not raise its neighbour in its place.
+    std::array<float, CARDSET_CARDS> lift_{};
     TQZPoint pointer_{-1, -1};
     int32_t clickLock_ = -1;
     TRenderer renderer_;

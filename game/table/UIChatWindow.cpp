@@ -85,6 +85,14 @@ bool TUIChatWindow::KeyPress(uint32_t key)
         SetActive(!active_);
         return true;
     }
+    // The screen beneath must not take Escape while a line is being typed:
+    // it would leave the screen, and the next screen take the focus (and
+    // Return) from the line. Return goes to the line itself.
+    if (key == UICHAT_KEY_CLOSE && active_ && entry_->IsFocused()) {
+        entry_->SetCaption("");
+        SetActive(false);
+        return true;
+    }
     return TUIFrame::KeyPress(key);
 }
 

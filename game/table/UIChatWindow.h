@@ -1,5 +1,7 @@
-// The chat at the bottom left, above the scoreboard. Tab opens it for typing;
-// a line goes to every peer of a shared game through the multiplayer
+// The chat at the bottom left, above the scoreboard. Tab opens it for typing
+// and, while its line has the focus, it owns the keyboard: Escape closes it
+// and Return sends the line, whatever screen lies beneath. A line goes to
+// every peer of a shared game through the multiplayer
 // manager (and comes back as "CHAT_MESSAGE"), or is shown here alone when no
 // shared game runs. Lines fade from view after a while and only the last ten
 // old ones are kept for when the chat is opened.
@@ -22,6 +24,8 @@ class TUIRichContent;
 constexpr int32_t UICHAT_ENTER = 1;
 constexpr int32_t UICHAT_SEND = 2;
 constexpr uint32_t UICHAT_KEY_TOGGLE = 9;  // Tab
+// Closes the chat while its line has the focus; the line typed is dropped.
+constexpr uint32_t UICHAT_KEY_CLOSE = 27;  // Escape
 constexpr int32_t UICHAT_MAX_LENGTH = 100;
 // A line this old shows only while the chat is open.
 constexpr uint32_t UICHAT_FRESH_MS = 10000;

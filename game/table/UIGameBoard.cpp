@@ -77,6 +77,7 @@ bool TUIGameBoard::Arrange()
     tableCards_ = NewWindow<TUICardset>(SeatRect(BOARD_TABLE), this, BoardSeatLayout(BOARD_TABLE),
                                         Session ? &Session->Deck() : nullptr);
     tableCards_->seat = CARDSET_TABLE_SEAT;
+    tableCards_->drawRecord = &drawRecord_;
     for (TSeat s = 1; s <= 4; ++s) {
         const int32_t position = SeatPosition(s);
         const TQZRect hand = SeatRect(position);
@@ -84,6 +85,7 @@ bool TUIGameBoard::Arrange()
         TUICardset* set = NewWindow<TUICardset>(hand, this, BoardSeatLayout(position),
                                                 player ? &player->Hand() : nullptr);
         set->seat = s;
+        set->drawRecord = &drawRecord_;
         hands_[s - 1] = set;
         const TQZRect icon = BoardIconRect(position, hand, GetWidth());
         icons_[s - 1] = NewWindow<TUIPlayerIcon>(s, this, icon);
@@ -97,11 +99,13 @@ bool TUIGameBoard::Arrange()
     animHost_ = NewWindow<TUIAnimHost>(this);
     const TSeat local = Session ? Session->LocalSeat() : TSeat(1);
     prompt_ = NewWindow<TUIPrompt>(this, hands_[local - 1]->GetRect());
+    prompt_->SetVisible(promptLine);
     return true;
 }
 
 void TUIGameBoard::FollowSession()
 {
+    if (prompt_) prompt_->SetVisible(promptLine);
     if (!Session) return;
     const TSessionStatus status = Session->Status();
     if (tableCards_) {
@@ -125,6 +129,12 @@ void TUIGameBoard::Update()
         return;
     }
     FollowSession();
+}
+
+void TUIGameBoard::Draw(const TQZRect& rect)
+{
+    TGUIWindow::Draw(rect);
+    drawRecord_.BeginFrame();
 }
 
 void TUIGameBoard::PostCommand(TGUIWindow* sender, int32_t id)
@@ -155,6 +165,7 @@ void TUIGameBoard::StartCardMove(TQZPoint from, TQZPoint to, uint32_t timerId, b
     if (!animHost_) return;
     TUIAnimCardMove* flight = NewWindow<TUIAnimCardMove>(animHost_, sound, fadeOut, faceUp, card, duration, to, from);
     flight->timerId = timerId;
+    flight->drawRecord = &drawRecord_;
     UIRequestFrames();
 }
 
@@ -187,8 +198,10 @@ void TUIGameBoard::OnCardMove(const TCardMove& move)
                       tableCards_->IsRevealed(), move.card, move.duration);
         break;
     case MOVE_PLAY:
-        StartCardMove(LastPlaceOf(hand, move.card), TopLeft(tableCards_->CalcCardPositions(move.seat)), 0, true,
-                      false, true, move.card, move.duration);
+        // Tied to the move like a dealt card: the card lies on the table from
+        // the moment the move lands, and the flight must not show it again.
+        StartCardMove(LastPlaceOf(hand, move.card), TopLeft(tableCards_->CalcCardPositions(move.seat)), move.timerId,
+                      true, false, true, move.card, move.duration);
         break;
     default: break;
     }

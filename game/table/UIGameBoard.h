@@ -10,6 +10,7 @@
 
 #include "UIBoardLayout.h"
 #include "arcqz7gui.h"
+#include "clCardDrawRecord.h"
 #include "coreGame.h"
 
 #include <array>
@@ -35,6 +36,8 @@ public:
     void Destroying() override;
     bool Arrange() override;
     void Update() override;
+    // Drawn before its children: a new frame of the draw record begins.
+    void Draw(const TQZRect& rect) override;
     void PostCommand(TGUIWindow* sender, int32_t id) override;
 
     // The table's set for 0, the seat's hand for 1-4; nullptr otherwise.
@@ -52,6 +55,11 @@ public:
     TQZRect SeatRect(int32_t position) const;
     // The session's hooks lead to this board.
     bool HasSessionHooks() const;
+    // The prompt line above the local hand shows; a screen whose own panel
+    // carries the prompt (the auction's) turns it off.
+    bool promptLine = true;
+    // Every card the board's sets and flights drew in the last frame.
+    const TCardDrawRecord& DrawRecord() const { return drawRecord_; }
 
     int32_t ViewRotation() const { return viewRotation_; }
     TUIAnimHost* AnimHost() const { return animHost_; }
@@ -82,4 +90,5 @@ private:
     TUIPrompt* prompt_ = nullptr;
     TUIScoreboard2* scoreboard_ = nullptr;
     bool hooked_ = false;
+    TCardDrawRecord drawRecord_;
 };

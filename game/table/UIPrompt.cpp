@@ -1,5 +1,6 @@
 #include "UIPrompt.h"
 
+#include "UICardset.h"
 #include "UITheme.h"
 #include "clRenderer.h"
 #include "mgrSession.h"
@@ -15,7 +16,9 @@ constexpr int32_t kWideHand = 504;
 
 TQZRect TUIPrompt::PromptRect(const TQZRect& localHand)
 {
-    if (localHand.Width() > kWideHand) return {localHand.left, localHand.top - 50, localHand.right, localHand.top - 5};
+    // Clear of a card raised under the pointer, which would cover the line.
+    const int32_t above = localHand.top - int32_t(CARDSET_MAX_LIFT);
+    if (localHand.Width() > kWideHand) return {localHand.left, above - 50, localHand.right, above - 5};
     return {10, 20, 515, 65};
 }
 
@@ -73,7 +76,10 @@ void TUIPrompt::Draw(const TQZRect& rect)
     uint32_t flags = 0;
     if (centreHorizontal) flags |= GUITEXT_CENTRE;
     if (centreVertical) flags |= GUITEXT_VCENTRE;
-    f->DrawText(OffsetRectBy(rect, {2, 2}), caption_, flags, 0xFF000000);
+    // A dark edge all round, not only the shadow: on a large window the
+    // line runs over the bottom of the cards in the middle of the table.
+    for (TQZPoint edge : {TQZPoint{-1, 0}, TQZPoint{1, 0}, TQZPoint{0, -1}, TQZPoint{0, 1}, TQZPoint{2, 2}})
+        f->DrawText(OffsetRectBy(rect, edge), caption_, flags, 0xFF000000);
     f->DrawText(rect, caption_, flags, 0xFFFFFFFF);
 }
 

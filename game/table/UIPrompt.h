@@ -26,7 +26,8 @@ public:
     // uncovers more of it.
     void Advance(int32_t milliseconds);
 
-    // Above a hand wider than 504 pixels, else at the top left.
+    // Above a hand wider than 504 pixels (and above a card raised from it),
+    // else at the top left.
     static TQZRect PromptRect(const TQZRect& localHand);
     // Pixels uncovered per frame of the given length.
     static float RevealStep(int32_t milliseconds);

@@ -11,6 +11,16 @@
 #       whenever the player is to play, the report's boxes are checked: the
 #       top player's name and the bidding panel must not lie over a card of
 #       the top hand.
+#       Every frame of the deal is captured with the cards the table drew
+#       in it, and no frame may show a card twice; the achievement pop-up
+#       that the player's first trick brings (the statistics are one trick
+#       short of it) must keep off the seats' icons and names; frames of the
+#       deal and the pop-up over the table are kept, and from the game
+#       the computer plays a trick gathered to the top seat. At 1280x800 the chat is opened over the auction: Escape
+#       closes it and Return sends its line, and the auction stays.
+#   1920x1080: the same frames and checks of a game the computer plays at
+#       the speeds a new player has, up to the pop-up and a trick gathered
+#       to the top seat.
 #   deals: two starts, each from a fresh per-user folder and without a
 #       seed, deal different first hands.
 # Every step waits for what the report or a frame shows, with a limit on the
@@ -27,6 +37,7 @@ source "$here/tablelib.sh"
 # screen of that size as a full-screen window.
 case "$mode" in
   1280x800) screen=1280x800 display="Fullscreen Window" ;;
+  1920x1080) screen=1920x1080 display="Fullscreen Window" ;;
   *) screen=1280x1024 display="Windowed" ;;
 esac
 e2e_under_xvfb "$screen" "xdotool" "$0" "$@"
@@ -72,6 +83,51 @@ check_boxes() {
     }' "$report")
   [ -z "$found" ] || e2e_fail "$1: $found ($(grep '^box ' "$report" | tr '\n' ';'))"
   cp "$report" "$out/boxes-$1.txt"
+}
+
+# check_popup: when the report shows the achievement pop-up, it must lie
+# over no seat's icon or name.
+check_popup() {
+  local found
+  found=$(awk '
+    $1 == "box" { n[$2]++; k = $2 n[$2]; l[k] = $3; t[k] = $4; r[k] = $5; b[k] = $6 }
+    function meet(a, c) { return l[a] < r[c] && l[c] < r[a] && t[a] < b[c] && t[c] < b[a] }
+    END {
+      if (!n["popup"]) exit
+      for (i = 1; i <= n["seaticon"]; i++) if (meet("popup1", "seaticon" i)) print "over a seat icon"
+      for (i = 1; i <= n["seatname"]; i++) if (meet("popup1", "seatname" i)) print "over a seat name"
+      print "shown"
+    }' "$report" 2>/dev/null)
+  case "$found" in *over*) e2e_fail "the achievement pop-up lies $found ($(grep '^box ' "$report" | tr '\n' ';'))" ;; esac
+  [ -n "$found" ] && popup_seen=1
+  return 0
+}
+popup_seen=0
+
+# check_deal <flights>: every frame of the deal (the moment's frames and
+# the lines of its cards.txt written whole) shows each card once; with
+# flights 1, some frame shows a card on its way (at instant speed none
+# does). A few frames are kept as deal-<n>.png.
+check_deal() {
+  local folder="$out/moments/deal" record="$out/deal-cards.txt" lines flights twice kept f
+  e2e_wait eval "[ -s '$folder/cards.txt' ] && ! in_state 6" || e2e_fail "no frames of the deal"
+  head -n "$(wc -l < "$folder/cards.txt")" "$folder/cards.txt" > "$record"
+  lines=$(wc -l < "$record")
+  flights=$(grep -c ':0:' "$record")
+  twice=$(awk '{ delete seen; for (i = 2; i <= NF; i++) { split($i, f, ":"); if (seen[f[1]]++) { print $1 " card " f[1]; next } } }' \
+    "$record")
+  echo "deal: $lines frames, $flights with a card in flight"
+  [ -z "$twice" ] || e2e_fail "a card drawn twice in a frame of the deal: $(echo "$twice" | head -3 | tr '\n' ';')"
+  [ "$lines" -ge 10 ] || e2e_fail "only $lines frames of the deal"
+  [ "$1" = 0 ] || [ "$flights" -ge 1 ] || e2e_fail "no frame of the deal with a card in flight"
+  for f in $(awk '{ print $1 }' "$record"); do
+    [ -s "$folder/$f.png" ] || e2e_fail "no $f.png for its line of cards.txt"
+  done
+  kept=0
+  for f in $(awk -v n="$lines" 'NR == 2 || NR == int(n / 3) || NR == int(2 * n / 3) || NR == n { print $1 }' "$record"); do
+    kept=$(( kept + 1 ))
+    cp "$folder/$f.png" "$out/deal-$kept.png"
+  done
 }
 
 # start_at_menu <home>: the game started on that per-user folder, its menu up.
@@ -127,6 +183,9 @@ home="$out/home"
 user="$home/VantorelQar"
 e2e_first_start "$runtime" "$home"
 E2E_PID=""
+# One trick short of "Trick Taker": the player's side's first trick brings
+# its pop-up over the table.
+printf 'tricks_won=99\r\n' > "$user/Player.statistics"
 # run_settings [more...]: the run's settings, put in before every start (the
 # game writes back only the settings it keeps).
 run_settings() {
@@ -135,6 +194,24 @@ run_settings() {
 }
 rm -f "$report"
 export VANTOREL_CAPTURE_SCREENS="$out/moments"
+
+if [ "$mode" = 1920x1080 ]; then
+  echo "== a game the computer plays at a new player's speeds"
+  run_settings 'Debug.AutoPlay="true"' 'Debug.InstantPlay="false"'
+  start_at_menu "$out/home"
+  new_game
+  check_deal 1
+  seen() { check_popup; [ "$popup_seen" = 1 ] && moment_done achievement-15 && moment_done gathered-top; }
+  e2e_wait seen || e2e_fail "no pop-up or no trick gathered to the top seat (state $(r state))"
+  keep_moment achievement-15 popup.png
+  keep_moment gathered-top gathered-top.png
+  quit_game
+  log_has "Fatal error" && e2e_fail "a fatal error"
+  rm -rf "$out/moments"
+  echo "frames: $(cd "$out" && ls *.png | tr '\n' ' ')"
+  echo ok
+  exit 0
+fi
 
 # The player's bid on the panel: seven no-trumps the first time when it
 # beats the bid standing, else a pass.
@@ -158,17 +235,44 @@ bid_by_clicks() {
     e2e_fail "the bid did not take the click"
 }
 
+# chat_over_the_auction: the player to bid, "Pass" focused: the chat opened
+# by Tab takes "gg" and Escape closes it, the auction still waiting for the
+# player; opened again, "hello" and Return send the line, and nothing is bid.
+chat_over_the_auction() {
+  local lines bidder
+  bidder=$(r bidder)
+  e2e_key_answered "$win" Tab || e2e_fail "Tab was not answered"
+  e2e_wait chat_typing || e2e_fail "Tab did not open the chat over the table"
+  e2e_key_answered "$win" g g Escape || e2e_fail "the keys to the chat were not answered"
+  e2e_wait eval '! chat_typing' || e2e_fail "Escape did not close the chat"
+  in_state $S_BIDDING && [ "$(r bidder)" = "$bidder" ] || e2e_fail "Escape in the chat left the auction (state $(r state))"
+  lines=$(r chat 3)
+  e2e_key_answered "$win" Tab || e2e_fail "Tab was not answered"
+  e2e_wait chat_typing || e2e_fail "Tab did not open the chat again"
+  e2e_key_answered "$win" h e l l o Return || e2e_fail "the line to the chat was not answered"
+  e2e_wait chat_lines_over "${lines:-0}" || e2e_fail "Return did not send the chat's line"
+  chat_typing || e2e_fail "the chat closed on Return"
+  in_state $S_BIDDING && [ "$(r bidder)" = "$bidder" ] && has_button 11 ||
+    e2e_fail "Return in the chat reached the auction (state $(r state), bidder $(r bidder))"
+  snap chat-table
+  e2e_key_answered "$win" Tab || e2e_fail "Tab was not answered"
+  e2e_wait eval '! chat_typing' || e2e_fail "Tab did not close the chat"
+}
+
 echo "== a hand by clicks"
 run_settings
 start_at_menu "$out/home"
 snap menu
 new_game
 bids=0 discards=0 played=0 checked=0 kitty=0 end=$(( SECONDS + 2 * E2E_LIMIT ))
+chatted=0
 while [ "$SECONDS" -lt "$end" ] && ! in_state $S_HANDWIN; do
+  check_popup
   state=$(r state)
   if [ "$state" = $S_BIDDING ] && [ "$(r bidder)" = "$(r local)" ] && has_button 11; then
     e2e_wait panel_shown || e2e_fail "the bidding panel did not come"
     if [ "$bids" = 0 ]; then check_boxes auction; snap_next auction; fi
+    if [ "$mode" = 1280x800 ] && [ "$chatted" = 0 ]; then chat_over_the_auction; chatted=1; fi
     bid_by_clicks
     continue
   fi
@@ -202,6 +306,9 @@ echo "bids $bids, discards $discards, cards played $played, declarer $(r declare
 [ "$kitty" = 1 ] || e2e_fail "no kitty in the hand"
 keep_moment midtrick midtrick.png
 keep_moment handwon handresult.png
+check_deal 0
+[ "$popup_seen" = 1 ] || e2e_fail "no achievement pop-up over the table in the hand"
+keep_moment achievement-15 popup.png
 
 echo "== About, and the achievements by the wheel"
 to_menu
@@ -229,6 +336,7 @@ start_at_menu "$out/home"
 new_game
 e2e_wait_up_to $(( 2 * E2E_LIMIT )) log_has "Game Over! Winning Team = " || e2e_fail "no \"Game Over\" in log.txt"
 keep_moment gamewon gamewon.png
+keep_moment gathered-top gathered-top.png
 quit_game
 rm -rf "$out/moments"
 echo "frames: $(cd "$out" && ls *.png | tr '\n' ' ')"

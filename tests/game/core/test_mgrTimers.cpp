@@ -61,8 +61,11 @@ TEST_F(TimersTest, CancelAndPendingMatchTheObjectAsWellAsTheMethod)
     timers.Add(Method(other), 100, 3, 5);
     EXPECT_TRUE(timers.IsPending(Method(other), 5));
     EXPECT_FALSE(timers.IsPending(Method(other), 6));
+    const uint32_t id = timers.Add(Method(rec), 100, 4, 7);
+    EXPECT_TRUE(timers.IsIdPending(id));
     timers.Cancel(Method(rec), TIMER_ANY_KEY);
     EXPECT_FALSE(timers.IsPending(Method(rec), TIMER_ANY_KEY));
+    EXPECT_FALSE(timers.IsIdPending(id));
     EXPECT_TRUE(timers.IsPending(Method(other), 5)) << "another object's timer survives";
     EXPECT_EQ(timers.CountActive(), 1);
 }
@@ -83,7 +86,10 @@ TEST_F(TimersTest, FireNowAndFlushAll)
     EXPECT_EQ(timers.FireNow(0), 0);
     uint32_t id = timers.Add(Method(rec), 100, 1, 0);
     timers.Add(Method(rec), 100, 2, 0);
+    EXPECT_TRUE(timers.IsIdPending(id));
     EXPECT_EQ(timers.FireNow(id), 42);
+    EXPECT_FALSE(timers.IsIdPending(id));
+    EXPECT_FALSE(timers.IsIdPending(0));
     EXPECT_EQ(timers.CountActive(), 1);
     timers.FlushAll();
     EXPECT_EQ(timers.CountActive(), 0);

@@ -394,7 +394,7 @@ TEST_F(ServicesTest, TutorialInstructionsFollowTheirRules)
     tutorial->Execute("HIDE");
     EXPECT_FALSE(tutorial->WindowShown());
     EXPECT_FALSE(SettingBool("Tutorial.Enabled"));
-    EXPECT_TRUE(Logged("Tutorials disabled. They can be re-enabled on the Game Options screeen."));
+    EXPECT_TRUE(Logged("Tutorials disabled. They can be re-enabled on the Game Options screen."));
     TutorialTrigger("misere", 1);
     EXPECT_FALSE(tutorial->WindowShown()) << "switched off";
     ServiceManager->MarshalInstruction("Tutorial.On");

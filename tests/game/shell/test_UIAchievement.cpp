@@ -6,7 +6,15 @@
 #include "UIAchievement.h"
 #include "UIAnimSmoke.h"
 #include "clShellLinks.h"
+#include "contrast.h"
 #include "mgrAchievements.h"
+#include "mgrVideo.h"
+#include "qz7direct3d.h"
+#include "qz7video.h"
+#include "qz7videochoice.h"
+
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -22,6 +30,24 @@ public:
 private:
     const float* clock_;
 };
+
+// The same pop-up with its plate alone: what lies under its words.
+class TPlateOnly : public TTimedAchievement {
+public:
+    using TTimedAchievement::TTimedAchievement;
+
+protected:
+    void DrawWords(const TQZRect&, int32_t, TQZColour) override {}
+};
+
+using vqtest::Contrast;
+
+bool Near(uint32_t a, uint32_t b, int32_t within)
+{
+    for (int shift : {0, 8, 16})
+        if (std::abs(int32_t((a >> shift) & 0xFF) - int32_t((b >> shift) & 0xFF)) > within) return false;
+    return true;
+}
 
 class AchievementWidgets : public shelltest::EngineFixture {
 protected:
@@ -55,7 +81,10 @@ protected:
 
 }  // namespace
 
-TEST_F(AchievementWidgets, ThreePopupsStackAtTheTopRightAndLeaveAfterEightSeconds)
+// Three achievements unlocked together: their pop-ups show one after
+// another at the top right, each for eight seconds; the later ones wait,
+// hidden, for the one before them to be gone.
+TEST_F(AchievementWidgets, ThreePopupsShowOneAfterAnotherAtTheTopRight)
 {
     TTimedAchievement* popups[] = {Popup(1), Popup(4), Popup(5)};
     const int32_t restX = 1280 - 440 - 10;
@@ -70,17 +99,6 @@ TEST_F(AchievementWidgets, ThreePopupsStackAtTheTopRightAndLeaveAfterEightSecond
     EXPECT_GT(popups[0]->GetRect().top, -49);
     EXPECT_LT(popups[0]->GetRect().top, 30);
 
-    clock = 1.5f;
-    host->UpdateTree();
-    for (int32_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(2, popups[i]->Phase());
-        EXPECT_EQ((TQZPoint{restX, 30 + 60 * i}), (TQZPoint{popups[i]->GetRect().left, popups[i]->GetRect().top}));
-    }
-    EXPECT_EQ(3, Count(true)) << "one puff of smoke each, once";
-    clock = 2.0f;
-    host->UpdateTree();
-    EXPECT_EQ(3, Count(true));
-
     const struct {
         float time;
         int32_t phase;
@@ -89,13 +107,30 @@ TEST_F(AchievementWidgets, ThreePopupsStackAtTheTopRightAndLeaveAfterEightSecond
         clock = p.time;
         EXPECT_EQ(p.phase, popups[0]->Phase()) << p.time;
     }
-    clock = 7.9f;
-    host->UpdateTree();
-    EXPECT_EQ(3, Count(false)) << "still there before 8 s";
-    clock = 8.01f;
-    host->UpdateTree();  // finished and hidden
-    host->UpdateTree();  // freed by the host
-    EXPECT_EQ(0, Count(false));
+    for (int32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const float start = 8.02f * float(i);
+        clock = start + 1.5f;
+        host->UpdateTree();
+        EXPECT_EQ(2, popups[i]->Phase());
+        EXPECT_TRUE(popups[i]->IsVisible());
+        EXPECT_EQ((TQZPoint{restX, 30}), (TQZPoint{popups[i]->GetRect().left, popups[i]->GetRect().top}));
+        for (int32_t k = i + 1; k < 3; ++k) {
+            EXPECT_TRUE(popups[k]->Waiting());
+            EXPECT_EQ(0, popups[k]->Phase());
+            EXPECT_FALSE(popups[k]->IsVisible());
+        }
+        EXPECT_EQ(1, Count(true)) << "one puff of smoke, for the pop-up showing";
+        clock = start + 7.9f;
+        host->UpdateTree();
+        EXPECT_EQ(3 - i, Count(false)) << "still there before 8 s";
+        clock = start + 8.01f;
+        host->UpdateTree();  // finished and hidden
+        host->UpdateTree();  // freed by the host; the next one begins
+        EXPECT_EQ(2 - i, Count(false));
+        for (int32_t k = 0; k < 10000 && Count(true) > 0; ++k) host->UpdateTree();  // the smoke clears
+        ASSERT_EQ(0, Count(true));
+    }
 }
 
 TEST_F(AchievementWidgets, AHiddenLockedAchievementShowsHiddenUntilUnlocked)
@@ -149,4 +184,57 @@ TEST_F(AchievementWidgets, AnUnlockInTheGameShowsItsPopupOverTheScreensWithoutHo
     EXPECT_TRUE(popup->Popup());
     EXPECT_EQ(id, popup->AchievementId());
     EXPECT_FALSE(engine->AnimHost()->IsBusy());
+}
+
+// The pop-up's words read on its plate, in every phase that shows them,
+// with the glint passing over: the glyphs are drawn in the words' colour,
+// at a contrast of 4.5:1 at least with the plate beneath them.
+TEST_F(AchievementWidgets, ThePopupsWordsReadOnItsPlateUntilItIsGone)
+{
+    // Two hosts on the window's own size, so neither pop-up waits for the
+    // other and both lie whole on the frame.
+    const TQZRect window = Video->ClientRect();
+    TGUIWindowPtr<TGUIWindow> withWords = NewRootWindow<TGUIWindow>(window, nullptr, 0);
+    TGUIWindowPtr<TGUIWindow> plateOnly = NewRootWindow<TGUIWindow>(window, nullptr, 0);
+    auto* a = NewWindow<TTimedAchievement>(1, NewWindow<TUIAnimHost>(withWords.get()), TQZRect{220, 25, 660, 74}, true,
+                                           &clock);
+    auto* b = NewWindow<TPlateOnly>(1, NewWindow<TUIAnimHost>(plateOnly.get()), TQZRect{220, 25, 660, 74}, true, &clock);
+    const auto frame = [](TGUIWindow* root) {
+        TQZVideo* video = GetVideo();
+        EXPECT_EQ(QZRES_OK, video->BeginFrame());
+        video->Clear(0xFF1E5A2A);  // the table's green
+        root->DrawTree();
+        (void)video->EndFrame();
+        std::shared_ptr<plat::softgpu::Surface> back;
+        Direct3DDevice()->Device()->GetBackBuffer(0, 0, back);
+        std::vector<uint32_t> pixels;
+        for (int32_t y = 0; y < back->Height(); ++y)
+            for (int32_t x = 0; x < back->Width(); ++x) pixels.push_back(back->PixelAt(x, y));
+        return std::pair{pixels, back->Width()};
+    };
+    int32_t phasesWithWords = 0;
+    for (clock = 1.32f; clock < 8.0f; clock += 0.15f) {
+        a->UpdateTree();
+        b->UpdateTree();
+        ASSERT_EQ(a->GetRect(), b->GetRect());
+        const int32_t phase = a->Phase();
+        if (phase < 2 || phase > 4) continue;
+        const auto [words, width] = frame(withWords.get());
+        const auto [plate, unused] = frame(plateOnly.get());
+        const TQZRect r = a->GetScreenRect();
+        const TQZColour colour = TUIAchievement::WordsColour(0xFFFFFFFF);
+        int32_t glyph = 0;
+        double worst = 100;
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            for (int32_t x = r.left + 38; x < r.right - 8; ++x) {
+                const size_t i = size_t(y) * size_t(width) + size_t(x);
+                if (!Near(words[i], colour, 24) || Near(plate[i], words[i], 24)) continue;
+                ++glyph;
+                worst = std::min(worst, Contrast(words[i], plate[i]));
+            }
+        EXPECT_GE(glyph, 20) << "no words drawn in their colour at " << clock << " s (phase " << phase << ")";
+        EXPECT_GE(worst, 4.5) << "at " << clock << " s (phase " << phase << ")";
+        ++phasesWithWords;
+    }
+    EXPECT_GT(phasesWithWords, 30);
 }

@@ -262,13 +262,19 @@ TEST_F(EngineFixture, TheMenuOffersContinueOnlyWithAGameInProgress)
     EXPECT_TRUE(menu->Button(1)->IsFocused());
 }
 
-TEST(OpenWebSettingTest, OnlyWebAddressesReachTheOpener)
+// Only http and https addresses reach the opener; a refused address, and
+// one no program can open (no desktop opener installed), is said in a
+// notice and logged with the address.
+TEST(OpenWebSettingTest, OnlyWebAddressesReachTheOpenerAndAFailureIsSaid)
 {
     vqtest::TempDir home;
     vqtest::ScopedEnv env{"VANTOREL_DATA_HOME", home.Path()};
     ResetManagerRegistry();
     RegisterSettingsManager();
     CreateManagers();
+    std::vector<std::string> notices, admin;
+    SetNoticeSink([&](const std::string& text) { notices.push_back(text); });
+    SetAdminConsole([&](const std::string& line) { admin.push_back(line); });
     plat::os::TakeOpenRequests();
     struct {
         const char* value;
@@ -281,11 +287,32 @@ TEST(OpenWebSettingTest, OnlyWebAddressesReachTheOpener)
                  {"https://example.org/store", true},
                  {"http://example.org/", true}};
     for (const auto& c : cases) {
+        notices.clear();
         SetSetting("Internet.SteamURL", c.value);
-        EXPECT_EQ(c.opened, OpenWebSetting("Internet.SteamURL")) << c.value;
+        EXPECT_EQ(c.opened, OpenWebSetting("Internet.SteamURL", "the store")) << c.value;
+        // Nothing configured: the button is disabled, and nothing is said.
+        const bool said = !c.opened && *c.value != 0;
+        ASSERT_EQ(said ? 1u : 0u, notices.size()) << c.value;
+        if (said) {
+            EXPECT_EQ(0u, notices[0].rfind("*The store could not be opened*<BR>", 0)) << notices[0];
+        }
     }
     EXPECT_EQ((std::vector<std::string>{"https://example.org/store", "http://example.org/"}),
               plat::os::TakeOpenRequests());
+
+    // No program to open it with.
+    plat::os::SetDesktopOpener("vq-no-such-opener", true);
+    notices.clear();
+    admin.clear();
+    SetSetting("Internet.BlogURL", "https://example.org/blog");
+    EXPECT_FALSE(OpenWebSetting("Internet.BlogURL", "the game blog"));
+    plat::os::SetDesktopOpener("", false);
+    EXPECT_EQ((std::vector<std::string>{"*The game blog could not be opened*<BR>No program to open it was found."}),
+              notices);
+    EXPECT_NE(admin.end(), std::find(admin.begin(), admin.end(),
+                                     "Could not open \"https://example.org/blog\": No program to open it was found."));
+    SetAdminConsole(nullptr);
+    SetNoticeSink(nullptr);
     ResetManagerRegistry();
 }
 

@@ -4,15 +4,19 @@
 // written there (<size>-<moment>.png) to look at.
 #include "tablescreens.h"
 
+#include "UIAchievement.h"
+#include "UIAnim.h"
 #include "UIBidding.h"
 #include "UIButton.h"
 #include "UICardset.h"
 #include "UIChatWindow.h"
 #include "UIGameBoard.h"
 #include "UILabel.h"
+#include "UIPlayerIcon.h"
 #include "UIPrompt.h"
 #include "UIScoreboard2.h"
 #include "UITheme.h"
+#include "mgrAchievements.h"
 #include "qz7files.h"
 #include "qz7fonts.h"
 #include "stateBidding.h"
@@ -113,7 +117,8 @@ TEST_P(TableLayout, TheNamesAndTheBiddingPanelStayOffTheHands)
     ASSERT_NE(nullptr, panel);
     const TQZRect box = panel->GetScreenRect();
     for (int32_t position : {BOARD_TOP, BOARD_BOTTOM}) ExpectClearOf(box, position, "the bidding panel");
-    EXPECT_FALSE(RectsIntersect(box, Board()->Prompt()->GetScreenRect()))
+    // The panel writes the prompt on a line of its own; the board's is off.
+    EXPECT_FALSE(Board()->Prompt()->IsVisible() && RectsIntersect(box, Board()->Prompt()->GetScreenRect()))
         << "the panel " << Text(box) << " lies over the prompt line " << Text(Board()->Prompt()->GetScreenRect());
     EXPECT_GE(box.top, 0);
     EXPECT_LE(box.bottom, GetParam().height);
@@ -134,6 +139,80 @@ TEST_P(TableLayout, TheNamesAndTheBiddingPanelStayOffTheHands)
     ASSERT_TRUE(IntersectRects(engine->Chat()->GetScreenRect(), Cards(BOARD_LEFT).back(), under));
     const uint32_t pixel = PixelAt((under.left + under.right) / 2, (under.top + under.bottom) / 2);
     for (int shift : {0, 8, 16}) EXPECT_LT(int((pixel >> shift) & 0xFF), 0x30) << std::hex << pixel;
+}
+
+// A card raised under the pointer covers neither the bidding panel (which
+// writes "Place your bid") at the auction nor the prompt line ("Discard 3
+// card(s)") at the discard.
+TEST_P(TableLayout, ARaisedCardLeavesThePanelAndThePromptInView)
+{
+    ToTheLocalBid();
+    const auto raised = [&] {
+        const TUICardset* hand = Board()->GetSeatCards(Local());
+        const TQZRect r = hand->CalcCardPositions(5);
+        GetMouse()->SetPosition({r.left + 5, r.bottom - 10});
+        for (int32_t i = 0; i < 30; ++i) Step();
+        EXPECT_EQ(CARDSET_MAX_LIFT, hand->Lift(5));
+        return hand->CalcCardPositions(5);
+    };
+    TQZRect card = raised();
+    const TQZRect panel = static_cast<TStateBidding*>(StateEngine->Current())->Panel()->GetScreenRect();
+    Render(Name("raised-auction"));
+    EXPECT_FALSE(RectsIntersect(card, panel)) << "the raised card " << Text(card) << " meets the panel " << Text(panel);
+    EXPECT_FALSE(Board()->Prompt()->IsVisible());
+
+    SettleAuction(Local(), {SUIT_NOTRUMPS, 7});
+    for (int32_t i = 0; i < 2000 && S().Prompt().rfind("Discard", 0) != 0; ++i) Step();
+    ASSERT_EQ("Discard 3 card(s)", S().Prompt());
+    card = raised();
+    for (int32_t i = 0; i < 100; ++i) Step();  // the line typed in whole
+    Render(Name("raised-discard"));
+    const TUIPrompt* line = Board()->Prompt();
+    EXPECT_TRUE(line->IsVisible());
+    EXPECT_FALSE(RectsIntersect(card, line->GetScreenRect()))
+        << "the raised card " << Text(card) << " meets the prompt line " << Text(line->GetScreenRect());
+}
+
+// An achievement unlocked at the card table: in every frame from its
+// arrival to its going, its pop-up lies off every seat's icon and name.
+TEST_P(TableLayout, AnAchievementsPopupKeepsOffTheSeats)
+{
+    ToTheLocalBid();
+    std::vector<TQZRect> seats;
+    for (TSeat s = 1; s <= 4; ++s) {
+        seats.push_back(Board()->PlayerIcon(s)->GetScreenRect());
+        if (const TUILabel* name = Board()->NameLabel(s)) seats.push_back(name->GetScreenRect());
+    }
+    const TAchieveRec* first = Achievements->GetAchievement(0);
+    ASSERT_NE(nullptr, first);
+    Achievements->SetProgress(first->id, first->target);
+    TUIAnimHost* host = engine->AnimHost();
+    ASSERT_GT(host->ChildCount(), 0);
+    auto* popup = dynamic_cast<TUIAchievement*>(host->GetChild(host->ChildCount()));
+    ASSERT_NE(nullptr, popup);
+    const auto inHost = [&] {
+        for (int32_t i = 1; i <= host->ChildCount(); ++i)
+            if (host->GetChild(i) == popup) return true;
+        return false;
+    };
+    int32_t shown = 0;
+    bool rendered = false;
+    // Drawn once before its first update, too.
+    for (int32_t i = 0; i < 1000 && inHost(); ++i) {
+        if (i > 0) Step();
+        if (!inHost() || !popup->IsVisible()) continue;
+        ++shown;
+        const TQZRect plate = popup->GetScreenRect();
+        for (const TQZRect& seat : seats)
+            EXPECT_FALSE(RectsIntersect(plate, seat)) << "the pop-up " << Text(plate) << " over " << Text(seat)
+                                                      << " in phase " << popup->Phase();
+        if (!rendered && popup->Phase() == 3) {
+            Render(Name("popup"));
+            rendered = true;
+        }
+    }
+    EXPECT_FALSE(inHost());
+    EXPECT_GT(shown, 8000 / 16 - 10);
 }
 
 // The waving fan of the menu lies between the title and the buttons, its

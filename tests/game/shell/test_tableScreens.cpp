@@ -2,8 +2,16 @@
 // display: a hand bid, discarded and played for the local seat with injected
 // input, whole games played by the computer, and input that arrives at the
 // wrong moment.
+#include "UIChatWindow.h"
+#include "UIEditBox.h"
+#include "UIAnim.h"
+#include "UIAnimCardMove.h"
 #include "UIGameBoard.h"
+#include "UILabel.h"
+#include "clRichContent.h"
 #include "clTableReport.h"
+#include "stateKitty.h"
+#include "stateTable.h"
 #include "tablescreens.h"
 
 #include "qz7files.h"
@@ -11,6 +19,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -209,6 +218,46 @@ TEST_F(TableScreens, TheReportCountsInputAsWaitingUntilTheScreenHasAnswered)
     }
 }
 
+// The chat over a screen: while its line has the focus, Escape closes the
+// chat and Return sends the line; the screen beneath (the About screen with
+// its focused "Continue", the card table with its Escape "Menu") takes
+// neither and stays.
+TEST_F(TableScreens, TheChatsLineTakesEscapeAndReturnOverAnyScreen)
+{
+    SetSetting("Debug.InstantPlay", "false");
+    SetSetting("Speed.Bid", "100000");  // the table stays in its auction
+    TUIChatWindow* chat = engine->Chat();
+    const auto keys = [&](const std::string& vks) {
+        for (char vk : vks) {
+            GetKeyboard()->RecordKey(uint8_t(vk));
+            for (int32_t i = 0; i < 10; ++i) Step();
+        }
+    };
+    const struct {
+        const char* name;
+        int32_t command, state;
+    } screens[] = {{"About", 3, STATE_ABOUT}, {"the table", 5, STATE_BIDDING}};
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.name);
+        Command(screen.command);
+        ASSERT_TRUE(RunUntil(screen.state));
+        for (int32_t i = 0; i < 30; ++i) Step();
+        const size_t lines = chat->Messages().size();
+        keys("\tHI\x1b");  // Tab, "hi", Escape
+        EXPECT_FALSE(chat->Active());
+        EXPECT_EQ(screen.state, CurrentId());
+        keys("\tHELLO\r");  // Tab, "hello", Return
+        EXPECT_EQ(screen.state, CurrentId());
+        ASSERT_EQ(lines + 1, chat->Messages().size());
+        EXPECT_EQ("hello", static_cast<TRichTextItem*>(chat->Messages().back().text)->text);
+        EXPECT_TRUE(chat->Active());
+        EXPECT_TRUE(chat->Entry()->IsFocused());
+        keys("\t");
+        Command(GUICMD_BACK);
+        ASSERT_TRUE(RunUntil(STATE_MENU));
+    }
+}
+
 // The declarer keeps ten cards: with thirteen, three discard clicks are
 // taken, however fast they come, and a fourth is refused by the screen
 // itself; not even the trump warning answers it.
@@ -382,5 +431,133 @@ TEST_F(TableScreens, LeavingTheGameWhileATrickIsGatheredClosesIt)
         EXPECT_EQ(trick + 1, S().Tricks().Current());
     }
 }
+
+// A trick gathered to a seat that shows its player's name (the left, top
+// and right seats): the cards fly to the seat's icon and come to rest off
+// the name.
+TEST_F(TableScreens, ATrickGatheredToASeatLeavesItsNameInView)
+{
+    SetSetting("Debug.AutoPlay", "true");
+    SetSetting("Debug.InstantPlay", "false");
+    SetSetting("Speed.Play", "200");
+    Command(5);
+    std::set<int32_t> seen;
+    for (int32_t i = 0; i < 200000 && seen.size() < 3; ++i) {
+        Step();
+        auto* game = dynamic_cast<TStateGame*>(StateEngine->Current());
+        if (!game || !game->GatheringTrick() || !game->Board()) continue;
+        const TUIGameBoard* board = game->Board();
+        const TSeat winner = S().Tricks().TrickWinner();
+        const TUILabel* name = board->NameLabel(winner);
+        const TUIAnimHost* host = board->AnimHost();
+        if (!name || host->ChildCount() == 0) continue;
+        const TQZPoint card = board->GetSeatCards(0)->CardSize();
+        for (int32_t k = 1; k <= host->ChildCount(); ++k)
+            if (auto* flight = dynamic_cast<const TUIAnimCardMove*>(host->GetChild(k))) {
+                const TQZRect rest{flight->to.x, flight->to.y, flight->to.x + card.x, flight->to.y + card.y};
+                EXPECT_FALSE(RectsIntersect(rest, name->GetScreenRect())) << "position " << board->SeatPosition(winner);
+            }
+        seen.insert(board->SeatPosition(winner));
+        while (game->GatheringTrick() && CurrentId() == STATE_GAME) Step();
+    }
+    EXPECT_EQ(3u, seen.size()) << "tricks gathered to the left, top and right seats";
+}
+
+// After the declarer's last discard the prompt line is the next step's:
+// the local declarer leads the first trick, so "Discard 1 card(s)" is
+// followed by "Play a card" (with at most an empty line between), and no
+// "Discard" line stands once the hand is down to ten cards.
+TEST_F(TableScreens, AfterTheLastDiscardThePromptIsTheLeadersPlayACard)
+{
+    SetSetting("Debug.InstantPlay", "false");
+    SetSetting("Speed.Play", "200");
+    SetSetting("Speed.Deal", "40");
+    Command(5);
+    ASSERT_TRUE(RunUntil(STATE_BIDDING, 20000));
+    SettleAuction(Local(), {SUIT_NOTRUMPS, 7});
+    ASSERT_TRUE(RunUntil(STATE_KITTY, 20000));
+    std::vector<std::string> prompts;
+    for (int32_t i = 0; i < 20000; ++i) {
+        const std::string prompt = S().Prompt();
+        if (prompts.empty() || prompts.back() != prompt) prompts.push_back(prompt);
+        if (CurrentId() == STATE_GAME && S().Status() == STATUS_PLAYING && !prompt.empty()) break;
+        if (S().HandOf(Local()).Count() <= 10) {
+            EXPECT_NE(0u, prompt.rfind("Discard", 0)) << prompt;
+        }
+        auto* kitty = dynamic_cast<TStateKitty*>(StateEngine->Current());
+        if (kitty && kitty->Phase() == 1 && S().HandOf(Local()).Count() > 10 &&
+            S().Governor().CountActions(ACTION_DISCARD) == 0 && !S().MoveInProgress())
+            Command(GUICMD_CARD + 1);
+        Step();
+    }
+    std::vector<std::string> shown;
+    for (const std::string& p : prompts)
+        if (!p.empty()) shown.push_back(p);
+    const std::vector<std::string> tail = {"Discard 3 card(s)", "Discard 2 card(s)", "Discard 1 card(s)", "Play a card"};
+    ASSERT_GE(shown.size(), tail.size());
+    EXPECT_EQ(tail, std::vector<std::string>(shown.end() - std::ptrdiff_t(tail.size()), shown.end()));
+    EXPECT_EQ(Local(), S().Tricks().SeatToPlay());
+}
+
+// Every frame of a deal, as the program runs a frame (the screens, then the
+// timers, then the drawing), at frame rates slow and fast, even and uneven,
+// and at instant speed: each of the 43 cards is drawn exactly once, in the
+// deck, in flight or in the hand that holds it.
+struct TDealRate {
+    const char* name;
+    std::vector<int32_t> frames;  // milliseconds, taken in turn
+    bool instant;
+};
+void PrintTo(const TDealRate& rate, std::ostream* out) { *out << rate.name; }
+
+class DealFrames : public TableScreens, public ::testing::WithParamInterface<TDealRate> {
+protected:
+    void ProgramFrame(int32_t ms)
+    {
+        now += uint64_t(ms) * 1000000ull;
+        Frame();
+        Timers->Tick(Video->FrameTime());
+        Video->Window()->Paint(0);
+    }
+};
+
+TEST_P(DealFrames, EachCardIsDrawnInExactlyOnePlace)
+{
+    const TDealRate& rate = GetParam();
+    SetSetting("Debug.InstantPlay", rate.instant ? "true" : "false");
+    SetSetting("Speed.Deal", "250");
+    Command(5);  // "Start New Game"
+    int32_t frames = 0, flying = 0;
+    for (size_t i = 0; i < 20000 && CurrentId() != STATE_BIDDING; ++i) {
+        ProgramFrame(rate.frames[i % rate.frames.size()]);
+        auto* table = dynamic_cast<TStateTable*>(StateEngine->Current());
+        if (CurrentId() != STATE_DEALING || !table || !table->Board()) continue;
+        const TCardDrawRecord& drawn = table->Board()->DrawRecord();
+        ++frames;
+        std::map<TCard, int32_t> times;
+        for (const TDrawnCard& d : drawn.Cards()) times[d.card] += 1;
+        TCardset deck;
+        deck.FillDeck();
+        for (int32_t k = 1; k <= deck.Count(); ++k)
+            ASSERT_EQ(1, times[deck.Get(k)]) << "card " << deck.Get(k) << " in frame " << frames;
+        for (TSeat s = 1; s <= 4; ++s)
+            for (int32_t k = 1; k <= S().HandOf(s).Count(); ++k) {
+                const TCard card = S().HandOf(s).Get(k);
+                const auto in = std::find_if(drawn.Cards().begin(), drawn.Cards().end(),
+                                             [card](const TDrawnCard& d) { return d.card == card; });
+                ASSERT_EQ(int32_t(s), in->by) << "card " << card << " in frame " << frames;
+            }
+        flying += table->Board()->IsAnimating() ? 1 : 0;
+    }
+    ASSERT_EQ(STATE_BIDDING, CurrentId());
+    for (TSeat s = 1; s <= 4; ++s) EXPECT_EQ(10, S().HandOf(s).Count());
+    EXPECT_GT(flying, 0) << "no frame with a flight";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, DealFrames,
+                         ::testing::Values(TDealRate{"slow", {100}, false}, TDealRate{"usual", {16}, false},
+                                           TDealRate{"fast", {4}, false}, TDealRate{"uneven", {5, 40, 16, 70}, false},
+                                           TDealRate{"instant", {16}, true}),
+                         [](const ::testing::TestParamInfo<TDealRate>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "UIBoardLayout.h"
 
+#include "mgrVideo.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -83,6 +85,31 @@ TEST(BoardLayout, GatheredCardsRestWholeOnTheBoardBelowTheTopBar)
         {{-20, -20, 0, 0}, {0, BOARD_TOP_MARGIN}},
     };
     for (const auto& c : cases) EXPECT_EQ(c.at, BoardGatherPoint(c.icon, card, board)) << c.icon.left;
+}
+
+// A trick gathered to a seat that shows its player's name comes to rest off
+// the name, over the seat's icon, at each window size the game is played
+// at, with the cards the game draws there.
+TEST(BoardLayout, GatheredCardsKeepOffThePlayersName)
+{
+    for (TQZPoint board : {TQZPoint{1024, 768}, TQZPoint{1280, 800}, TQZPoint{1920, 1080}}) {
+        const TQZPoint card = ComputeCardSize(board, {180, 252}, false);
+        for (int32_t position : {BOARD_LEFT, BOARD_TOP, BOARD_RIGHT}) {
+            const TQZRect hand = BoardSeatRect(position, board, card);
+            const TQZRect icon = BoardIconRect(position, hand, board.x);
+            const TQZRect name = BoardNameRect(position, hand, icon, board.x);
+            const TQZPoint at = BoardGatherPoint(icon, card, board, name);
+            const TQZRect rest{at.x, at.y, at.x + card.x, at.y + card.y};
+            EXPECT_FALSE(RectsIntersect(rest, name)) << board.x << " position " << position;
+            TQZRect covered;
+            ASSERT_TRUE(IntersectRects(rest, icon, covered)) << board.x << " position " << position;
+            EXPECT_EQ(icon, covered) << board.x << " position " << position << ": the whole icon under the card";
+            EXPECT_TRUE(rest.left >= 0 && rest.right <= board.x && rest.top >= BOARD_TOP_MARGIN && rest.bottom <= board.y);
+        }
+    }
+    // Beside a name that leaves no way round it, the card stays on the icon.
+    const TQZRect icon{400, 400, 440, 440};
+    EXPECT_EQ((TQZPoint{363, 340}), BoardGatherPoint(icon, {114, 159}, {1024, 768}, {0, 0, 1024, 768}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -149,6 +150,63 @@ TEST_F(CardsetTest, CardUnderThePointerRisesAndOthersSink)
     EXPECT_EQ((TQZPoint{-1, -1}), set->Pointer());
     set->Animate(6);
     EXPECT_FLOAT_EQ(CARDSET_MAX_LIFT - 1.0f / 3, set->Lift(2));
+}
+
+// A pointer near a card's lower edge: the card rises off it, yet stays the
+// card under the pointer (raised, and taking the click) instead of handing
+// the pointer to its neighbour beneath and back again, frame after frame.
+TEST_F(CardsetTest, ACardRaisedOffThePointerStaysTheCardUnderIt)
+{
+    const struct {
+        int32_t layout;
+        TQZRect rect;
+    } sets[] = {{CARDSET_FAN, {340, 694, 940, 790}}, {CARDSET_COLUMN, {1199, 230, 1270, 750}}};
+    for (const auto& c : sets) {
+        TUICardset* set = Make(c.rect, c.layout, &ten);
+        set->interactive = true;
+        const TQZRect r = set->CalcCardPositions(4), s = set->GetScreenRect();
+        // Inside the card, 5 pixels from the edge it rises away from.
+        const TQZPoint near = c.layout == CARDSET_FAN ? TQZPoint{r.left + 3 - s.left, r.bottom - 5 - s.top}
+                                                       : TQZPoint{r.left + 5 - s.left, r.top + 3 - s.top};
+        set->MouseMove(near, set);
+        for (int i = 0; i < 30; ++i) {
+            set->Animate(16);
+            if (i >= 8) {
+                EXPECT_EQ(CARDSET_MAX_LIFT, set->Lift(4)) << "layout " << c.layout << " frame " << i;
+            }
+        }
+        EXPECT_EQ(4, set->HitCard(near)) << "layout " << c.layout;
+        for (int32_t p = 1; p <= ten.Count(); ++p)
+            EXPECT_EQ(p == 4 ? CARDSET_MAX_LIFT : 0.0f, set->Lift(p)) << "layout " << c.layout << " position " << p;
+        TGUIWindow::Free(set);
+    }
+}
+
+// The deal sorts each new card in, often before the raised one: the lift
+// goes with its card, and under a still pointer only the card under it
+// rises.
+TEST_F(CardsetTest, CardsSortedInUnderAStillPointerRaiseTheCardUnderIt)
+{
+    TCardset hand = Set({8, 9, 10, 11, 12});
+    TUICardset* set = Make({340, 694, 940, 790}, CARDSET_FAN, &hand);
+    set->interactive = true;
+    const TQZPoint pointer = On(set, 4);
+    set->MouseMove(pointer, set);
+    for (int i = 0; i < 10; ++i) set->Animate(16);
+    ASSERT_EQ(CARDSET_MAX_LIFT, set->Lift(hand.IndexOf(11)));
+    const auto liftOf = [&](TCard c) { return set->Lift(hand.IndexOf(c)); };
+    for (TCard added : {7, 3, 10 + 13, 5}) {
+        std::map<TCard, float> before;
+        for (int32_t i = 1; i <= hand.Count(); ++i) before[hand.Get(i)] = set->Lift(i);
+        hand.Add(added);
+        hand.SortForTrump(SUIT_NOTRUMPS);
+        for (const auto& [card, lift] : before) EXPECT_EQ(lift, liftOf(card)) << "card " << card << " after " << added;
+        EXPECT_EQ(0.0f, liftOf(added));
+        for (int i = 0; i < 30; ++i) set->Animate(16);
+        const TCard under = hand.Get(set->HitCard(pointer));
+        for (int32_t i = 1; i <= hand.Count(); ++i)
+            EXPECT_EQ(hand.Get(i) == under ? CARDSET_MAX_LIFT : 0.0f, set->Lift(i)) << "card " << hand.Get(i);
+    }
 }
 
 TEST_F(CardsetTest, ASpinningCircleTurnsWithTheClockAndNeverSlides)

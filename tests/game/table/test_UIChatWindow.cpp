@@ -86,6 +86,26 @@ TEST_F(ChatLocalTest, TabOpensTheChatAndALineWithoutASharedGameIsShownHereOnly)
     EXPECT_EQ(1u, chat->Messages().size());
 }
 
+// Escape closes the chat while its line has the focus, dropping what was
+// typed; with the chat closed, or its line not focused, Escape is left to
+// the screens.
+TEST_F(ChatLocalTest, EscapeClosesTheChatOnlyWhileItsLineHasTheFocus)
+{
+    TUIChatWindow* chat = screen.chat;
+    EXPECT_FALSE(screen.root->DispatchKey(UICHAT_KEY_CLOSE));
+    screen.root->DispatchKey(UICHAT_KEY_TOGGLE);
+    for (char c : std::string("half a line")) screen.root->DispatchKey(uint8_t(c));
+    EXPECT_TRUE(screen.root->DispatchKey(UICHAT_KEY_CLOSE));
+    EXPECT_FALSE(chat->Active());
+    EXPECT_FALSE(chat->Entry()->IsFocused());
+    screen.root->DispatchKey(UICHAT_KEY_TOGGLE);
+    EXPECT_EQ("", chat->Entry()->Caption()) << "the line typed was dropped";
+    chat->Entry()->SetFocus(false);  // the player clicked elsewhere
+    EXPECT_FALSE(screen.root->DispatchKey(UICHAT_KEY_CLOSE));
+    EXPECT_TRUE(chat->Active());
+    EXPECT_TRUE(chat->Messages().empty());
+}
+
 TEST_F(ChatLocalTest, OldLinesHideUntilTheChatOpensAndOnlyTenAreKept)
 {
     TUIChatWindow* chat = screen.chat;

@@ -39,6 +39,13 @@ protected:
         if (board->AnimHost()->ChildCount() != 1) return nullptr;
         return dynamic_cast<TUIAnimCardMove*>(board->AnimHost()->GetChild(1));
     }
+    // A new hand of the whole deck, nothing dealt yet.
+    void FreshHand()
+    {
+        TCardset deck;
+        deck.FillDeck();
+        S().NewHand(deck.ToText());
+    }
     void Speeds(int32_t deal, int32_t play)
     {
         settings.SetString("Speed.Deal", std::to_string(deal));
@@ -129,9 +136,7 @@ TEST_F(BoardTest, DealtCardsFlyFromTheTableToTheHand)
     SeatLocal(1);
     Speeds(120, 300);
     TUIGameBoard* board = MakeBoard();
-    TCardset deck;
-    deck.FillDeck();
-    S().NewHand(deck.ToText());
+    FreshHand();
     const TCard card = S().Deck().Get(S().Deck().Count());
     TUICardset* table = board->GetSeatCards(0);
     S().MoveCard(3, card, MOVE_DEAL);
@@ -168,6 +173,38 @@ TEST_F(BoardTest, PlayedCardsFlyToTheSeatsPlaceOnTheTable)
     EXPECT_EQ((TQZPoint{target.left, target.top}), flight->to);
     EXPECT_TRUE(flight->faceUp);
     EXPECT_FALSE(flight->fadeOut);
+}
+
+// A dealt or played card lands in its set when its move's timer fires: its
+// flight ends right then, not a few frames later, or the card would show
+// twice (where the set lays it and where the flight stopped).
+TEST_F(BoardTest, AFlightEndsTheMomentItsCardLands)
+{
+    SeatLocal(1);
+    Speeds(120, 300);
+    TUIGameBoard* board = MakeBoard();
+    FreshHand();
+    TCardset hand;
+    for (TCard c : {3, 5, 16}) hand.Add(c);
+    S().HandOf(2) = hand;
+    root->UpdateTree();
+    const struct {
+        TCardMoveKind kind;
+        TCard card;
+        int32_t duration;
+    } moves[] = {{MOVE_DEAL, S().Deck().Get(S().Deck().Count()), 120}, {MOVE_PLAY, 5, 300}};
+    for (const auto& m : moves) {
+        S().MoveCard(2, m.card, m.kind);
+        TUIAnimCardMove* flight = OnlyFlight(board);
+        ASSERT_NE(nullptr, flight) << m.kind;
+        EXPECT_NE(0u, flight->timerId) << m.kind;
+        EXPECT_FALSE(flight->Landed()) << m.kind;
+        timers.Tick(m.duration);
+        EXPECT_TRUE(flight->Landed()) << m.kind;
+        root->UpdateTree();  // the flight sees it has landed
+        root->UpdateTree();  // and the host frees it
+        EXPECT_EQ(0, board->AnimHost()->ChildCount()) << m.kind;
+    }
 }
 
 TEST_F(BoardTest, DiscardsFadeIntoTheTable)

@@ -1,4 +1,7 @@
+#include "UIBoardLayout.h"
+#include "UICardset.h"
 #include "UIPrompt.h"
+#include "mgrVideo.h"
 #include "boardfixture.h"
 
 #include <cmath>
@@ -17,12 +20,36 @@ protected:
 
 TEST_F(PromptTest, SitsAboveAWideHandElseAtTheTopLeft)
 {
-    EXPECT_EQ((TQZRect{100, 550, 900, 595}), TUIPrompt::PromptRect({100, 600, 900, 700}));
+    EXPECT_EQ((TQZRect{100, 530, 900, 575}), TUIPrompt::PromptRect({100, 600, 900, 700}));
     EXPECT_EQ((TQZRect{10, 20, 515, 65}), TUIPrompt::PromptRect({100, 600, 604, 700}));  // 504 wide
     TUIPrompt* wide = MakePrompt();
     EXPECT_TRUE(wide->centreHorizontal);
     TUIPrompt* narrow = MakePrompt({0, 0, 300, 90});
     EXPECT_FALSE(narrow->centreHorizontal);
+}
+
+// A card raised under the pointer ("Discard 1 card(s)", "Place your bid"
+// above it) keeps below the prompt line: at each window size with the cards
+// the game draws there, and on a hand of this fixture's cards raised by the
+// pointer.
+TEST_F(PromptTest, ARaisedCardStaysBelowTheLine)
+{
+    for (TQZPoint board : {TQZPoint{1024, 768}, TQZPoint{1280, 800}, TQZPoint{1920, 1080}}) {
+        const TQZPoint card = ComputeCardSize(board, {180, 252}, false);
+        const TQZRect hand = BoardSeatRect(BOARD_BOTTOM, board, card);
+        ASSERT_EQ(card.y, hand.Height());  // a raised card's top is the hand's top less the lift
+        const TQZRect line = TUIPrompt::PromptRect(hand);
+        EXPECT_LE(line.bottom, hand.top - int32_t(CARDSET_MAX_LIFT)) << board.x;
+        EXPECT_GE(line.top, 0) << board.x;
+    }
+    const TQZRect hand = BoardSeatRect(BOARD_BOTTOM, {1280, 800}, {71, 96});
+    auto* set = NewWindow<TUICardset>(hand, Root(1280, 800), CARDSET_FAN, &S().HandOf(1));
+    for (TCard c : {3, 4, 5, 6, 7, 8, 9, 10, 11, 12}) S().HandOf(1).Add(c);
+    set->interactive = true;
+    const TQZRect first = set->CalcCardPositions(1);
+    set->MouseMove({first.left - hand.left + 3, first.top - hand.top + 3}, set);
+    for (int i = 0; i < 10; ++i) set->Animate(16);
+    EXPECT_LE(TUIPrompt::PromptRect(hand).bottom, set->CalcCardPositions(1).top);
 }
 
 // The reveal divides by "Speed.Prompt": absent or 0 (or below) must count

@@ -14,6 +14,7 @@
 #include "themefixture.h"
 
 #include "qz7direct3d.h"
+#include "qz7fonts.h"
 #include "qz7texture.h"
 
 #include <gtest/gtest.h>
@@ -270,6 +271,44 @@ TEST_F(DrawingTest, AnEditBoxPulsesOnlyWhileFocused)
     EXPECT_EQ(141, box->BackgroundAlpha(250));
     EXPECT_EQ(160, box->BackgroundAlpha(1500));
     EXPECT_EQ(96, box->BackgroundAlpha(1000));
+}
+
+// A line longer than the box: the end with the cursor stays in view while
+// typing, nothing is drawn past the box, and Home brings the start back.
+TEST_F(DrawingTest, ALongLineScrollsToKeepTheCursorInView)
+{
+    TUIEditBox* box = MakeUIEditBox("", {100, 100, 300, 130}, root.get());
+    box->SetMaxLength(100);
+    box->SetFocus(true);
+    for (int i = 0; i < 40; ++i) box->KeyPress('x');  // wider than the box
+    const auto textColumns = [&] {
+        int32_t first = -1, last = -1;
+        for (int32_t x = 0; x < 400; ++x)
+            for (int32_t y = 100; y < 130; ++y) {
+                const uint32_t p = Pixel(x, y);
+                if (Channel(p, 16) > 200 && Channel(p, 8) > 200 && Channel(p, 0) < 60) {
+                    if (first < 0) first = x;
+                    last = x;
+                    break;
+                }
+            }
+        return std::pair{first, last};
+    };
+    DrawTree();
+    auto [first, last] = textColumns();
+    EXPECT_GT(box->Scroll(), 0);
+    EXPECT_GE(first, 104);
+    EXPECT_LE(last, 297) << "drawn past the box";
+    // The cursor's glyph ends the line in view.
+    TQZFont* font = box->GetFont();
+    EXPECT_EQ(104 - box->Scroll() + font->TextWidth(box->Caption()) + font->TextWidth("_") - 1, last)
+        << "the cursor at the end is out of view";
+    box->KeyPress(GUIKEY_HOME);
+    DrawTree();
+    std::tie(first, last) = textColumns();
+    EXPECT_EQ(0, box->Scroll());
+    EXPECT_EQ(104, first);
+    EXPECT_LE(last, 297);
 }
 
 // ---------------------------------------------------------------- the state engine on the video manager
