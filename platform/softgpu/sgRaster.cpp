@@ -1,8 +1,10 @@
-// Sections, in order: fixed point and texel helpers; colour arithmetic
-// (modulate, blend over, copy, the SSE2 and AVX2 row kernels); blending
-// factors and write masks; texture addressing and bilinear sampling; the
-// stage arguments; the rasterizer (writing a pixel, span sources, spans,
-// aligned quads, row copies, triangles).
+// Sections, in order: fixed point (snapped positions, edge steps, texel
+// positions); colour rows (modulate, blend over, fill, copy, tint: the SSE2
+// and AVX2 kernels); blend factors and write masks; bilinear rows (texture
+// addressing, the SSE2 and AVX2 kernels); point gathers; span sources
+// (Gouraud colours, point and bilinear texels, the stage's combine); pixel
+// rows and vector width; rasterizer (state, writing a row); spans; aligned
+// quads (rows copied or sampled); triangles.
 #include "sgRaster.h"
 
 #include <emmintrin.h>
@@ -16,6 +18,7 @@ namespace plat::softgpu {
 
 namespace {
 
+// ---------------------------------------------------------------- fixed point
 constexpr int32_t kChunk = 256;
 // Texture positions are 32.32 fixed point in texels.
 constexpr int64_t kOne = int64_t(1) << 32;
@@ -85,6 +88,7 @@ inline int64_t TexelStart(double texel, int32_t size, uint32_t mode)
 }
 inline bool Usable(float v) { return std::isfinite(v) && std::fabs(v) < kCoordinateLimit; }
 
+// ---------------------------------------------------------------- colour rows
 // a x b / 255, rounded, for bytes.
 inline uint32_t Mul8(uint32_t a, uint32_t b)
 {
@@ -328,6 +332,7 @@ void BlendConst(uint32_t* dst, uint32_t colour, int32_t n, uint32_t orMask)
     for (; i < n; ++i) dst[i] = BlendOverScalar(colour, dst[i]) | orMask;
 }
 
+// ---------------------------------------------------------------- blend factors and write masks
 inline uint32_t BlendFactor(uint32_t factor, uint32_t sc, uint32_t dc, uint32_t sa, uint32_t da)
 {
     switch (factor) {
@@ -351,6 +356,7 @@ inline uint32_t MaskBits(uint32_t writeMask)
            (writeMask & kWriteRed ? 0x00FF0000u : 0) | (writeMask & kWriteAlpha ? 0xFF000000u : 0);
 }
 
+// ---------------------------------------------------------------- bilinear rows
 inline int64_t Address(int64_t t, int32_t size, uint32_t mode)
 {
     if (t >= 0 && t < size) return t;
@@ -364,6 +370,9 @@ inline int64_t Address(int64_t t, int32_t size, uint32_t mode)
     }
     return ((t % size) + size) % size;
 }
+
+// Two texels side by side, as one load of a row would give them.
+inline uint64_t Pair(uint32_t left, uint32_t right) { return uint64_t(left) | uint64_t(right) << 32; }
 
 // Bilinear mix of four texels (a b over c d) with 8-bit fractions, in 16-bit
 // lanes with 7-bit weights so that products stay within a lane.
@@ -567,6 +576,11 @@ __attribute__((target("avx2"))) void BilinearRowAvx2(const uint32_t* top, int32_
     }
 }
 
+using BilinearRowFn = void (*)(const uint32_t*, int32_t, int64_t, int64_t, int32_t, const BilinearWeights&,
+                               uint32_t*);
+BilinearRowFn bilinearRow = HasAvx2() ? &BilinearRowAvx2 : &BilinearRow;
+
+// ---------------------------------------------------------------- point gathers
 // A row of point samples whose columns are worked out already: out[i] = row[columns[i]].
 void GatherRow(const uint32_t* row, const int32_t* columns, int32_t n, uint32_t* out)
 {
@@ -606,27 +620,7 @@ __attribute__((target("avx2"))) void GatherRowAvx2(const uint32_t* row, const in
 using GatherRowFn = void (*)(const uint32_t*, const int32_t*, int32_t, uint32_t*);
 GatherRowFn gatherRow = HasAvx2() ? &GatherRowAvx2 : &GatherRow;
 
-using BilinearRowFn = void (*)(const uint32_t*, int32_t, int64_t, int64_t, int32_t, const BilinearWeights&,
-                               uint32_t*);
-BilinearRowFn bilinearRow = HasAvx2() ? &BilinearRowAvx2 : &BilinearRow;
-
-inline uint64_t Pair(uint32_t left, uint32_t right) { return uint64_t(left) | uint64_t(right) << 32; }
-
-inline uint32_t StageArg(uint32_t arg, uint32_t texel, uint32_t diffuse)
-{
-    return arg == kArgTexture ? texel : diffuse;  // stage 0: current is the diffuse colour
-}
-
-inline uint32_t StageOp(uint32_t op, uint32_t a1, uint32_t a2, uint32_t diffuse)
-{
-    switch (op) {
-    case kTopDisable: return diffuse;
-    case kTopSelectArg1: return a1;
-    case kTopSelectArg2: return a2;
-    default: return ModulateScalar(a1, a2);
-    }
-}
-
+// ---------------------------------------------------------------- span sources
 // A span's source colours, a chunk of n pixels at a time: the diffuse colours
 // (Gouraud), stage 0's texels (point or bilinear) and the stage's combine.
 
@@ -800,6 +794,21 @@ const uint32_t* ModulatedColours(const uint32_t* tex, const uint32_t* diff, uint
     return out;
 }
 
+inline uint32_t StageArg(uint32_t arg, uint32_t texel, uint32_t diffuse)
+{
+    return arg == kArgTexture ? texel : diffuse;  // stage 0: current is the diffuse colour
+}
+
+inline uint32_t StageOp(uint32_t op, uint32_t a1, uint32_t a2, uint32_t diffuse)
+{
+    switch (op) {
+    case kTopDisable: return diffuse;
+    case kTopSelectArg1: return a1;
+    case kTopSelectArg2: return a2;
+    default: return ModulateScalar(a1, a2);
+    }
+}
+
 // The stage's colour and alpha operations on each pixel's texel and diffuse.
 const uint32_t* CombinedColours(const RasterState& st, const uint32_t* tex, const uint32_t* diff, uint32_t colour,
                                 int32_t n, uint32_t* out)
@@ -817,6 +826,7 @@ const uint32_t* CombinedColours(const RasterState& st, const uint32_t* tex, cons
 
 }  // namespace
 
+// ---------------------------------------------------------------- pixel rows and vector width
 void CopyPixels(uint32_t* dst, const uint32_t* src, int32_t n, uint32_t orMask) { CopyRow(dst, src, n, orMask); }
 void FillPixels(uint32_t* dst, int32_t n, uint32_t colour) { FillRow(dst, n, colour); }
 
@@ -830,6 +840,7 @@ bool UseWideVectors(bool on)
     return wide;
 }
 
+// ---------------------------------------------------------------- rasterizer
 Rasterizer::Rasterizer(const RasterState& state) : st_(state)
 {
     textured_ = st_.texture && st_.textureWidth > 0 && st_.textureHeight > 0;
@@ -874,6 +885,7 @@ void Rasterizer::Write(uint32_t* dst, const uint32_t* src, int32_t n) const
     }
 }
 
+// ---------------------------------------------------------------- spans
 void Rasterizer::DrawSpan(const Span& s)
 {
     uint32_t* dst = st_.target + int64_t(s.y) * st_.targetPitch + s.x;
@@ -901,6 +913,7 @@ void Rasterizer::DrawSpan(const Span& s)
     }
 }
 
+// ---------------------------------------------------------------- aligned quads
 bool Rasterizer::AlignedQuad(const ScreenVertex& tl, const ScreenVertex& tr, const ScreenVertex& br,
                              const ScreenVertex& bl)
 {
@@ -1023,6 +1036,7 @@ bool Rasterizer::SampledRows(const Span& s, int64_t v, int64_t dv, int64_t ys, i
     return true;
 }
 
+// ---------------------------------------------------------------- triangles
 void Rasterizer::Triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c)
 {
     const ScreenVertex* v[3] = {&a, &b, &c};
