@@ -357,6 +357,9 @@ inline uint32_t MaskBits(uint32_t writeMask)
 }
 
 // ---------------------------------------------------------------- bilinear rows
+// A texture repeating over a power-of-two size: a mask does the wrap.
+inline bool WrapsByMask(int32_t size, uint32_t mode) { return mode == kAddressWrap && (size & (size - 1)) == 0; }
+
 inline int64_t Address(int64_t t, int32_t size, uint32_t mode)
 {
     if (t >= 0 && t < size) return t;
@@ -669,8 +672,7 @@ void PointTexelsInside(const RasterState& st, SampleRun run, uint32_t* texels)
 void PointTexelsAddressed(const RasterState& st, SampleRun run, uint32_t* texels)
 {
     const int32_t w = st.textureWidth, h = st.textureHeight;
-    const bool maskU = st.addressU == kAddressWrap && (w & (w - 1)) == 0;
-    const bool maskV = st.addressV == kAddressWrap && (h & (h - 1)) == 0;
+    const bool maskU = WrapsByMask(w, st.addressU), maskV = WrapsByMask(h, st.addressV);
     for (int32_t i = 0; i < run.n; ++i, run.u += run.du, run.v += run.dv) {
         int64_t tx = maskU ? ((run.u >> 32) & (w - 1)) : Address(run.u >> 32, w, st.addressU);
         int64_t ty = maskV ? ((run.v >> 32) & (h - 1)) : Address(run.v >> 32, h, st.addressV);
@@ -850,8 +852,6 @@ Rasterizer::Rasterizer(const RasterState& state) : st_(state)
                      ((st_.alphaArg1 == kArgTexture && st_.alphaArg2 != kArgTexture) ||
                       (st_.alphaArg2 == kArgTexture && st_.alphaArg1 != kArgTexture));
     orMask_ = st_.opaqueTarget ? 0xFF000000u : 0u;
-    wrapPow2U_ = (st_.textureWidth & (st_.textureWidth - 1)) == 0;
-    wrapPow2V_ = (st_.textureHeight & (st_.textureHeight - 1)) == 0;
     bool fullMask = (st_.writeMask & 0xF) == 0xF;
     bool copy = !st_.blend || (st_.srcBlend == kBlendOne && st_.destBlend == kBlendZero &&
                                st_.srcBlendAlpha == kBlendOne && st_.destBlendAlpha == kBlendZero);
@@ -1000,7 +1000,7 @@ bool Rasterizer::SampledRows(const Span& s, int64_t v, int64_t dv, int64_t ys, i
                        (dv & kFraction) != 0))
         return false;
     const int32_t w = st_.textureWidth, h = st_.textureHeight;
-    const bool wrapU = wrapPow2U_ && st_.addressU == kAddressWrap, wrapV = wrapPow2V_ && st_.addressV == kAddressWrap;
+    const bool wrapU = WrapsByMask(w, st_.addressU), wrapV = WrapsByMask(h, st_.addressV);
     alignas(32) int32_t columns[kChunk];
     alignas(32) uint32_t texels[kChunk];
     for (int32_t offset = 0; offset < s.count; offset += kChunk) {

@@ -82,7 +82,6 @@ private:
     RasterState st_;
     bool textured_;
     bool plainModulate_;  // colour and alpha: texture (or white) x diffuse
-    bool wrapPow2U_, wrapPow2V_;
     Writer writer_;
     uint32_t orMask_ = 0;  // OR-ed into written pixels: keeps targets without alpha opaque
 };
