@@ -2,9 +2,11 @@
 
 #include "qz7core.h"
 
-TRuleVariants RuleVariants()
+namespace {
+
+// Every rule as a build plays it; game is false for the editor's.
+constexpr TRuleVariants RulesOf(bool game)
 {
-    const bool game = !EditorVariant();
     return {
         .bidsScoreByFormulaAlone = !game,
         .jokerLowestInMisere = game,
@@ -20,3 +22,12 @@ TRuleVariants RuleVariants()
         .playersSaveAvatarTile = game,
     };
 }
+
+// Both sets are made once: the card strength asks its rule in the
+// opponents' search.
+constexpr TRuleVariants kGameRules = RulesOf(true);
+constexpr TRuleVariants kEditorRules = RulesOf(false);
+
+}  // namespace
+
+const TRuleVariants& RuleVariants() { return EditorVariant() ? kEditorRules : kGameRules; }

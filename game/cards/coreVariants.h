@@ -33,4 +33,4 @@ struct TRuleVariants {
 };
 
 // The rules of the build the framework was started as.
-TRuleVariants RuleVariants();
+const TRuleVariants& RuleVariants();
