@@ -17,6 +17,8 @@
 namespace sg = plat::softgpu;
 namespace gdi = plat::gdi;
 
+// ---------------------------------------------------------------- helpers
+
 namespace {
 
 sg::Device* NativeDevice()

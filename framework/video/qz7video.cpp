@@ -15,6 +15,8 @@
 
 namespace sg = plat::softgpu;
 
+// ---------------------------------------------------------------- globals
+
 bool ShowVideoStatistics = false;
 const char* const QZPAINT_EXCEPTION_NOTE = "\r\n(note: stack trace inaccurate as exception raised in response to WM_PAINT)\r\n";
 

@@ -63,11 +63,16 @@ public:
         invalid = true;
         invalidRects.push_back(rect);
     }
-    uint32_t SetTimer(uint32_t milliseconds, std::function<void(uint32_t)> handler) override;
-    void KillTimer(uint32_t id) override;
+    // The window's timer list, as the main window keeps it; nothing runs the
+    // timers by their interval: FireTimer does.
+    uint32_t SetTimer(uint32_t, std::function<void(uint32_t)> handler) override
+    {
+        return timers_.Add(std::move(handler));
+    }
+    void KillTimer(uint32_t id) override { timers_.Remove(id); }
     // Runs a timer as its interval passing would (false for an unknown id).
-    bool FireTimer(uint32_t id);
-    bool HasTimer(uint32_t id) const;
+    bool FireTimer(uint32_t id) { return timers_.Fire(id); }
+    bool HasTimer(uint32_t id) const { return timers_.Has(id); }
     // The user resizes the window: new client size, then the resize notice.
     void UserResize(int32_t width, int32_t height);
 
@@ -79,7 +84,7 @@ public:
 
 private:
     TQZRect client_;
-    std::vector<std::pair<uint32_t, std::function<void(uint32_t)>>> timers_;
+    TQZWindowTimerList timers_;
 };
 
 // A headless window styled for the kind and mode flags.

@@ -1,6 +1,6 @@
 #include "cardOrder.h"
 
-#include "qz7core.h"
+#include "coreVariants.h"
 
 TSuit EffectiveSuit(TCard card, TSuit trump)
 {
@@ -11,7 +11,7 @@ TSuit EffectiveSuit(TCard card, TSuit trump)
 int32_t CardStrength(TCard card, TSuit ledSuit, TSuit trump, bool misere)
 {
     if (card == 0) return 0;
-    if (IsJoker(card)) return misere && !EditorVariant() ? -1 : 25;
+    if (IsJoker(card)) return misere && RuleVariants().jokerLowestInMisere ? -1 : 25;
     if (IsRightBower(card, trump)) return 24;
     if (IsLeftBower(card, trump)) return 23;
     if (trump != SUIT_NOTRUMPS && CardSuit(card) == trump) return CardRank(card) + 10;

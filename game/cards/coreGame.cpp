@@ -1,5 +1,6 @@
 #include "coreGame.h"
 
+#include "coreVariants.h"
 #include "qz7text.h"
 
 namespace {
@@ -80,8 +81,7 @@ TQZPoint BidToPoint(const TBid& bid) { return TQZPoint{bid.suit, bid.count}; }
 int32_t BidPoints(const TBid& bid)
 {
     if (bid.count == 0 || bid.count == 1) return 0;
-    // The editor's build knows no misère score: one formula for every bid.
-    if (EditorVariant()) return bid.suit * 20 + bid.count * 100 - 560;
+    if (RuleVariants().bidsScoreByFormulaAlone) return bid.suit * 20 + bid.count * 100 - 560;
     if (IsMisereBid(bid)) return 250;
     if (!IsSuit(bid.suit) || bid.count < 6 || bid.count > 10) return 0;
     return bid.suit * 20 + bid.count * 100 - 560;

@@ -1,6 +1,7 @@
 #include "clAchievements.h"
 
 #include "coreGameDiagnostics.h"
+#include "coreVariants.h"
 #include "mgrSession.h"
 #include "mgrSettings.h"
 #include "qz7text.h"
@@ -10,8 +11,7 @@
 
 bool ContractMadeWith(const TBid& bid, int32_t tricksTaken)
 {
-    // The editor's build has no misère case here.
-    if (IsMisereBid(bid) && !EditorVariant()) return tricksTaken == 0;
+    if (IsMisereBid(bid) && RuleVariants().misereMadeByNoTrick) return tricksTaken == 0;
     return tricksTaken >= bid.count;
 }
 

@@ -6,6 +6,7 @@
 #include "GameTextHelpers.h"
 #include "clShellLinks.h"
 #include "coreGameDiagnostics.h"
+#include "coreVariants.h"
 #include "mgrSession.h"
 #include "mgrSettings.h"
 #include "qz7memory.h"
@@ -83,8 +84,9 @@ std::string TActionBid::Describe(const TSession& s) const
     std::string wording;
     if (bid_.count == 1) wording = FormatNumbered("%1 passed", {name});
     else if (bid_.count == 0) wording = FormatNumbered("%1 has not yet bid", {name});
-    else if (EditorVariant()) wording = FormatNumbered("%1 bid %2 %3", {name, BidText(bid_), std::to_string(BidPoints(bid_))});
-    else wording = FormatNumbered("%1 bid %2 (%3 points)", {name, BidText(bid_), std::to_string(BidPoints(bid_))});
+    else if (RuleVariants().bidDescriptionInPoints)
+        wording = FormatNumbered("%1 bid %2 (%3 points)", {name, BidText(bid_), std::to_string(BidPoints(bid_))});
+    else wording = FormatNumbered("%1 bid %2 %3", {name, BidText(bid_), std::to_string(BidPoints(bid_))});
     return ActionTypeName(Type()) + " " + wording;
 }
 
@@ -204,10 +206,10 @@ void TActionPlaycard::Execute(TSession& s)
 // ---------------------------------------------------------------- discard
 TActionDiscard::TActionDiscard(TSeat seat, TCard card) : TActionPlaycard(ACTION_DISCARD, STATE_KITTY, seat, card) {}
 
-// Discards belong to the kitty (and, in the game's build, the bid-complete) screen.
+// Discards belong to the kitty (and, where the rules say, the bid-complete) screen.
 static bool DiscardStateAllowed()
 {
-    return StateIs(STATE_KITTY) || (StateIs(STATE_BIDCOMPLETE) && !EditorVariant());
+    return StateIs(STATE_KITTY) || (StateIs(STATE_BIDCOMPLETE) && RuleVariants().discardsOnBidComplete);
 }
 
 bool TActionDiscard::Acceptable(const TSession& s) const
@@ -241,7 +243,8 @@ bool TActionDiscard::IsLegal(const TSession& s) const
         return false;
     };
     if (!IsSeat(seat_)) return refuse(" not legal; no such seat");
-    if (EditorVariant() && !StateIs(STATE_KITTY)) return refuse(" not legal; not in KITTY state");
+    if (!RuleVariants().discardsOnBidComplete && !StateIs(STATE_KITTY))
+        return refuse(" not legal; not in KITTY state");
     if (!StateIs(STATE_KITTY) && !StateIs(STATE_BIDCOMPLETE))
         return refuse(" not legal; not in KITTY or BID_COMPLETE state");
     if (!s.HasContract()) return refuse(" not legal; no contract");
@@ -278,7 +281,8 @@ std::string TActionContinue::Describe(const TSession& s) const
 
 bool TActionContinue::Acceptable(const TSession&) const
 {
-    return StateIs(STATE_GAMEWIN) || StateIs(STATE_HANDWIN) || (StateIs(STATE_BIDCOMPLETE) && !EditorVariant());
+    return StateIs(STATE_GAMEWIN) || StateIs(STATE_HANDWIN) ||
+           (StateIs(STATE_BIDCOMPLETE) && RuleVariants().continuesOnBidComplete);
 }
 bool TActionContinue::IsReady(const TSession& s) const { return Acceptable(s); }
 

@@ -3,6 +3,7 @@
 #include "qz7kvdata.h"
 #include "qz7text.h"
 #include "clShellLinks.h"
+#include "coreVariants.h"
 
 void TSessionTricks::SetContract(const TContract& contract) { contract_ = contract; }
 
@@ -37,8 +38,8 @@ int32_t TSessionTricks::CardsPlayed() const
     if (current_ < 1) return 0;
     const TTrick& t = tricks_[current_ - 1];
     if (!IsSeat(t.leader)) return 0;
-    // The editor's build counts up to the first empty place, sitter or not.
-    TSeat sitter = IsMisere() && !EditorVariant() ? PartnerOf(contract_.declarer) : 0;
+    // Without passing the sitter, the count stops at the first empty place.
+    TSeat sitter = IsMisere() && RuleVariants().cardsPlayedPassTheSitter ? PartnerOf(contract_.declarer) : 0;
     TSeat seat = TSeat(t.leader);
     for (int32_t i = 0; i < 4; ++i) {
         if (t.cards[seat - 1] == 0 && seat != sitter) return i;
@@ -65,7 +66,7 @@ TSuit TSessionTricks::LedSuit() const
     TCard lead = t.Card(TSeat(t.leader));
     if (lead == 0) return SUIT_NOTRUMPS;
     TSuit trump = CurrentTrump();
-    if (IsMisere() && IsJoker(lead) && !EditorVariant()) {
+    if (IsMisere() && IsJoker(lead) && RuleVariants().jokerLedInMisereTakesNextSuit) {
         for (int32_t i = 2; i <= 3; ++i) {
             TCard c = t.Card(NextSeat(TSeat(t.leader), i));
             if (c != 0) return EffectiveSuit(c, trump);

@@ -1,3 +1,10 @@
+// Sections, in order: helpers (windows with queued commands, the clock);
+// life cycle (the deleter, making, freeing, tearing down); tree (children,
+// their order, lookups, the window at a point); state (visible, enabled,
+// hit tests); geometry (sizes, screen and draw rectangles, placement);
+// focus; commands (sent, posted, taken); mouse and keys (the handlers'
+// defaults, delayed clicks); dispatch (input down the tree, the tree's
+// update); drawing; layout.
 #include "arcqz7gui.h"
 
 #include "qz7texture.h"
@@ -5,6 +12,8 @@
 #include "qz7video.h"
 
 #include <algorithm>
+
+// ---------------------------------------------------------------- helpers
 
 namespace {
 
@@ -29,12 +38,12 @@ bool ClockPassed(uint32_t deadline, uint32_t now)
 
 }  // namespace
 
+// ---------------------------------------------------------------- life cycle
+
 void TGUIWindowDeleter::operator()(TGUIWindow* window) const
 {
     TGUIWindow::Free(window);
 }
-
-// ---------------------------------------------------------------- life cycle
 
 TGUIWindow::TGUIWindow(const TQZRect& rect, TGUIWindow* parent, int32_t commandId)
     : commandId(commandId), parent_(parent), rect_(rect)

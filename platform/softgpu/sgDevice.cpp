@@ -1,9 +1,10 @@
-// Sections, in order: the device and its back buffer and default states;
-// life cycle (cooperative level, loss, reset, present and frame capture);
-// objects (textures, surfaces, render targets, vertex and index buffers);
-// scene and states (begin and end, clear, render, stage and sampler states,
-// streams, targets, scissor); drawing (primitives, the raster state, the
-// triangles, effects); copies (stretch, fill, update).
+// Sections, in order: helpers (rectangles, the alpha of targets without
+// one); device (its back buffer and default states); life cycle
+// (cooperative level, loss, reset, present and frame capture); objects
+// (textures, surfaces, render targets, vertex and index buffers); scene and
+// states (begin and end, clear, render, stage and sampler states, streams,
+// targets, scissor); drawing (primitives, the raster state, the triangles,
+// effects); copies (stretch, fill, update).
 #include "sgDevice.h"
 
 #include "sgCapture.h"
@@ -19,6 +20,8 @@
 #include <thread>
 
 namespace plat::softgpu {
+
+// ---------------------------------------------------------------- helpers
 
 namespace {
 
@@ -38,6 +41,8 @@ bool Inside(const Rect& r, const Surface& s)
 inline uint32_t AlphaFix(const Surface& s) { return HasAlphaChannel(s.GetDesc().format) ? 0u : 0xFF000000u; }
 
 }  // namespace
+
+// ---------------------------------------------------------------- device
 
 Device::Device(const PresentParameters& params)
     : params_(params), liveDefault_(std::make_shared<std::atomic<int32_t>>(0))

@@ -1,8 +1,10 @@
-// Sections, in order: fixed point and texel helpers; colour arithmetic
-// (modulate, blend over, copy, the SSE2 and AVX2 row kernels); blending
-// factors and write masks; texture addressing and bilinear sampling; the
-// stage arguments; the rasterizer (writing a pixel, span sources, spans,
-// aligned quads, row copies, triangles).
+// Sections, in order: fixed point (snapped positions, edge steps, texel
+// positions); colour rows (modulate, blend over, fill, copy, tint: the SSE2
+// and AVX2 kernels); blend factors and write masks; bilinear rows (texture
+// addressing, the SSE2 and AVX2 kernels); point gathers; span sources
+// (Gouraud colours, point and bilinear texels, the stage's combine); pixel
+// rows and vector width; rasterizer (state, writing a row); spans; aligned
+// quads (rows copied or sampled); triangles.
 #include "sgRaster.h"
 
 #include <emmintrin.h>
@@ -16,6 +18,7 @@ namespace plat::softgpu {
 
 namespace {
 
+// ---------------------------------------------------------------- fixed point
 constexpr int32_t kChunk = 256;
 // Texture positions are 32.32 fixed point in texels.
 constexpr int64_t kOne = int64_t(1) << 32;
@@ -85,6 +88,7 @@ inline int64_t TexelStart(double texel, int32_t size, uint32_t mode)
 }
 inline bool Usable(float v) { return std::isfinite(v) && std::fabs(v) < kCoordinateLimit; }
 
+// ---------------------------------------------------------------- colour rows
 // a x b / 255, rounded, for bytes.
 inline uint32_t Mul8(uint32_t a, uint32_t b)
 {
@@ -328,6 +332,7 @@ void BlendConst(uint32_t* dst, uint32_t colour, int32_t n, uint32_t orMask)
     for (; i < n; ++i) dst[i] = BlendOverScalar(colour, dst[i]) | orMask;
 }
 
+// ---------------------------------------------------------------- blend factors and write masks
 inline uint32_t BlendFactor(uint32_t factor, uint32_t sc, uint32_t dc, uint32_t sa, uint32_t da)
 {
     switch (factor) {
@@ -351,6 +356,10 @@ inline uint32_t MaskBits(uint32_t writeMask)
            (writeMask & kWriteRed ? 0x00FF0000u : 0) | (writeMask & kWriteAlpha ? 0xFF000000u : 0);
 }
 
+// ---------------------------------------------------------------- bilinear rows
+// A texture repeating over a power-of-two size: a mask does the wrap.
+inline bool WrapsByMask(int32_t size, uint32_t mode) { return mode == kAddressWrap && (size & (size - 1)) == 0; }
+
 inline int64_t Address(int64_t t, int32_t size, uint32_t mode)
 {
     if (t >= 0 && t < size) return t;
@@ -364,6 +373,9 @@ inline int64_t Address(int64_t t, int32_t size, uint32_t mode)
     }
     return ((t % size) + size) % size;
 }
+
+// Two texels side by side, as one load of a row would give them.
+inline uint64_t Pair(uint32_t left, uint32_t right) { return uint64_t(left) | uint64_t(right) << 32; }
 
 // Bilinear mix of four texels (a b over c d) with 8-bit fractions, in 16-bit
 // lanes with 7-bit weights so that products stay within a lane.
@@ -567,6 +579,11 @@ __attribute__((target("avx2"))) void BilinearRowAvx2(const uint32_t* top, int32_
     }
 }
 
+using BilinearRowFn = void (*)(const uint32_t*, int32_t, int64_t, int64_t, int32_t, const BilinearWeights&,
+                               uint32_t*);
+BilinearRowFn bilinearRow = HasAvx2() ? &BilinearRowAvx2 : &BilinearRow;
+
+// ---------------------------------------------------------------- point gathers
 // A row of point samples whose columns are worked out already: out[i] = row[columns[i]].
 void GatherRow(const uint32_t* row, const int32_t* columns, int32_t n, uint32_t* out)
 {
@@ -606,11 +623,178 @@ __attribute__((target("avx2"))) void GatherRowAvx2(const uint32_t* row, const in
 using GatherRowFn = void (*)(const uint32_t*, const int32_t*, int32_t, uint32_t*);
 GatherRowFn gatherRow = HasAvx2() ? &GatherRowAvx2 : &GatherRow;
 
-using BilinearRowFn = void (*)(const uint32_t*, int32_t, int64_t, int64_t, int32_t, const BilinearWeights&,
-                               uint32_t*);
-BilinearRowFn bilinearRow = HasAvx2() ? &BilinearRowAvx2 : &BilinearRow;
+// ---------------------------------------------------------------- span sources
+// A span's source colours, a chunk of n pixels at a time: the diffuse colours
+// (Gouraud), stage 0's texels (point or bilinear) and the stage's combine.
 
-inline uint64_t Pair(uint32_t left, uint32_t right) { return uint64_t(left) | uint64_t(right) << 32; }
+// The diffuse colours of n pixels from offset: channels stepped in 16.16 and
+// clamped to bytes.
+const uint32_t* GouraudColours(const Rasterizer::Span& s, int32_t offset, int32_t n, uint32_t* out)
+{
+    int64_t c[4];
+    for (int k = 0; k < 4; ++k) c[k] = s.c[k] + s.dc[k] * offset;
+    for (int32_t i = 0; i < n; ++i) {
+        uint32_t v = 0;
+        for (int k = 0; k < 4; ++k) {
+            int64_t ch = (c[k] + 0x8000) >> 16;
+            v |= uint32_t(ch < 0 ? 0 : (ch > 255 ? 255 : ch)) << (24 - 8 * k);
+            c[k] += s.dc[k];
+        }
+        out[i] = v;
+    }
+    return out;
+}
+
+// n sample positions in 32.32 texels: (u, v) and a step of (du, dv) a pixel.
+struct SampleRun {
+    int64_t u, v, du, dv;
+    int32_t n;
+};
+
+// Point samples along one texture row, all inside: the row itself where
+// texels are one to one.
+const uint32_t* PointTexelsAlongRow(const RasterState& st, SampleRun run, uint32_t* texels)
+{
+    const uint32_t* row = st.texture + (run.v >> 32) * st.texturePitch;
+    if (run.du == kOne) return row + (run.u >> 32);
+    for (int32_t i = 0; i < run.n; ++i, run.u += run.du) texels[i] = row[run.u >> 32];
+    return texels;
+}
+
+// Point samples in any direction, all inside.
+void PointTexelsInside(const RasterState& st, SampleRun run, uint32_t* texels)
+{
+    for (int32_t i = 0; i < run.n; ++i, run.u += run.du, run.v += run.dv)
+        texels[i] = st.texture[(run.v >> 32) * st.texturePitch + (run.u >> 32)];
+}
+
+// Point samples some of which leave the texture: each through the address modes.
+void PointTexelsAddressed(const RasterState& st, SampleRun run, uint32_t* texels)
+{
+    const int32_t w = st.textureWidth, h = st.textureHeight;
+    const bool maskU = WrapsByMask(w, st.addressU), maskV = WrapsByMask(h, st.addressV);
+    for (int32_t i = 0; i < run.n; ++i, run.u += run.du, run.v += run.dv) {
+        int64_t tx = maskU ? ((run.u >> 32) & (w - 1)) : Address(run.u >> 32, w, st.addressU);
+        int64_t ty = maskV ? ((run.v >> 32) & (h - 1)) : Address(run.v >> 32, h, st.addressV);
+        texels[i] = st.texture[ty * st.texturePitch + tx];
+    }
+}
+
+// Point sampling: a position a hair below a texel edge counts as on it, so
+// that every road through the same numbers picks one texel.
+const uint32_t* PointTexels(const RasterState& st, SampleRun run, uint32_t* texels)
+{
+    run.u += kPointBias;
+    run.v += kPointBias;
+    const int64_t uLast = run.u + run.du * (run.n - 1), vLast = run.v + run.dv * (run.n - 1);
+    const bool inside = std::min(run.u, uLast) >= 0 && (std::max(run.u, uLast) >> 32) < st.textureWidth &&
+                        std::min(run.v, vLast) >= 0 && (std::max(run.v, vLast) >> 32) < st.textureHeight;
+    if (inside && run.dv == 0) return PointTexelsAlongRow(st, run, texels);
+    if (inside) PointTexelsInside(st, run, texels);
+    else PointTexelsAddressed(st, run, texels);
+    return texels;
+}
+
+// One bilinear sample (u, v already half a texel up and left), the address
+// modes applied where its taps leave the texture.
+inline uint32_t BilinearTexel(const RasterState& st, int64_t u, int64_t v, const BilinearWeights& weights)
+{
+    const int32_t w = st.textureWidth, h = st.textureHeight, pitch = st.texturePitch;
+    const int64_t x0 = u >> 32, y0 = v >> 32;
+    const uint32_t fx = uint32_t((u >> 24) & 0xFF);
+    if (x0 >= 0 && x0 + 1 < w && y0 >= 0 && y0 + 1 < h) {
+        const uint32_t* p = st.texture + y0 * pitch + x0;
+        uint64_t ab, cd;
+        std::memcpy(&ab, p, 8);
+        std::memcpy(&cd, p + pitch, 8);
+        return Bilinear(ab, cd, fx, weights);
+    }
+    const int64_t xa = Address(x0, w, st.addressU), xb = Address(x0 + 1, w, st.addressU);
+    const uint32_t* ra = st.texture + Address(y0, h, st.addressV) * pitch;
+    const uint32_t* rb = st.texture + Address(y0 + 1, h, st.addressV) * pitch;
+    return Bilinear(Pair(ra[xa], ra[xb]), Pair(rb[xa], rb[xb]), fx, weights);
+}
+
+// Bilinear samples along one pair of texture rows, left to right: the edges
+// one by one, the middle (both taps inside) by the row kernel. A row past the
+// top or bottom edge takes its two texture rows by the address mode.
+void BilinearTexelsAlongRow(const RasterState& st, SampleRun run, uint32_t* texels)
+{
+    const int32_t w = st.textureWidth, h = st.textureHeight, pitch = st.texturePitch;
+    BilinearWeights weights;
+    weights.Vertical(uint32_t((run.v >> 24) & 0xFF));
+    const int64_t firstRow = run.v >> 32;
+    const int64_t rowA = Address(firstRow, h, st.addressV);
+    const int32_t rowStep = int32_t((Address(firstRow + 1, h, st.addressV) - rowA) * pitch);
+    const int64_t limit = int64_t(w - 1) << 32;
+    const int64_t u = run.u, du = run.du, n = run.n;
+    int64_t lo = u >= 0 ? 0 : (-u + du - 1) / du;
+    int64_t hi = u >= limit ? 0 : (limit - u + du - 1) / du;
+    lo = std::min<int64_t>(lo, n);
+    hi = std::clamp<int64_t>(hi, lo, n);
+    const uint32_t* ra = st.texture + rowA * pitch;
+    const uint32_t* rb = ra + rowStep;
+    const auto edge = [&](int64_t i) {  // a pixel with a tap past the left or right edge
+        const int64_t su = u + du * i, x0 = su >> 32;
+        const int64_t xa = Address(x0, w, st.addressU), xb = Address(x0 + 1, w, st.addressU);
+        texels[i] = Bilinear(Pair(ra[xa], ra[xb]), Pair(rb[xa], rb[xb]), uint32_t((su >> 24) & 0xFF), weights);
+    };
+    for (int64_t i = 0; i < lo; ++i) edge(i);
+    bilinearRow(ra, rowStep, u + du * lo, du, int32_t(hi - lo), weights, texels + lo);
+    for (int64_t i = hi; i < n; ++i) edge(i);
+}
+
+// Bilinear samples in any direction, one at a time.
+void BilinearTexelsAnyDirection(const RasterState& st, SampleRun run, uint32_t* texels)
+{
+    BilinearWeights weights;
+    weights.Vertical(uint32_t((run.v >> 24) & 0xFF));
+    for (int32_t i = 0; i < run.n; ++i, run.u += run.du, run.v += run.dv) {
+        if (run.dv != 0) weights.Vertical(uint32_t((run.v >> 24) & 0xFF));
+        texels[i] = BilinearTexel(st, run.u, run.v, weights);
+    }
+}
+
+// Bilinear sampling: the four texels around the sample point, half a texel up and left.
+void BilinearTexels(const RasterState& st, SampleRun run, uint32_t* texels)
+{
+    run.u -= kHalf;
+    run.v -= kHalf;
+    if (run.dv == 0 && run.du > 0) BilinearTexelsAlongRow(st, run, texels);
+    else BilinearTexelsAnyDirection(st, run, texels);
+}
+
+// Stage 0's texels for n pixels of a span from offset.
+const uint32_t* SpanTexels(const RasterState& st, const Rasterizer::Span& s, int32_t offset, int32_t n,
+                           uint32_t* texels)
+{
+    const SampleRun run{s.u + s.du * offset, s.v + s.dv * offset, s.du, s.dv, n};
+    // Bilinear sampling exactly on texel centres, one texel per pixel,
+    // reads single texels: the point road gives the same result.
+    const bool centred = run.du == kOne && run.dv == 0 && ((run.u - kHalf) & kFraction) == 0 &&
+                         ((run.v - kHalf) & kFraction) == 0;
+    if (!st.linear || centred) return PointTexels(st, run, texels);
+    BilinearTexels(st, run, texels);
+    return texels;
+}
+
+// The stage as texture (white where there is none) times diffuse, colour
+// and alpha alike: tex and diff (nullptr: none, or one colour) pass through
+// where the other leaves them unchanged.
+const uint32_t* ModulatedColours(const uint32_t* tex, const uint32_t* diff, uint32_t colour, int32_t n,
+                                 uint32_t* out)
+{
+    if (!tex) {
+        if (diff) return diff;
+        std::fill(out, out + n, colour);
+        return out;
+    }
+    if (!diff && colour == 0xFFFFFFFF) return tex;
+    if (tex != out) std::memcpy(out, tex, size_t(n) * 4);
+    if (diff) ModulateArray(out, diff, n);
+    else ModulateConst(out, n, colour);
+    return out;
+}
 
 inline uint32_t StageArg(uint32_t arg, uint32_t texel, uint32_t diffuse)
 {
@@ -627,8 +811,24 @@ inline uint32_t StageOp(uint32_t op, uint32_t a1, uint32_t a2, uint32_t diffuse)
     }
 }
 
+// The stage's colour and alpha operations on each pixel's texel and diffuse.
+const uint32_t* CombinedColours(const RasterState& st, const uint32_t* tex, const uint32_t* diff, uint32_t colour,
+                                int32_t n, uint32_t* out)
+{
+    for (int32_t i = 0; i < n; ++i) {
+        uint32_t t = tex ? tex[i] : 0xFFFFFFFFu, d = diff ? diff[i] : colour;
+        uint32_t c = StageOp(st.colourOp, StageArg(st.colourArg1, t, d), StageArg(st.colourArg2, t, d), d);
+        uint32_t alpha = st.colourOp == kTopDisable
+                             ? d
+                             : StageOp(st.alphaOp, StageArg(st.alphaArg1, t, d), StageArg(st.alphaArg2, t, d), d);
+        out[i] = (c & 0x00FFFFFF) | (alpha & 0xFF000000);
+    }
+    return out;
+}
+
 }  // namespace
 
+// ---------------------------------------------------------------- pixel rows and vector width
 void CopyPixels(uint32_t* dst, const uint32_t* src, int32_t n, uint32_t orMask) { CopyRow(dst, src, n, orMask); }
 void FillPixels(uint32_t* dst, int32_t n, uint32_t colour) { FillRow(dst, n, colour); }
 
@@ -642,6 +842,7 @@ bool UseWideVectors(bool on)
     return wide;
 }
 
+// ---------------------------------------------------------------- rasterizer
 Rasterizer::Rasterizer(const RasterState& state) : st_(state)
 {
     textured_ = st_.texture && st_.textureWidth > 0 && st_.textureHeight > 0;
@@ -651,8 +852,6 @@ Rasterizer::Rasterizer(const RasterState& state) : st_(state)
                      ((st_.alphaArg1 == kArgTexture && st_.alphaArg2 != kArgTexture) ||
                       (st_.alphaArg2 == kArgTexture && st_.alphaArg1 != kArgTexture));
     orMask_ = st_.opaqueTarget ? 0xFF000000u : 0u;
-    wrapPow2U_ = (st_.textureWidth & (st_.textureWidth - 1)) == 0;
-    wrapPow2V_ = (st_.textureHeight & (st_.textureHeight - 1)) == 0;
     bool fullMask = (st_.writeMask & 0xF) == 0xF;
     bool copy = !st_.blend || (st_.srcBlend == kBlendOne && st_.destBlend == kBlendZero &&
                                st_.srcBlendAlpha == kBlendOne && st_.destBlendAlpha == kBlendZero);
@@ -686,141 +885,7 @@ void Rasterizer::Write(uint32_t* dst, const uint32_t* src, int32_t n) const
     }
 }
 
-const uint32_t* Rasterizer::Source(const Span& s, int32_t offset, int32_t n, uint32_t* texels, uint32_t* diffuse,
-                                   uint32_t* out)
-{
-    const uint32_t* diff = nullptr;
-    if (s.gouraud) {
-        int64_t c[4];
-        for (int k = 0; k < 4; ++k) c[k] = s.c[k] + s.dc[k] * offset;
-        for (int32_t i = 0; i < n; ++i) {
-            uint32_t v = 0;
-            for (int k = 0; k < 4; ++k) {
-                int64_t ch = (c[k] + 0x8000) >> 16;
-                v |= uint32_t(ch < 0 ? 0 : (ch > 255 ? 255 : ch)) << (24 - 8 * k);
-                c[k] += s.dc[k];
-            }
-            diffuse[i] = v;
-        }
-        diff = diffuse;
-    }
-
-    const uint32_t* tex = nullptr;
-    if (textured_) {
-        const int32_t w = st_.textureWidth, h = st_.textureHeight;
-        int64_t u = s.u + s.du * offset, v = s.v + s.dv * offset;
-        // Bilinear sampling exactly on texel centres, one texel per pixel,
-        // reads single texels: the point road gives the same result.
-        const bool centred = s.du == kOne && s.dv == 0 && ((u - kHalf) & kFraction) == 0 &&
-                             ((v - kHalf) & kFraction) == 0;
-        if (!st_.linear || centred) {
-            // Point sampling: a position a hair below a texel edge counts as on
-            // it, so that every road through the same numbers picks one texel.
-            u += kPointBias;
-            v += kPointBias;
-            int64_t uLast = u + s.du * (n - 1), vLast = v + s.dv * (n - 1);
-            bool inside = std::min(u, uLast) >= 0 && (std::max(u, uLast) >> 32) < w && std::min(v, vLast) >= 0 &&
-                          (std::max(v, vLast) >> 32) < h;
-            if (inside && s.dv == 0) {
-                const uint32_t* row = st_.texture + (v >> 32) * st_.texturePitch;
-                if (s.du == kOne) {
-                    tex = row + (u >> 32);
-                } else {
-                    for (int32_t i = 0; i < n; ++i, u += s.du) texels[i] = row[u >> 32];
-                    tex = texels;
-                }
-            } else if (inside) {
-                for (int32_t i = 0; i < n; ++i, u += s.du, v += s.dv)
-                    texels[i] = st_.texture[(v >> 32) * st_.texturePitch + (u >> 32)];
-                tex = texels;
-            } else {
-                for (int32_t i = 0; i < n; ++i, u += s.du, v += s.dv) {
-                    int64_t tx = (wrapPow2U_ && st_.addressU == kAddressWrap) ? ((u >> 32) & (w - 1))
-                                                                              : Address(u >> 32, w, st_.addressU);
-                    int64_t ty = (wrapPow2V_ && st_.addressV == kAddressWrap) ? ((v >> 32) & (h - 1))
-                                                                              : Address(v >> 32, h, st_.addressV);
-                    texels[i] = st_.texture[ty * st_.texturePitch + tx];
-                }
-                tex = texels;
-            }
-        } else {
-            // Bilinear: the four texels around the sample point, half a texel up and left.
-            u -= kHalf;
-            v -= kHalf;
-            const int32_t pitch = st_.texturePitch;
-            BilinearWeights weights;
-            weights.Vertical(uint32_t((v >> 24) & 0xFF));
-            // One texel pair with the address mode applied where the taps leave the texture.
-            auto sample = [&](int64_t su, int64_t sv) {
-                const int64_t x0 = su >> 32, y0 = sv >> 32;
-                const uint32_t fx = uint32_t((su >> 24) & 0xFF);
-                if (x0 >= 0 && x0 + 1 < w && y0 >= 0 && y0 + 1 < h) {
-                    const uint32_t* p = st_.texture + y0 * pitch + x0;
-                    uint64_t ab, cd;
-                    std::memcpy(&ab, p, 8);
-                    std::memcpy(&cd, p + pitch, 8);
-                    return Bilinear(ab, cd, fx, weights);
-                }
-                const int64_t xa = Address(x0, w, st_.addressU), xb = Address(x0 + 1, w, st_.addressU);
-                const uint32_t* ra = st_.texture + Address(y0, h, st_.addressV) * pitch;
-                const uint32_t* rb = st_.texture + Address(y0 + 1, h, st_.addressV) * pitch;
-                return Bilinear(Pair(ra[xa], ra[xb]), Pair(rb[xa], rb[xb]), fx, weights);
-            };
-            const int64_t firstRow = v >> 32;
-            if (s.dv == 0 && s.du > 0) {
-                // Along a row: the edges one by one, the middle (both taps inside) two at a time.
-                // A row past the top or bottom edge takes its two texture rows by the address mode.
-                const int64_t rowA = Address(firstRow, h, st_.addressV);
-                const int32_t rowStep = int32_t((Address(firstRow + 1, h, st_.addressV) - rowA) * pitch);
-                const int64_t limit = int64_t(w - 1) << 32;
-                int64_t lo = u >= 0 ? 0 : (-u + s.du - 1) / s.du;
-                int64_t hi = u >= limit ? 0 : (limit - u + s.du - 1) / s.du;
-                lo = std::min<int64_t>(lo, n);
-                hi = std::clamp<int64_t>(hi, lo, n);
-                const uint32_t* ra = st_.texture + rowA * pitch;
-                const uint32_t* rb = ra + rowStep;
-                const auto edge = [&](int64_t i) {  // a pixel with a tap past the left or right edge
-                    const int64_t su = u + s.du * i, x0 = su >> 32;
-                    const int64_t xa = Address(x0, w, st_.addressU), xb = Address(x0 + 1, w, st_.addressU);
-                    texels[i] = Bilinear(Pair(ra[xa], ra[xb]), Pair(rb[xa], rb[xb]), uint32_t((su >> 24) & 0xFF),
-                                         weights);
-                };
-                for (int64_t i = 0; i < lo; ++i) edge(i);
-                bilinearRow(ra, rowStep, u + s.du * lo, s.du, int32_t(hi - lo), weights, texels + lo);
-                for (int64_t i = hi; i < n; ++i) edge(i);
-            } else {
-                for (int32_t i = 0; i < n; ++i, u += s.du, v += s.dv) {
-                    if (s.dv != 0) weights.Vertical(uint32_t((v >> 24) & 0xFF));
-                    texels[i] = sample(u, v);
-                }
-            }
-            tex = texels;
-        }
-    }
-
-    if (plainModulate_) {
-        if (!tex) {
-            if (diff) return diff;
-            std::fill(out, out + n, s.colour);
-            return out;
-        }
-        if (!diff && s.colour == 0xFFFFFFFF) return tex;
-        if (tex != out) std::memcpy(out, tex, size_t(n) * 4);
-        if (diff) ModulateArray(out, diff, n);
-        else ModulateConst(out, n, s.colour);
-        return out;
-    }
-    for (int32_t i = 0; i < n; ++i) {
-        uint32_t t = tex ? tex[i] : 0xFFFFFFFFu, d = diff ? diff[i] : s.colour;
-        uint32_t colour = StageOp(st_.colourOp, StageArg(st_.colourArg1, t, d), StageArg(st_.colourArg2, t, d), d);
-        uint32_t alpha = st_.colourOp == kTopDisable
-                             ? d
-                             : StageOp(st_.alphaOp, StageArg(st_.alphaArg1, t, d), StageArg(st_.alphaArg2, t, d), d);
-        out[i] = (colour & 0x00FFFFFF) | (alpha & 0xFF000000);
-    }
-    return out;
-}
-
+// ---------------------------------------------------------------- spans
 void Rasterizer::DrawSpan(const Span& s)
 {
     uint32_t* dst = st_.target + int64_t(s.y) * st_.targetPitch + s.x;
@@ -839,11 +904,16 @@ void Rasterizer::DrawSpan(const Span& s)
     alignas(16) uint32_t diffuse[kChunk];
     alignas(16) uint32_t out[kChunk];
     for (int32_t offset = 0; offset < s.count; offset += kChunk) {
-        int32_t n = std::min(kChunk, s.count - offset);
-        Write(dst + offset, Source(s, offset, n, texels, diffuse, out), n);
+        const int32_t n = std::min(kChunk, s.count - offset);
+        const uint32_t* diff = s.gouraud ? GouraudColours(s, offset, n, diffuse) : nullptr;
+        const uint32_t* tex = textured_ ? SpanTexels(st_, s, offset, n, texels) : nullptr;
+        const uint32_t* src = plainModulate_ ? ModulatedColours(tex, diff, s.colour, n, out)
+                                             : CombinedColours(st_, tex, diff, s.colour, n, out);
+        Write(dst + offset, src, n);
     }
 }
 
+// ---------------------------------------------------------------- aligned quads
 bool Rasterizer::AlignedQuad(const ScreenVertex& tl, const ScreenVertex& tr, const ScreenVertex& br,
                              const ScreenVertex& bl)
 {
@@ -930,7 +1000,7 @@ bool Rasterizer::SampledRows(const Span& s, int64_t v, int64_t dv, int64_t ys, i
                        (dv & kFraction) != 0))
         return false;
     const int32_t w = st_.textureWidth, h = st_.textureHeight;
-    const bool wrapU = wrapPow2U_ && st_.addressU == kAddressWrap, wrapV = wrapPow2V_ && st_.addressV == kAddressWrap;
+    const bool wrapU = WrapsByMask(w, st_.addressU), wrapV = WrapsByMask(h, st_.addressV);
     alignas(32) int32_t columns[kChunk];
     alignas(32) uint32_t texels[kChunk];
     for (int32_t offset = 0; offset < s.count; offset += kChunk) {
@@ -966,6 +1036,7 @@ bool Rasterizer::SampledRows(const Span& s, int64_t v, int64_t dv, int64_t ys, i
     return true;
 }
 
+// ---------------------------------------------------------------- triangles
 void Rasterizer::Triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c)
 {
     const ScreenVertex* v[3] = {&a, &b, &c};

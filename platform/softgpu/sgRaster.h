@@ -75,8 +75,6 @@ public:
 
 private:
     enum class Writer { Copy, AlphaBlend, Generic };
-    const uint32_t* Source(const Span& s, int32_t offset, int32_t n, uint32_t* texels, uint32_t* diffuse,
-                           uint32_t* out);
     void Write(uint32_t* dst, const uint32_t* src, int32_t n) const;
     bool CopyRows(const Span& s, int64_t v, int64_t dv, int64_t ys, int64_t ye);
     bool SampledRows(const Span& s, int64_t v, int64_t dv, int64_t ys, int64_t ye);
@@ -84,7 +82,6 @@ private:
     RasterState st_;
     bool textured_;
     bool plainModulate_;  // colour and alpha: texture (or white) x diffuse
-    bool wrapPow2U_, wrapPow2V_;
     Writer writer_;
     uint32_t orMask_ = 0;  // OR-ed into written pixels: keeps targets without alpha opaque
 };
