@@ -32,6 +32,26 @@ constexpr uint32_t kUnansweredBlockMax = 80000;
 // Addresses the ledger keeps; the one heard from longest ago makes room.
 constexpr size_t kLedgerAddresses = 1024;
 
+// Requests allowed at a rate: a burst, then one more every refill period
+// (a full bucket keeps no more). Not locked: its owner's lock guards it.
+class TQZTokenBucket {
+public:
+    TQZTokenBucket(int32_t burst, uint32_t refill, uint32_t now)
+        : burst_(burst), refill_(refill), tokens_(burst), refilled_(now)
+    {
+    }
+    // One request now; false (nothing taken) when the bucket is empty.
+    [[nodiscard]] bool Take(uint32_t now);
+
+private:
+    void Refill(uint32_t now);
+
+    int32_t burst_;
+    uint32_t refill_;
+    int32_t tokens_;
+    uint32_t refilled_;
+};
+
 // Any thread (its own lock). Addresses are the plain "address:port" texts.
 class TQZJoinLedger {
 public:
@@ -51,14 +71,14 @@ public:
 
 private:
     struct TEntry {
+        explicit TEntry(uint32_t now) : joinTokens(kJoinBurst, kJoinRefill, now), joinsHalved(now), blockedUntil(now) {}
         uint32_t seen = 0;
-        int32_t tokens = kJoinBurst;
-        uint32_t refilled = 0;
+        TQZTokenBucket joinTokens;
         int32_t joins = 0;
-        uint32_t joinsHalved = 0;
+        uint32_t joinsHalved;
         int32_t guesses = 0;
         uint32_t guessStart = 0;
-        uint32_t blockedUntil = 0;
+        uint32_t blockedUntil;
         int32_t strikes = 0;
     };
     TEntry& Entry(const std::string& address, uint32_t now);
