@@ -360,12 +360,6 @@ void TQZFalcon::SetIdentity(const TQZIdentity& identity)
     QueueEvent(IDENTITY_CHANGE, nullptr);
 }
 
-bool TQZFalcon::ConnectedElsewhere(const TQZIdentity& identity, const TQZAdminPeer* peer)
-{
-    std::shared_ptr<TQZPeer> holder = peers_.FindByIdentity(identity);
-    return holder && holder.get() != peer && holder->IsConnected();
-}
-
 bool TQZFalcon::IsHost() const
 {
     const TQZFalconState s = state_.load();
@@ -402,8 +396,19 @@ int32_t TQZFalcon::Open(const std::string& address)
     StateChange(FS_CLIENT_CONNECTING);
     Log("Open - connecting to " + NetAddressText(remote.address, remote.port));
     std::shared_ptr<TQZPeer> peer = peers_.AddPeer(remote.address, remote.port);
-    peer->Admin()->StartJoin();
+    peer->Admin()->StartJoin(JoinSalt(NetAddressPlain(remote.address, remote.port)));
     return result;
+}
+
+int32_t TQZFalcon::JoinSalt(const std::string& host)
+{
+    const TQZIdentity local = LocalIdentity();
+    const std::string key = host + "/" + std::string(local.guid.begin(), local.guid.end());
+    // A client joins few hosts; should it join many, the oldest salts go.
+    if (joinSalts_.size() >= 64 && !joinSalts_.count(key)) joinSalts_.clear();
+    // Not the clock: whoever knows the salt can answer for the host, or
+    // come back as this member.
+    return joinSalts_.try_emplace(key, NewConnectionSalt()).first->second;
 }
 
 int32_t TQZFalcon::Host()
@@ -690,65 +695,121 @@ bool TQZFalcon::TakeCacheBytes(TQZPeer* peer, int64_t bytes)
     return cacheBudget_.Charge(peer, bytes);
 }
 
+// ---------------------------------------------------------------- joins
+
+void TQZFalcon::JoinAtPeer(TQZAdminPeer* peer, const TQZJoinRequest& join)
+{
+    std::shared_ptr<TQZPeer> at = peers_.Find(peer->AsPeer());
+    if (!at) return;
+    TQZConnection& c = at->Connection();
+    HandleJoin(at, join, c.Address(), c.Port());
+}
+
+void TQZFalcon::HandleJoin(const std::shared_ptr<TQZPeer>& at, const TQZJoinRequest& join, const std::string& address,
+                           uint16_t port)
+{
+    const std::string source = NetAddressPlain(address, port);
+    const uint32_t now = GetNetTime();
+    std::shared_ptr<TQZPeer> holder = peers_.FindByIdentity(join.identity);
+    if (!holder) {
+        JoinNew(at, join, address, port, source, now);
+        return;
+    }
+    if (at && holder != at) {
+        // One address speaks as one peer.
+        if (holder->Salt() != join.salt) {
+            (void)holder->SaltGuesses().Guess(now);  // counted only, as below
+            (void)ledger_.GuessSalt(source, now);
+        }
+        LogRepeated("taken identity", source,
+                    " Ignoring join request: " + join.identity.name + " is known at another address");
+        return;
+    }
+    if (!ProvesIdentity(holder, join, address, source, now, at != nullptr)) return;
+    TQZConnection& c = holder->Connection();
+    if (holder->Pending()) {
+        // The same join again, perhaps from a new address: its welcome was
+        // lost or is late. Nothing flows before it is answered, so the
+        // channels stay as they are.
+        c.Readdress(address, port);
+        holder->Admin()->RepeatWelcome();
+        return;
+    }
+    // The member starts over: it left, lost its link or opened again.
+    if (!ledger_.TakeJoin(source, now)) {
+        LogRepeated("too many joins", source, "Ignoring join request: too many joins from " + source);
+        return;
+    }
+    if (!at)
+        LogRepeated("moved", source,
+                    "Peer already exists but address changed - " + NetAddressText(c.Address(), c.Port()) + " to " +
+                        NetAddressText(address, port));
+    holder->ResetAddress(address, port);
+    holder->Admin()->AcceptJoin(join);
+}
+
+bool TQZFalcon::ProvesIdentity(const std::shared_ptr<TQZPeer>& holder, const TQZJoinRequest& join,
+                               const std::string& address, const std::string& source, uint32_t now,
+                               bool fromItsAddress)
+{
+    // Identities are no secret (every party update carries them); the salt
+    // is, and wrong salts are few before the address, and the identity, are
+    // shut out for a while. Only the holder speaks from its own address; a
+    // member that lost its link comes back from its machine's address on a
+    // new port, and strangers' guesses must not keep it out.
+    TQZConnection& c = holder->Connection();
+    const bool itsMachine = !holder->IsConnected() && ClampNetAddress(address) == c.Address();
+    if (!fromItsAddress &&
+        (ledger_.GuessesSpent(source, now) || (!itsMachine && holder->SaltGuesses().Spent(now)))) {
+        LogRepeated("guesses spent", source,
+                    "Ignoring join request: too many wrong salts for " + join.identity.name + " or from " + source);
+        return false;
+    }
+    if (holder->Salt() == join.salt) return true;
+    // Counted only: whether they are spent is asked above, at the next join.
+    (void)holder->SaltGuesses().Guess(now);
+    (void)ledger_.GuessSalt(source, now);
+    if (holder->IsConnected())
+        LogRepeated("still connected", source,
+                    "Ignoring join request: " + join.identity.name + " is still connected from " +
+                        NetAddressText(c.Address(), c.Port()));
+    else
+        LogRepeated("wrong salt", source,
+                    "Ignoring join request: the salt does not prove it is the " + join.identity.name + " that left");
+    return false;
+}
+
+void TQZFalcon::JoinNew(const std::shared_ptr<TQZPeer>& at, const TQZJoinRequest& join, const std::string& address,
+                        uint16_t port, const std::string& source, uint32_t now)
+{
+    if (!ledger_.TakeJoin(source, now)) {
+        LogRepeated("too many joins", source, "Ignoring join request: too many joins from " + source);
+        return;
+    }
+    if (at) {
+        // The address speaks as a new identity: its peer starts over as that
+        // one. A join still waiting for its answer keeps its deadline:
+        // joining again and again must not hold a place for good.
+        const bool pending = at->Pending();
+        const uint32_t acceptedAt = at->AcceptTime();
+        at->ResetAddress(address, port);
+        at->Admin()->AcceptJoin(join);
+        if (pending) at->SetAcceptTime(acceptedAt);
+        return;
+    }
+    // Every new identity costs a peer with its channels and buffers.
+    if (!MakeRoomForJoin(ledger_.RecentJoins(source, now))) {
+        LogRepeated("too many peers", source, "Ignoring join request: too many peers");
+        return;
+    }
+    LogRepeated("new peer", source, "Adding new peer:" + join.identity.name + " at " + NetAddressText(address, port));
+    std::shared_ptr<TQZPeer> peer = peers_.AddPeer(address, port);
+    peer->Admin()->AcceptJoin(join);
+}
+
 // ---------------------------------------------------------------- unknown addresses
 
 namespace {
-
-// A join request from an address without a peer, at a host.
-void JoinFromUnknown(TQZFalcon& session, const TQZNetPacket& packet, const TQZJoinRequest& join,
-                     const std::string& source, uint32_t now)
-{
-    std::shared_ptr<TQZPeer> peer = session.Peers().FindByIdentity(join.identity);
-    if (peer) {
-        TQZConnection& c = peer->Connection();
-        session.LogRepeated("moved", source,
-                            "Peer already exists but address changed - " + NetAddressText(c.Address(), c.Port()) +
-                                " to " + NetAddressText(packet.address, packet.port));
-    }
-    if (peer && peer->IsConnected()) {
-        // Anyone may send a join with a member's identity: only the salt of
-        // the member's own join moves it, and wrong salts are few before the
-        // address, and the identity, are shut out for a while.
-        TQZConnection& c = peer->Connection();
-        if (session.Ledger().GuessesSpent(source, now) || peer->SaltGuesses().Spent(now)) {
-            session.LogRepeated("guesses spent", source,
-                                "Ignoring join request: too many wrong salts for " + join.identity.name +
-                                    " or from " + source);
-            return;
-        }
-        if (peer->Salt() == join.salt) {
-            // The same join from a new address: follow it, keep the channels.
-            c.Readdress(packet.address, packet.port);
-            peer->Admin()->SendWelcome();
-            return;
-        }
-        // Counted only: whether they are spent is asked above, at the next join.
-        (void)peer->SaltGuesses().Guess(now);
-        (void)session.Ledger().GuessSalt(source, now);
-        session.LogRepeated("still connected", source,
-                            "Ignoring join request: " + join.identity.name + " is still connected from " +
-                                NetAddressText(c.Address(), c.Port()));
-        return;
-    }
-    if (!session.Ledger().TakeJoin(source, now)) {
-        session.LogRepeated("too many joins", source, "Ignoring join request: too many joins from " + source);
-        return;
-    }
-    if (peer) {
-        peer->ResetAddress(packet.address, packet.port);
-    } else {
-        // Every new identity costs a peer with its channels and buffers.
-        if (!session.MakeRoomForJoin(session.Ledger().RecentJoins(source, now))) {
-            session.LogRepeated("too many peers", source, "Ignoring join request: too many peers");
-            return;
-        }
-        session.LogRepeated("new peer", source,
-                            "Adding new peer:" + join.identity.name + " at " +
-                                NetAddressText(packet.address, packet.port));
-        peer = session.Peers().AddPeer(packet.address, packet.port);
-    }
-    peer->Admin()->AcceptJoin(join);
-}
 
 // The welcome of the host being joined, from an address it was not joined at.
 void WelcomeFromUnknown(TQZFalcon& session, const TQZNetPacket& packet, const TQZByteArray& payload,
@@ -810,7 +871,7 @@ void AdminProcessUnknown(TQZFalcon& session, const TQZNetPacket& packet)
             known->Connection().OnDatagram(packet);
             return;
         }
-        JoinFromUnknown(session, packet, join, source, now);
+        session.HandleJoin(nullptr, join, packet.address, packet.port);
         return;
     }
     if (session.State() != FS_CLIENT_CONNECTING || !admin) return;

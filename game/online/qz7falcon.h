@@ -12,6 +12,7 @@
 
 #include "qz7netadmin.h"
 
+#include <map>
 #include <thread>
 
 constexpr uint16_t kFalconPort = 6969;
@@ -261,7 +262,13 @@ public:
 
     // The guards against hostile peers (any thread).
     TQZJoinLedger& Ledger() override { return ledger_; }
-    bool ConnectedElsewhere(const TQZIdentity& identity, const TQZAdminPeer* peer) override;
+    // Host, under "Falcon Logic": a valid join from the address of `at`, or
+    // from an address without a peer (at == nullptr). An identity one of the
+    // peers holds is that peer's, connected or not: only the salt of its own
+    // joins proves a join for it, and only a proven join gives it back.
+    void HandleJoin(const std::shared_ptr<TQZPeer>& at, const TQZJoinRequest& join, const std::string& address,
+                    uint16_t port);
+    void JoinAtPeer(TQZAdminPeer* peer, const TQZJoinRequest& join) override;
     TQZCacheBudget& CacheBudget() { return cacheBudget_; }
     // Bytes for the peer's early-message caches. When the session's budget
     // is spent the peer that holds the most is cut off to make room (its
@@ -286,6 +293,16 @@ public:
 
 private:
     static uint32_t ThreadTick(void* user);
+    // The salt of this identity's joins to the host (its address as the
+    // transport gives it): drawn once, then the same for every join there
+    // while the session lives, so that a member that lost its link proves
+    // on its return that it is the one that left.
+    int32_t JoinSalt(const std::string& host);
+    [[nodiscard]] bool ProvesIdentity(const std::shared_ptr<TQZPeer>& holder, const TQZJoinRequest& join,
+                                      const std::string& address, const std::string& source, uint32_t now,
+                                      bool fromItsAddress);
+    void JoinNew(const std::shared_ptr<TQZPeer>& at, const TQZJoinRequest& join, const std::string& address,
+                 uint16_t port, const std::string& source, uint32_t now);
     static void OnUnknown(void* user, const TQZNetPacket& packet);
     void WatchCaches();
     void Unknown(const TQZNetPacket& packet);
@@ -299,6 +316,8 @@ private:
     std::unique_ptr<TQZNetworkThread> thread_;
     TQZCriticalSection identityLock_{"Local Identity"};
     TQZIdentity identity_;
+    // By host and identity; main thread (Open).
+    std::map<std::string, int32_t> joinSalts_;
     std::atomic<TQZFalconState> state_{FS_DISCONNECTED};
     std::atomic<bool> stateChanged_{false};
     uint16_t port_ = kFalconPort;

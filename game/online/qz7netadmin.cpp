@@ -31,12 +31,11 @@ TQZChannelAdmin::TQZChannelAdmin(TQZAdminPeer* peer) : TQZChannel(peer, CHANNEL_
     SetTickInterval(kAdminTick);
 }
 
-void TQZChannelAdmin::StartJoin()
+void TQZChannelAdmin::StartJoin(int32_t salt)
 {
     attempts_ = 0;
     welcomeGuesses_.Clear();
-    // Not the clock: whoever knows the salt can answer for the host.
-    peer_->SetSalt(NewConnectionSalt());
+    peer_->SetSalt(salt);
     SendJoinRequest();
 }
 
@@ -67,6 +66,14 @@ void TQZChannelAdmin::SendWelcome()
     w.I32(peer_->Salt());
     lastWelcome_ = GetNetTime();
     welcomeTicket_ = Send(m, true);
+}
+
+void TQZChannelAdmin::RepeatWelcome()
+{
+    // A flood of the same join gets the welcome once a second.
+    if (NetTimeDiff(GetNetTime(), lastWelcome_) < int32_t(kRewelcomeInterval)) return;
+    peer_->LogRepeated("repeated join", " Repeated join request; sending the welcome again");
+    SendWelcome();
 }
 
 void TQZChannelAdmin::SendKeepAlive()
@@ -129,34 +136,7 @@ void TQZChannelAdmin::ReceiveJoin(const TQZByteArray& payload)
         return;
     }
     peer_->LogRepeated("rejoin", "ChannelAdmin.MessageJoinRequest(Receive,from a peer we already recognise)");
-    if (session->ConnectedElsewhere(join.identity, peer_)) {
-        // Identities are no secret (every party update carries them): one
-        // still connected elsewhere is not handed to another address.
-        peer_->LogRepeated("taken identity",
-                           " Ignoring join request: " + join.identity.name + " is connected from another address");
-        return;
-    }
-    const uint32_t now = GetNetTime();
-    if (peer_->IsConnected() && join.salt == peer_->Salt() && join.identity.SamePeer(peer_->Identity())) {
-        // The same join again: our welcome was lost or is late. Starting the
-        // channels over would throw away what is already flowing; a flood of
-        // it gets the welcome once a second.
-        if (NetTimeDiff(now, lastWelcome_) < int32_t(kRewelcomeInterval)) return;
-        peer_->LogRepeated("repeated join", " Repeated join request; sending the welcome again");
-        SendWelcome();
-        return;
-    }
-    if (!session->Ledger().TakeJoin(peer_->PlainAddress(), now)) {
-        peer_->LogRepeated("too many joins", " Ignoring join request: too many joins from " + peer_->PlainAddress());
-        return;
-    }
-    // A join still waiting for its answer keeps its deadline: joining again
-    // and again must not hold a place for good.
-    const bool pending = peer_->Pending();
-    const uint32_t acceptedAt = peer_->AcceptTime();
-    peer_->ResetAddress(peer_->Connection().Address(), peer_->Connection().Port());
-    AcceptJoin(join);
-    if (pending) peer_->SetAcceptTime(acceptedAt);
+    session->JoinAtPeer(peer_, join);
 }
 
 void TQZChannelAdmin::AcceptJoin(const TQZJoinRequest& join)

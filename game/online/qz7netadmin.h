@@ -61,8 +61,8 @@ public:
     virtual bool IsConnected() const = 0;
     virtual void Log(const std::string& text) = 0;
     virtual TQZJoinLedger& Ledger() = 0;
-    // Another peer than `peer` holds the identity and is connected.
-    virtual bool ConnectedElsewhere(const TQZIdentity& identity, const TQZAdminPeer* peer) = 0;
+    // A host's answer to a valid join that came from the peer's address.
+    virtual void JoinAtPeer(TQZAdminPeer* peer, const TQZJoinRequest& join) = 0;
 
 protected:
     ~TQZAdminSession() = default;
@@ -106,12 +106,15 @@ class TQZChannelAdmin : public TQZChannel {
 public:
     explicit TQZChannelAdmin(TQZAdminPeer* peer);
 
-    // Under "Falcon Logic": the main thread starts a join (Open), the network
-    // thread repeats it from the tick; welcomes go from whichever thread
-    // accepts the join.
-    void StartJoin();
+    // Under "Falcon Logic": the main thread starts a join (Open) with the
+    // salt of its joins to that host, the network thread repeats it from the
+    // tick; welcomes go from whichever thread accepts the join.
+    void StartJoin(int32_t salt);
     void SendJoinRequest();
     void SendWelcome();
+    // The same join came again (our welcome lost or late): the welcome
+    // again, at most once in kRewelcomeInterval.
+    void RepeatWelcome();
     void SendKeepAlive();
     // Any thread; both take "Falcon Logic".
     void Goodbye();

@@ -264,11 +264,13 @@ void TQZPartyService::Scan()
         } else if (!peer->Answered()) {
             // Joined again and not yet answered the welcome: nothing changes
             // until it does (or the join is dropped).
+        } else if (!m.Present() && m.peer.lock() != peer) {
+            // The member's own peer is gone: this one took the identity
+            // without its salt, so the place is not its to take back.
         } else {
             const uint32_t was = m.flags;
             m.flags &= ~(PARTY_FLAG_NOT_CONNECTED | PARTY_FLAG_LEAVING);
             if (m.flags != was) {
-                m.peer = peer;
                 m.identity = peer->Identity();
                 m.removalTime = 0;
                 AddChangeEvent(PARTY_PENDING, m.partyId);

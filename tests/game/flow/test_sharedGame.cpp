@@ -3,6 +3,7 @@
 // the lobby, played to game won and back.
 #include "childprocess.h"
 #include "mptable.h"
+#include "netsim.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +166,42 @@ TEST_F(SharedGameLinkTest, AClientBackWithinTheGraceGetsItsSeatBack)
         EXPECT_EQ(rig->table.gameWonText, host->table.gameWonText);
     }
     EXPECT_EQ(cleo->session.Players().LocalPlayer()->SeatId(), seat);
+}
+
+TEST_F(SharedGameLinkTest, AStrangerWithTheSilentMembersNameAndGuidTakesNothingAndTheMemberResumes)
+{
+    // Otto, like every member, has Cleo's name and GUID from the party.
+    uint8_t id = 0;
+    ASSERT_TRUE(host->session.Players().GetPlayer(seat)->PartyId() > 0);
+    id = uint8_t(host->session.Players().GetPlayer(seat)->PartyId());
+    const TQZIdentity cleoId = otto->multiplayer.Party()->GetMember(id).identity;
+    ASSERT_EQ(cleoId.name, "Cleo");
+    // A stranger answers whatever an honest client answers, with salts of
+    // its own, for the rest of the grace.
+    nettest::THostile stranger(game.net, "stranger", cleoId, 1);
+    for (int round = 0; round < 40; ++round) {
+        stranger.peer.salt = round * 7919 + 1;
+        stranger.peer.Join();
+        for (int ms = 0; ms < 200; ms += 10) {
+            game.Run(10);
+            stranger.Listen();
+        }
+        stranger.peer.KeepAlive();
+    }
+    EXPECT_EQ(stranger.peer.welcomes, 0);
+    EXPECT_FALSE(stranger.peer.seated);
+    EXPECT_FALSE(host->Logged("HOST - Player Cleo takes seat"));
+    // Cleo herself comes back and plays on from her seat.
+    game.net.Partition("c1", false);
+    {
+        TPeerRig::TScope scope(*cleo);
+        cleo->session.Players().LocalPlayer()->SetName("Cleo");
+        cleo->multiplayer.JoinHost("host");
+    }
+    ASSERT_TRUE(game.RunUntil(600000, [&] { return game.AllBackInLobby(); }));
+    EXPECT_TRUE(host->Logged("HOST - Player Cleo takes seat " + std::to_string(seat) + " again"));
+    EXPECT_EQ(cleo->session.Players().LocalPlayer()->SeatId(), seat);
+    EXPECT_EQ(cleo->table.gameWonText, host->table.gameWonText);
 }
 
 TEST_F(SharedGameLinkTest, AClientThatDoesNotComeBackIsReplacedByAComputer)

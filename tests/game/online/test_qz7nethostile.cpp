@@ -50,8 +50,15 @@ TEST(NetHostile, JoinSaltsComeFromTheSystemNotTheClock)
     EXPECT_NE(saltA, now);
     EXPECT_NE(saltB, now);
     EXPECT_NE(saltA, saltB) << "two joins in the same millisecond";
+    // A join to the same host as the same identity proves it is the member
+    // that joined before; any other draws anew.
     (void)a.session->Open("host");
-    EXPECT_NE(a.FirstPeer()->Salt(), saltA) << "every join draws anew";
+    EXPECT_EQ(a.FirstPeer()->Salt(), saltA);
+    (void)a.session->Open("elsewhere");
+    EXPECT_NE(a.FirstPeer()->Salt(), saltA);
+    a.session->SetIdentity(MakeIdentity("a"));
+    (void)a.session->Open("host");
+    EXPECT_NE(a.FirstPeer()->Salt(), saltA) << "another identity";
 }
 
 TEST(NetHostile, NoTakeoverAfterAHundredThousandSaltGuesses)
