@@ -42,6 +42,7 @@ std::shared_ptr<TQZChannel> TQZChannels::Find(uint16_t id)
 TQZPeer::TQZPeer(TQZFalcon* session, const std::string& address, uint16_t port)
     : session_(session), connection_(std::make_unique<TQZConnection>(session->Thread(), address, port))
 {
+    heardTime_.store(GetNetTime());
     connection_->SetReceiptCallback(&TQZPeer::RouteReceipt, this);
     connection_->SetReceiveCallback(&TQZPeer::RouteReceive, this);
     admin_ = AddChannel(std::make_shared<TQZChannelAdmin>(this));
@@ -126,6 +127,7 @@ void TQZPeer::SetIdentity(const TQZIdentity& identity)
 void TQZPeer::ResetAddress(const std::string& address, uint16_t port)
 {
     TQZLock hold(session_->Lock());
+    heardTime_.store(GetNetTime());
     connection_->Reset(address, port);
     for (const auto& channel : channels_.Snapshot()) channel->Reset();
 }
@@ -140,6 +142,9 @@ void TQZPeer::RouteReceive(void* user, uint16_t channel, int32_t sequence, const
 {
     (void)sequence;
     auto* peer = static_cast<TQZPeer*>(user);
+    // Anything but a join shows the link alive (a join is all a flood sends).
+    TQZNetReader r(payload);
+    if (channel != CHANNEL_ADMIN || r.I32() != ADMIN_JOIN || !r.Ok()) peer->heardTime_.store(GetNetTime());
     if (auto c = peer->FindChannel(channel)) {
         c->OnReceiveTS(payload);
     } else {
@@ -482,15 +487,31 @@ void TQZFalcon::ReleaseAll()
     Log("All Peers Released");
 }
 
-void TQZFalcon::DropUnansweredJoins()
+void TQZFalcon::DropFailedJoins()
 {
     const uint32_t now = GetNetTime();
     for (const auto& peer : peers_.Snapshot()) {
-        if (!peer->Pending() || NetTimeDiff(now, peer->AcceptTime()) <= int32_t(kWelcomeAnswerTime)) continue;
-        // Nobody answered from there: a forged sender, or one that only asks.
-        ledger_.Unanswered(peer->PlainAddress(), now);
-        DropJoin(peer, "the welcome was never answered");
+        if (peer->Pending() && NetTimeDiff(now, peer->AcceptTime()) > int32_t(kWelcomeAnswerTime)) {
+            // Nobody answered from there: a forged sender, or one that only asks.
+            ledger_.Unanswered(peer->PlainAddress(), now);
+            DropJoin(peer, "the welcome was never answered");
+        } else if (HalfAnswered(*peer, now)) {
+            ledger_.Unanswered(peer->PlainAddress(), now);
+            DropJoin(peer, "it acknowledged the welcome without a keep-alive");
+        } else if (peer->QuietSinceHandshake(now, kJoinQuiet)) {
+            // It answered once and no more: a flood that acknowledges.
+            ledger_.Unanswered(peer->PlainAddress(), now);
+            DropJoin(peer, "its link went quiet after its handshake");
+        }
     }
+}
+
+bool TQZFalcon::HalfAnswered(TQZPeer& peer, uint32_t now)
+{
+    // An honest client's keep-alive carries the acknowledgement; one that
+    // was lost is followed within a tick.
+    return peer.Pending() && peer.Admin()->WelcomeAcknowledged() &&
+           NetTimeDiff(now, peer.AcceptTime()) > int32_t(kJoinQuietGiveWay);
 }
 
 void TQZFalcon::DropJoin(const std::shared_ptr<TQZPeer>& peer, const std::string& reason)
@@ -508,17 +529,28 @@ bool TQZFalcon::MakeRoomForJoin(int32_t joins)
     const uint32_t now = GetNetTime();
     std::shared_ptr<TQZPeer> giveWay;
     int32_t pending = 0, mostJoins = -1;
+    bool giveWayPlain = false;
     for (const auto& peer : peers_.Snapshot()) {
-        if (!peer->Pending()) continue;
-        ++pending;
+        const bool waits = peer->Pending();
+        // Plainly no honest client: it answered but not as one does.
+        const bool plain = (waits && peer->Admin()->WelcomeAcknowledged()) ||
+                           peer->QuietSinceHandshake(now, kJoinQuietGiveWay);
+        if (!waits && !plain) continue;
+        pending += waits ? 1 : 0;
         const int32_t asked = ledger_.RecentJoins(peer->PlainAddress(), now);
         const bool sheltered = NetTimeDiff(now, peer->AcceptTime()) < int32_t(kPendingShelter);
-        if (asked <= joins && sheltered) continue;
-        // The one whose address asked the most gives way (of those, the
-        // oldest): a real client asks once or twice.
-        if (asked > mostJoins || (asked == mostJoins && NetTimeDiff(giveWay->AcceptTime(), peer->AcceptTime()) > 0)) {
+        if (!plain && asked <= joins && sheltered) continue;
+        // Those plainly no client give way first; then the one whose address
+        // asked the most (of those, the one heard from longest ago): a real
+        // client asks once or twice.
+        const bool before = !giveWay || (plain && !giveWayPlain) ||
+                            (plain == giveWayPlain &&
+                             (asked > mostJoins ||
+                              (asked == mostJoins && NetTimeDiff(giveWay->HeardTime(), peer->HeardTime()) > 0)));
+        if (before) {
             giveWay = peer;
             mostJoins = asked;
+            giveWayPlain = plain;
         }
     }
     if (pending < kPendingJoinsMax && (peers_.Count() < kPeersMax || peers_.ReleaseIdlest())) return true;
@@ -590,7 +622,7 @@ void TQZFalcon::Process()
     while (PopUnknown(packet)) AdminProcessUnknown(*this, packet);
     services_.Process();
     for (const auto& peer : peers_.Snapshot()) peer->Step();
-    if (IsHost()) DropUnansweredJoins();
+    if (IsHost()) DropFailedJoins();
     DispatchEvents();
 }
 
@@ -798,6 +830,11 @@ void TQZFalcon::JoinNew(const std::shared_ptr<TQZPeer>& at, const TQZJoinRequest
         return;
     }
     // Every new identity costs a peer with its channels and buffers.
+    const std::string machine = ClampNetAddress(address);
+    if (!ledger_.TakeNewPeer(machine, now)) {
+        LogRepeated("too many players", source, "Ignoring join request: too many new players from " + machine);
+        return;
+    }
     if (!MakeRoomForJoin(ledger_.RecentJoins(source, now))) {
         LogRepeated("too many peers", source, "Ignoring join request: too many peers");
         return;

@@ -21,13 +21,15 @@ constexpr uint16_t kFalconPort = 6969;
 // room for everybody else.
 constexpr int32_t kUnknownQueueMax = 256;
 constexpr int32_t kUnknownPerAddress = 2;
-// Peers a host keeps at most. Joins whose welcome is not yet answered
+// Peers a host keeps at most. Joins whose handshake is not complete
 // (pending) hold at most kPendingJoinsMax of them. When they are all taken
-// a newcomer takes the place of the pending join whose address has asked
-// the most, if that address asked more than the newcomer's or the join has
-// waited kPendingShelter already: a flood of joins that never complete
-// cannot keep a real player out, and a real player's join is not pushed out
-// before it could answer. A player that answered is never made to give way.
+// a newcomer takes the place of a pending join, or of a joiner quiet since
+// its handshake (kJoinQuietGiveWay), whose address has asked the most (of
+// those, the one heard from longest ago), if that address asked more than
+// the newcomer's or the join has waited kPendingShelter already: a flood of
+// joins that never complete, or that answer once and fall silent, cannot
+// keep a real player out, and a real player's join is not pushed out before
+// it could answer. A joiner that speaks never gives way.
 constexpr int32_t kPeersMax = 32;
 // Freed caches are handed back to the system once this much was held.
 constexpr int64_t kCacheTrimFrom = int64_t(8) << 20;
@@ -113,7 +115,13 @@ public:
     int32_t Salt() const override { return salt_.load(); }
     void SetSalt(int32_t salt) override { salt_.store(salt); }
     bool Answered() const override { return answered_.load(); }
-    void SetAnswered(bool on) override { answered_.store(on); }
+    void SetAnswered(bool on) override
+    {
+        if (on) answeredTime_.store(GetNetTime());
+        answered_.store(on);
+    }
+    uint32_t AnsweredTime() const override { return answeredTime_.load(); }
+    uint32_t HeardTime() const override { return heardTime_.load(); }
     // Wrong salts tried at this peer's identity from other addresses (host,
     // main thread under "Falcon Logic").
     TQZSaltGuesses& SaltGuesses() { return saltGuesses_; }
@@ -145,6 +153,8 @@ private:
     std::atomic<int32_t> salt_{0};
     std::atomic<bool> answered_{false};
     std::atomic<uint32_t> acceptTime_{0};
+    std::atomic<uint32_t> answeredTime_{0};
+    std::atomic<uint32_t> heardTime_{0};
     uint32_t ackDelay_ = 50;
     TQZSaltGuesses saltGuesses_;
 };
@@ -244,10 +254,10 @@ public:
     void QueueEvent(TQZFalconEvent event, TQZPeer* peer);
     void ReleaseAll();
     void ForceKick(TQZPeer* peer);
-    // Host, main thread: joins whose welcome was never acknowledged within
-    // kWelcomeAnswerTime are dropped with their peers, and their addresses
-    // shut out for a while.
-    void DropUnansweredJoins();
+    // Host, main thread: joins whose handshake was not complete within
+    // kWelcomeAnswerTime, or that went quiet after it (kJoinQuiet), are
+    // dropped with their peers, and their addresses shut out for a while.
+    void DropFailedJoins();
     // Host, under "Falcon Logic": a pending join goes with its peer.
     void DropJoin(const std::shared_ptr<TQZPeer>& peer, const std::string& reason);
     // Host, under "Falcon Logic": room for one more peer for a newcomer
@@ -305,6 +315,8 @@ private:
                  uint16_t port, const std::string& source, uint32_t now);
     static void OnUnknown(void* user, const TQZNetPacket& packet);
     void WatchCaches();
+    // Pending long after it acknowledged the welcome without a keep-alive.
+    static bool HalfAnswered(TQZPeer& peer, uint32_t now);
     void Unknown(const TQZNetPacket& packet);
     void QueueUnknown(const TQZNetPacket& packet, const std::string& source);
     bool PopUnknown(TQZNetPacket& packet);

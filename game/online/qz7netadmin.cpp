@@ -122,8 +122,18 @@ void TQZChannelAdmin::OnReceiveTS(const TQZByteArray& payload)
     case ADMIN_GOODBYE:
         if (peer_->AdminSession().IsConnected()) peer_->Disconnect(true);
         break;
-    default: break;  // keep-alives exist for their header
+    case ADMIN_KEEPALIVE: Handshake(false, true); break;
+    default: break;
     }
+}
+
+void TQZChannelAdmin::Handshake(bool welcomeAcknowledged, bool keepAlive)
+{
+    if (!peer_->AdminSession().IsHost() || !peer_->IsConnected() || peer_->Answered()) return;
+    welcomeAcknowledged_ |= welcomeAcknowledged;
+    // Only a keep-alive after the acknowledgement completes it.
+    if (!welcomeAcknowledged_ || !keepAlive) return;
+    peer_->SetAnswered(true);
 }
 
 void TQZChannelAdmin::ReceiveJoin(const TQZByteArray& payload)
@@ -147,6 +157,7 @@ void TQZChannelAdmin::AcceptJoin(const TQZJoinRequest& join)
     peer_->SetIdentity(join.identity);
     peer_->SetSalt(join.salt);
     peer_->SetAnswered(false);
+    welcomeAcknowledged_ = false;
     peer_->SetAcceptTime(GetNetTime());
     SendWelcome();
     peer_->SetConnected(true);
@@ -183,7 +194,7 @@ void TQZChannelAdmin::OnReceiptTS(int32_t ticket, TQZNetPacketState state)
     TQZChannel::OnReceiptTS(ticket, state);
     if (welcomeTicket_ == 0 || ticket != welcomeTicket_) return;
     welcomeTicket_ = 0;
-    if (state == PKT_ACKNOWLEDGED) peer_->SetAnswered(true);
+    if (state == PKT_ACKNOWLEDGED) Handshake(true, false);
     if (state == PKT_LOST && peer_->IsConnected()) SendWelcome();
 }
 

@@ -283,8 +283,10 @@ TEST(NetSession, AMembersIdentityIsNotTakenOverWhileItIsConnected)
     pair.sim.Run(20);
     EXPECT_TRUE(pair.host.Logged("Ignoring join request: client is known at another address"));
     EXPECT_EQ(pair.host.session->Peers().FindByIdentity(victim).get(), hostPeer);
-    // Once the member has timed out, a stranger's salt still proves nothing;
-    // the member's own brings it back from anywhere.
+    // Once the member (a player by now) has timed out, a stranger's salt
+    // still proves nothing; the member's own brings it back from anywhere.
+    pair.sim.Run(2 * kLinkProof);
+    ASSERT_TRUE(hostPeer->Proven());
     pair.sim.net.Partition("client", true);
     ASSERT_TRUE(pair.sim.RunUntil(kPeerTimeout + 2000, [&] { return !hostPeer->IsConnected(); }));
     TRaw stranger(pair.sim, "stranger");

@@ -1,7 +1,7 @@
 // The guards' thresholds at and beside their edges, on injected times: wrong
-// salts per identity and per address, join tokens per address, the doubling
-// shut-out of an address that leaves its welcome unanswered, rate buckets,
-// and where a join's salt comes from.
+// salts per identity and per address, join tokens per address, new players
+// per machine, the doubling shut-out of an address that leaves its welcome
+// unanswered, rate buckets, and where a join's salt comes from.
 #include "qz7netguard.h"
 
 #include "qz7core.h"
@@ -54,6 +54,17 @@ TEST(NetGuard, AnAddressJoinsTwiceAtOnceThenOnceEveryRefill)
     const uint32_t later = kT0 + 20 * kJoinRefill;
     for (int32_t n = 0; n < kJoinBurst; ++n) EXPECT_TRUE(ledger.TakeJoin(a, later)) << n;
     EXPECT_FALSE(ledger.TakeJoin(a, later));
+}
+
+TEST(NetGuard, AMachineStartsFourNewPlayersAtOnceThenOneASecond)
+{
+    TQZJoinLedger ledger;
+    for (int32_t n = 0; n < kNewPeerBurst; ++n) EXPECT_TRUE(ledger.TakeNewPeer("m", kT0)) << n;
+    EXPECT_FALSE(ledger.TakeNewPeer("m", kT0));
+    EXPECT_TRUE(ledger.TakeNewPeer("n", kT0)) << "per machine";
+    EXPECT_FALSE(ledger.TakeNewPeer("m", kT0 + kNewPeerRefill - 1));
+    EXPECT_TRUE(ledger.TakeNewPeer("m", kT0 + kNewPeerRefill));
+    EXPECT_FALSE(ledger.TakeNewPeer("m", kT0 + kNewPeerRefill));
 }
 
 TEST(NetGuard, AnUnansweredWelcomeShutsTheAddressOutTwiceAsLongEachTime)

@@ -269,6 +269,70 @@ TEST(NetHostile, ARealClientJoinsWhileTwentyEightThousandJoinsASecondArrive)
     EXPECT_LE(f.maxQueued, kUnknownPerAddress * int32_t(sockets.size()));
 }
 
+TEST(NetHostile, ARealClientJoinsWhileThreeJoinersAcknowledgeTheWelcomeButNeverKeepAlive)
+{
+    // They join again every second and acknowledge in their headers all
+    // they heard, as an honest peer does; they never send a keep-alive.
+    TJoinFlood f(7);
+    std::vector<std::unique_ptr<THostile>> joiners;
+    for (int i = 0; i < 3; ++i)
+        joiners.push_back(std::make_unique<THostile>(f.sim, "r" + std::to_string(i), MakeIdentity("r" + std::to_string(i)),
+                                                     100 + i));
+    auto flood = [&] {
+        for (size_t i = 0; i < joiners.size(); ++i) {
+            joiners[i]->Listen();
+            if ((f.sim.net.Now() + i * 300) % 1000 == 0) joiners[i]->peer.Join();
+        }
+    };
+    f.RealClientJoinsDuring(flood, 15000);
+    int32_t welcomes = 0;
+    for (const auto& j : joiners) {
+        welcomes += j->peer.welcomes;
+        EXPECT_EQ(j->peer.partyId, 0) << j->peer.identity.name;
+    }
+    EXPECT_GT(welcomes, 3) << "they were welcomed, and acknowledged it";
+    EXPECT_FALSE(f.host.Logged("Party exceeds max party size"));
+    EXPECT_TRUE(f.host.Logged("it acknowledged the welcome without a keep-alive"));
+}
+
+TEST(NetHostile, ARealClientJoinsWhileAFloodOfJoinersAcknowledgesTheWelcomeOnceEach)
+{
+    // A new port of one machine every 10 ms joins and answers its welcome
+    // once: with a keep-alive (its header acknowledging the welcome), or
+    // with a join whose header does.
+    TJoinFlood f(8);
+    std::vector<std::unique_ptr<THostile>> ports;
+    size_t listening = 0;
+    auto flood = [&] {
+        if (f.sim.net.Now() % 10 == 0) {
+            const std::string name = "p" + std::to_string(ports.size());
+            ports.push_back(std::make_unique<THostile>(f.sim, "mallory", MakeIdentity(name), int32_t(ports.size()),
+                                                       uint16_t(1000 + ports.size())));
+            ports.back()->peer.Join();
+        }
+        for (size_t i = listening; i < ports.size(); ++i) {
+            THostilePeer& p = ports[i]->peer;
+            const int32_t before = p.welcomes;
+            ports[i]->Listen();
+            if (before == 0 && p.welcomes == 1) {
+                if (i % 2) p.KeepAlive();
+                else p.Join();
+            }
+        }
+        // Only the last ones still wait for a welcome.
+        if (ports.size() > 50) listening = ports.size() - 50;
+    };
+    f.RealClientJoinsDuring(flood, 10000);
+    int32_t answered = 0;
+    for (const auto& p : ports) {
+        answered += p->peer.welcomes > 0 ? 1 : 0;
+        EXPECT_EQ(p->peer.partyId, 0) << p->peer.identity.name;
+    }
+    EXPECT_GT(answered, 10) << "some were welcomed";
+    EXPECT_FALSE(f.host.Logged("Party exceeds max party size"));
+    EXPECT_TRUE(f.host.Logged("Ignoring join request: too many new players from mallory"));
+}
+
 TEST(NetHostile, AnAddressThatLeavesItsWelcomeUnansweredIsShutOutForAWhile)
 {
     TSim sim;
