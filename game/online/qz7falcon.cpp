@@ -58,9 +58,10 @@ TQZPeer::~TQZPeer()
     // network thread dispatches to this peer's connection under the session's
     // lock, so the receive target goes away under it too.
     TQZLock hold(session_->Lock());
-    // What the channels keep goes back to the session's budget while this
+    // What the channels keep goes back to the session's budgets while this
     // peer, its holder, is whole.
     ReleaseCaches();
+    ReleaseSends();
     // Channels go before the connection they send through.
     channels_.Clear();
     connection_.reset();
@@ -89,6 +90,25 @@ void TQZPeer::Abandon(const std::string& reason)
 bool TQZPeer::TakeCacheBytes(int64_t bytes) { return session_->TakeCacheBytes(this, bytes); }
 
 void TQZPeer::ReturnCacheBytes(int64_t bytes) { session_->CacheBudget().Release(this, bytes); }
+
+bool TQZPeer::TakeSendBytes(int64_t bytes)
+{
+    if (Gone()) return false;
+    if (session_->SendBudget().Charge(this, bytes)) return true;
+    if (!sendsSpent_.exchange(true))
+        session_->LogRepeated("sends spent", PlainAddress(),
+                              "Nothing more is sent to " + PlainAddress() + ": it has left " +
+                                  std::to_string(kPeerSendBudget >> 20) + " MiB unacknowledged");
+    return false;
+}
+
+void TQZPeer::ReturnSendBytes(int64_t bytes) { session_->SendBudget().Release(this, bytes); }
+
+void TQZPeer::ReleaseSends()
+{
+    TQZLock hold(session_->Lock());
+    for (const auto& channel : channels_.Snapshot()) channel->ReleaseSends();
+}
 
 void TQZPeer::LogRepeated(const std::string& kind, const std::string& line)
 {
@@ -159,6 +179,8 @@ void TQZPeer::RouteReceive(void* user, uint16_t channel, int32_t sequence, const
 
 void TQZPeer::Step()
 {
+    // Cut off here rather than inside the send that found the share spent.
+    if (sendsSpent_.exchange(false)) Abandon("it acknowledges too little of what it is sent");
     connection_->CheckLoss(connection_->LossTimeout());
     for (const auto& channel : channels_.Snapshot()) channel->Process();
     Process();
@@ -458,9 +480,10 @@ void TQZFalcon::DisconnectPeer(TQZPeer* peer, bool goodbye)
     TQZLock hold(logic_);
     if (!peer || !peer->IsConnected()) return;
     peer->SetConnected(false);
-    // What it sent ahead of time can no longer be used: its return starts
-    // the channels over.
+    // What it sent ahead of time can no longer be used, nor what waits to be
+    // sent to it: its return starts the channels over.
     peer->ReleaseCaches();
+    peer->ReleaseSends();
     if (IsHost()) {
         if (peers_.ConnectedPeers().empty()) StateChange(FS_HOST_READY);
     } else {
@@ -602,8 +625,9 @@ void TQZFalcon::DispatchEvents()
 
 void TQZFalcon::WatchCaches()
 {
-    const int64_t inUse = cacheBudget_.InUse();
-    if (inUse < cacheBudget_.Limit() / 2) budgetSpentLogged_.store(false);
+    const int64_t cached = cacheBudget_.InUse();
+    if (cached < cacheBudget_.Limit() / 2) budgetSpentLogged_.store(false);
+    const int64_t inUse = cached + sendBudget_.InUse();
     cacheHigh_ = std::max(cacheHigh_, inUse);
     // Caches are many small blocks: once most of a large amount has been
     // freed (its peers gone), the allocator is told to give the pages back.

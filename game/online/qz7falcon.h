@@ -78,6 +78,8 @@ public:
     void Abandon(const std::string& reason) override;
     [[nodiscard]] bool TakeCacheBytes(int64_t bytes) override;
     void ReturnCacheBytes(int64_t bytes) override;
+    [[nodiscard]] bool TakeSendBytes(int64_t bytes) override;
+    void ReturnSendBytes(int64_t bytes) override;
     void LogRepeated(const std::string& kind, const std::string& line) override;
     // What the admin channel reaches of the session through its peer.
     TQZAdminSession& AdminSession() override;
@@ -86,6 +88,9 @@ public:
     // Frees what every channel keeps of what the other end sent ahead of
     // time. Either thread; takes "Falcon Logic".
     void ReleaseCaches();
+    // Frees what every channel keeps to send again. Either thread; takes
+    // "Falcon Logic".
+    void ReleaseSends();
     std::string PlainAddress() override;
 
     TQZFalcon* Session() const { return session_; }
@@ -157,6 +162,8 @@ private:
     std::atomic<uint32_t> heardTime_{0};
     uint32_t ackDelay_ = 50;
     TQZSaltGuesses saltGuesses_;
+    // Its share of the send budget was spent: it is cut off at its next step.
+    std::atomic<bool> sendsSpent_{false};
 };
 
 using TQZPeerClass = std::shared_ptr<TQZPeer> (*)(TQZFalcon* session, const std::string& address, uint16_t port);
@@ -280,6 +287,8 @@ public:
                     uint16_t port);
     void JoinAtPeer(TQZAdminPeer* peer, const TQZJoinRequest& join) override;
     TQZCacheBudget& CacheBudget() { return cacheBudget_; }
+    // What the peers are sent and have yet to acknowledge (kPeerSendBudget).
+    TQZCacheBudget& SendBudget() { return sendBudget_; }
     // Bytes for the peer's early-message caches. When the session's budget
     // is spent the peer that holds the most is cut off to make room (its
     // caches freed, its connection ended); when that is the asking peer
@@ -336,6 +345,7 @@ private:
     std::thread::id mainThread_;
     // Before the peers: their channels give their bytes back as they go.
     TQZCacheBudget cacheBudget_;
+    TQZCacheBudget sendBudget_{kSessionSendBudget, kPeerSendBudget};
     std::atomic<bool> budgetSpentLogged_{false};
     // The most the caches held since memory was last handed back.
     int64_t cacheHigh_ = 0;

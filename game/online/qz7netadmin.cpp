@@ -216,6 +216,12 @@ void TQZChannelAdmin::OnThreadTick()
             session->Log("Disconnecting due to timeout. LastReceivedTime=" + std::to_string(lastReceive) +
                          ", current time=" + std::to_string(now));
             peer_->Disconnect(false);
+        } else if (c.UnacknowledgedFor(now) > kPeerTimeout) {
+            // It speaks but hears nothing we send, or will not say so: all
+            // of it would be kept to send again, for ever.
+            session->Log("Disconnecting: nothing sent to " + peer_->PlainAddress() + " was acknowledged for " +
+                         std::to_string(kPeerTimeout / 1000) + " s");
+            peer_->Disconnect(false);
         }
     } else if (session->State() == FS_CLIENT_CONNECTING && attempts_ > 0 &&
                NetTimeDiff(now, lastJoin_) > int32_t(kJoinInterval)) {

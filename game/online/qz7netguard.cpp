@@ -148,9 +148,14 @@ bool TQZCacheBudget::Charge(const void* holder, int64_t bytes)
     if (bytes <= 0) return true;
     TQZLock guard(lock_);
     if (inUse_ + bytes > limit_) return false;
+    int64_t& held = held_[holder];
+    if (held + bytes > perHolder_) {
+        if (held == 0) held_.erase(holder);
+        return false;
+    }
     inUse_ += bytes;
     peak_ = std::max(peak_, inUse_);
-    held_[holder] += bytes;
+    held += bytes;
     return true;
 }
 

@@ -120,25 +120,38 @@ private:
 // unfinished chunk transfers. One budget for every peer; payload bytes are
 // counted (the allocator's own overhead comes on top).
 constexpr int64_t kSessionCacheBudget = int64_t(64) << 20;
+// Bytes the session keeps to send again until they are acknowledged (the
+// reliable channels' messages, chunk transfers waiting or under way): at
+// most this much for one peer, and for all of them together. A peer that
+// acknowledges too little to stay within its share is cut off.
+constexpr int64_t kPeerSendBudget = int64_t(4) << 20;
+constexpr int64_t kSessionSendBudget = 32 * kPeerSendBudget;
+// What one kept message costs beside its bytes.
+constexpr int64_t kSendEntryCost = 64;
 
 // Any thread (its own lock). Holders are the peers, by address.
 class TQZCacheBudget {
 public:
-    explicit TQZCacheBudget(int64_t limit = kSessionCacheBudget) : limit_(limit) {}
+    explicit TQZCacheBudget(int64_t limit = kSessionCacheBudget, int64_t perHolder = kSessionCacheBudget)
+        : limit_(limit), perHolder_(perHolder)
+    {
+    }
     // Takes the bytes for the holder; false (nothing taken) when they do not
-    // fit.
+    // fit the whole or the holder's share.
     [[nodiscard]] bool Charge(const void* holder, int64_t bytes);
     void Release(const void* holder, int64_t bytes);
     int64_t InUse();
     int64_t Peak();
     int64_t Held(const void* holder);
     int64_t Limit() const { return limit_; }
+    int64_t PerHolder() const { return perHolder_; }
     // The holder of the most bytes (nullptr when nothing is held).
     const void* Largest();
 
 private:
     TQZCriticalSection lock_{"Cache Budget"};
     const int64_t limit_;
+    const int64_t perHolder_;
     int64_t inUse_ = 0;
     int64_t peak_ = 0;
     std::unordered_map<const void*, int64_t> held_;

@@ -186,10 +186,13 @@ public:
     void Abandon(const std::string& reason) override { abandoned.push_back(reason); }
     bool TakeCacheBytes(int64_t bytes) override { return budget.Charge(this, bytes); }
     void ReturnCacheBytes(int64_t bytes) override { budget.Release(this, bytes); }
+    bool TakeSendBytes(int64_t bytes) override { return sends.Charge(this, bytes); }
+    void ReturnSendBytes(int64_t bytes) override { sends.Release(this, bytes); }
     void LogRepeated(const std::string&, const std::string& line) override { log.push_back(line); }
 
     TQZCriticalSection lock;
     TQZCacheBudget budget;
+    TQZCacheBudget sends{kSessionSendBudget, kPeerSendBudget};
     std::vector<std::string> abandoned;
     std::vector<std::string> log;
     TQZConnection connection{nullptr, "far", kFalconPort};

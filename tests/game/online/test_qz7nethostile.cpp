@@ -444,6 +444,90 @@ TEST(NetHostile, EarlyMessagesOfThirtyTwoMembersStayWithinTheSessionsBudget)
     EXPECT_EQ(start, 0);
 }
 
+// A hostile member on an endpoint of its own: an honest handshake, then
+// whatever the test makes it say.
+struct THostileMember {
+    THostileMember(TSim& sim, TNode& host, const std::string& name)
+        : sim(sim), host(host), m(sim, name, MakeIdentity(name), 99)
+    {
+        m.peer.Join();
+        Run(5);
+        m.peer.KeepAlive();
+        Run(kLinkProof + 10);
+        m.peer.KeepAlive();
+        Run(5);
+    }
+    // Milliseconds of the simulation, the member hearing what comes.
+    void Run(uint32_t ms)
+    {
+        for (uint32_t i = 0; i < ms; ++i) {
+            sim.Run(1);
+            m.Listen();
+        }
+    }
+    std::shared_ptr<TQZPeer> Peer() { return host.session->Peers().FindByIdentity(m.peer.identity); }
+    TSim& sim;
+    TNode& host;
+    THostile m;
+};
+
+TEST(NetHostile, AMemberThatAcknowledgesNothingIsDroppedAfterTheTimeOut)
+{
+    // It keeps talking, so its link never goes quiet; it acknowledges
+    // nothing, so all the host sends it would wait for ever.
+    TSim sim;
+    TNode& host = AddGameHost(sim);
+    THostileMember member(sim, host, "deaf");
+    std::shared_ptr<TQZPeer> peer = member.Peer();
+    ASSERT_TRUE(peer && peer->Proven());
+    member.m.peer.ackNothing = true;
+    const uint32_t start = sim.net.Now();
+    while (peer->IsConnected() && sim.net.Now() - start < 3 * kPeerTimeout) {
+        member.m.peer.KeepAlive();
+        member.Run(200);
+    }
+    EXPECT_FALSE(peer->IsConnected());
+    EXPECT_GE(sim.net.Now() - start, kPeerTimeout - kAdminTick);
+    EXPECT_LE(sim.net.Now() - start, kPeerTimeout + 2 * kAdminTick);
+    EXPECT_TRUE(host.Logged("was acknowledged for 10 s"));
+    EXPECT_FALSE(host.Logged("Disconnecting due to timeout"));
+}
+
+TEST(NetHostile, WhatAPeerLeavesUnacknowledgedStaysWithinItsShareAndGoesWithIt)
+{
+    TSim sim;
+    TNode& host = AddGameHost(sim);
+    THostileMember member(sim, host, "deaf");
+    member.m.peer.ackNothing = true;
+    std::shared_ptr<TQZPeer> peer = member.Peer();
+    auto* game = dynamic_cast<TQZChannelReliable*>(peer->FindChannel(CHANNEL_GAME).get());
+    auto* party = dynamic_cast<TQZChannelReliable*>(peer->FindChannel(CHANNEL_PARTY).get());
+    ASSERT_TRUE(game && party);
+    TQZCacheBudget& sends = host.session->SendBudget();
+    // Messages on one datagram, long ones through the multipart channel,
+    // longer ones through the chunk channel: far more than its share.
+    int64_t peak = 0;
+    for (int i = 0; i < 4000 && peer->IsConnected(); ++i) {
+        game->Send(TQZByteArray(1300, 1), false);
+        if (i % 10 == 0) party->Send(TQZByteArray(9000, 2), false);
+        if (i % 100 == 0) game->Send(TQZByteArray(40000, 3), false);
+        peak = std::max(peak, sends.Held(peer.get()));
+        if (i % 20 == 0) {
+            member.m.peer.KeepAlive();
+            member.Run(1);
+        }
+    }
+    EXPECT_GT(peak, kPeerSendBudget / 2) << "the sends did fill its share";
+    EXPECT_LE(peak, kPeerSendBudget);
+    EXPECT_LE(sends.Peak(), kPeerSendBudget);
+    member.Run(20);
+    EXPECT_FALSE(peer->IsConnected());
+    EXPECT_TRUE(host.Logged("it has left 4 MiB unacknowledged"));
+    EXPECT_TRUE(host.Logged("acknowledges too little of what it is sent"));
+    EXPECT_EQ(sends.InUse(), 0) << "all it held went with it";
+    EXPECT_EQ(game->PendingCount(), 0);
+}
+
 TEST(NetHostile, DatagramsLongerThanTheProtocolsAreRefusedBeforeTheyCount)
 {
     TPair pair;
