@@ -421,6 +421,15 @@ bool TMultiplayer::TakeRequest(std::map<uint8_t, TQZTokenBucket>& buckets, uint8
     return buckets.try_emplace(partyId, burst, refill, now).first->second.Take(now);
 }
 
+void TMultiplayer::AskForHelp()
+{
+    if (!isMultiplayer_ || IsHost()) return;
+    // Party id 0 in the buckets: this client's own asks.
+    if (!TakeRequest(helps_, 0, 1, kHelpInterval)) return;
+    AdminLog("Sending STUCK HELP to the host");
+    SendToHost(PrependMessageID(GAMEMSG_HELP, {}));
+}
+
 void TMultiplayer::OnHelp(uint8_t partyId, const std::vector<uint8_t>&)
 {
     const std::string from = "party " + std::to_string(partyId);

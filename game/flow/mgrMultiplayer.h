@@ -131,6 +131,8 @@ public:
     void SendToPlayer(int32_t partyId, int32_t messageId, const std::vector<uint8_t>& bytes) override;
     void RegisterHandler(int32_t messageId, THandler handler) override;
     void LogRefusal(int32_t partyId, const std::string& line) override;
+    // At most once in kHelpInterval: the answer is the whole session.
+    void AskForHelp() override;
     // A line that a flood from the source would repeat: held to one a second
     // per kind, with a count (TQZLogThrottle).
     void LogRepeated(const std::string& kind, const std::string& source, const std::string& line);

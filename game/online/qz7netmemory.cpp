@@ -33,6 +33,12 @@ void TQZMemoryNetwork::SetFaults(const TQZNetFaults& faults)
     faults_ = faults;
 }
 
+void TQZMemoryNetwork::SetTamper(TTamper tamper)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    tamper_ = std::move(tamper);
+}
+
 void TQZMemoryNetwork::Partition(const std::string& address, bool cut)
 {
     std::lock_guard<std::mutex> guard(lock_);
@@ -86,6 +92,7 @@ void TQZMemoryNetwork::Transmit(const TEndpoint& from, const TQZNetPacket& packe
         TWire wire{packet.address, packet.port, packet};
         wire.packet.address = from.first;
         wire.packet.port = from.second;
+        if (tamper_) tamper_(from.first, packet.address, wire.packet.bytes);
         wire_.emplace(std::make_pair(now_.load() + delay, order_++), std::move(wire));
     }
 }

@@ -42,6 +42,11 @@ public:
     void SetFaults(const TQZNetFaults& faults);
     // Cuts an address off (both directions) or joins it again.
     void Partition(const std::string& address, bool cut);
+    // Sees every datagram as it is sent (from, to, its bytes), and may alter
+    // it: a link that lies. Set before the endpoints run; called under the
+    // hub's lock.
+    using TTamper = std::function<void(const std::string& from, const std::string& to, TQZByteArray& bytes)>;
+    void SetTamper(TTamper tamper);
     std::unique_ptr<TQZMemoryNetworkThread> CreateEndpoint(const std::string& address);
     TQZMemoryNetworkStats Stats();
 
@@ -67,6 +72,7 @@ private:
     uint64_t order_ = 0;
     bool ownsClock_ = false;
     TQZNetFaults faults_;
+    TTamper tamper_;
     std::set<std::string> cut_;
     std::set<TEndpoint> bound_;
     uint16_t nextPort_ = 50000;

@@ -123,6 +123,37 @@ TEST_F(SharedGameTest, AClientTakesTheSeatItAsksForAndTwoComputersPlay)
     EXPECT_TRUE(host.Logged("Seat request: PartyID 2 wants seat 3"));
 }
 
+TEST_F(SharedGameTest, AClientThatCannotCarryOutTheHostsPlayAsksForHelpAndTheTableGoesOn)
+{
+    SeedRandom(8);
+    TSharedGame game(2);
+    TPeerRig& host = game.AddHost(Options("Hannah", 0, 2));
+    TPeerRig& client = game.AddClient(Options("Cleo"), "c1");
+    // The first card the host plays on to the client, in the second trick,
+    // arrives altered: a card the seat does not hold there.
+    bool altered = false;
+    game.net.SetTamper([&](const std::string& from, const std::string& to, TQZByteArray& bytes) {
+        if (altered || from != "host" || to != "c1" || client.session.Tricks().Current() < 2) return;
+        TQZNetHeader head;
+        if (!ReadNetHeader(bytes.data(), bytes.size(), head) || head.channel != CHANNEL_GAME) return;
+        TQZNetReader r(bytes.data() + kNetHeaderSize, bytes.size() - kNetHeaderSize);
+        if (r.I32() != GAMEMSG_ACTION_BROADCAST || r.I32() != ACTION_PLAYCARD) return;
+        const TSeat seat = r.U8();
+        const TCardset& other = client.session.HandOf(TSeat(seat % 4 + 1));
+        if (!r.Ok() || other.Count() == 0) return;
+        const TCard card = other.Get(1);
+        for (size_t i = 0; i < 4; ++i) bytes[kNetHeaderSize + 9 + i] = uint8_t(uint32_t(card) >> (8 * i));
+        altered = true;
+    });
+    ASSERT_TRUE(game.RunUntil(600000, [&] { return game.AllBackInLobby(); }));
+    ASSERT_TRUE(altered);
+    EXPECT_TRUE(client.Logged("Cannot carry out the host's ACTION_PLAYCARD"));
+    EXPECT_TRUE(client.Logged("Sending STUCK HELP to the host"));
+    EXPECT_TRUE(host.Logged("Received HELP message from #2! Sending full session info"));
+    EXPECT_EQ(client.table.gameWonText, host.table.gameWonText);
+    EXPECT_EQ(client.table.handsScored, host.table.handsScored);
+}
+
 // A client's link is cut in the middle of trick play: both sides time out.
 class SharedGameLinkTest : public SharedGameTest {
 protected:
