@@ -325,14 +325,17 @@ void TMultiplayer::SendSessionUpdate(uint8_t toPartyId)
     // What a client may offer follows the host's rules.
     tree.SetBool(kMisereKey, SettingBool("Variation.Misere"));
     const std::vector<uint8_t> bytes = tree.SaveToBytes();
-    AdminLog("Generate session data.. size " + std::to_string(bytes.size()));
     const std::vector<uint8_t> message = PrependMessageID(GAMEMSG_SESSION_UPDATE, bytes);
     if (toPartyId != 0) {
-        AdminLog("Sending session update size " + std::to_string(message.size()) + " to #" +
-                 std::to_string(toPartyId) + ".");
+        // The answer to a help: many members asking at once write a few
+        // lines a second.
+        LogRepeated("session to one", "party " + std::to_string(toPartyId),
+                    "Sending session update size " + std::to_string(message.size()) + " to #" +
+                        std::to_string(toPartyId) + ".");
         SendToPlayer(toPartyId, GAMEMSG_SESSION_UPDATE, bytes);
         return;
     }
+    AdminLog("Generate session data.. size " + std::to_string(bytes.size()));
     AdminLog("Sending session update size " + std::to_string(message.size()) + " to all clients.");
     SendToPeers(message);
 }
@@ -443,7 +446,8 @@ void TMultiplayer::OnHelp(uint8_t partyId, const std::vector<uint8_t>&)
         LogRepeated("help", from, "Ignoring HELP from #" + std::to_string(partyId) + ": answered lately");
         return;
     }
-    AdminLog("Received HELP message from #" + std::to_string(partyId) + "! Sending full session info");
+    LogRepeated("help answered", from,
+                "Received HELP message from #" + std::to_string(partyId) + "! Sending full session info");
     SendSessionUpdate(partyId);
 }
 

@@ -200,6 +200,7 @@ void TQZPartyService::AddMember(const std::shared_ptr<TQZPeer>& peer)
     m.identity = peer->Identity();
     m.rtt = 100;
     m.peer = peer;
+    m.answeredAt = peer->AnsweredTime();
     members_.push_back(m);
     AddChangeEvent(PARTY_PENDING, id);
     Sort();
@@ -267,7 +268,10 @@ void TQZPartyService::Scan()
         } else {
             const uint32_t was = m.flags;
             m.flags &= ~(PARTY_FLAG_NOT_CONNECTED | PARTY_FLAG_LEAVING);
-            if (m.flags != was) {
+            // Back from a lost link, or joined again before we saw it go
+            // (its channels started over): welcomed as on its first join.
+            if (m.flags != was || peer->AnsweredTime() != m.answeredAt) {
+                m.answeredAt = peer->AnsweredTime();
                 m.identity = peer->Identity();
                 m.removalTime = 0;
                 AddChangeEvent(PARTY_PENDING, m.partyId);

@@ -199,6 +199,23 @@ TEST(NetParty, APlaceGoesBackOnlyToTheMembersOwnPeer)
     EXPECT_EQ(TParty::Party(p.host)->MemberCount(), 2);
 }
 
+TEST(NetParty, AMemberThatJoinsAgainBeforeTheHostSawItGoIsWelcomedAgain)
+{
+    TParty p;
+    TNode& a = p.Join("a");
+    p.sim.Run(1500);
+    ASSERT_EQ(p.hostChanges.list.size(), 2u);  // pending and joined
+    // It opens again at once (its own side of the link gave up first): the
+    // host still counts it connected when its join comes.
+    (void)a.session->Open("host");
+    ASSERT_EQ(TParty::Party(a)->LocalPartyId(), 0);
+    ASSERT_TRUE(p.sim.RunUntil(3000, [&] { return TParty::Party(a)->LocalPartyId() == 2; }));
+    EXPECT_TRUE(p.sim.RunUntil(1000, [&] { return p.hostChanges.list.size() == 4u; }));
+    EXPECT_EQ(p.hostChanges.list[2], (TQZPartyChange{PARTY_PENDING, 2}));
+    EXPECT_EQ(p.hostChanges.list[3], (TQZPartyChange{PARTY_JOINED, 2}));
+    EXPECT_EQ(TParty::Party(p.host)->MemberCount(), 2);
+}
+
 TEST(NetParty, AbsenceBeyondTwelveSecondsRemovesTheMember)
 {
     // The host scans while it is connected, so another member stays.
