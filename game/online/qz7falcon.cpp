@@ -550,12 +550,29 @@ void TQZFalcon::DropJoin(const std::shared_ptr<TQZPeer>& peer, const std::string
 bool TQZFalcon::MakeRoomForJoin(int32_t joins)
 {
     const uint32_t now = GetNetTime();
-    std::shared_ptr<TQZPeer> giveWay;
-    int32_t pending = 0, mostJoins = -1;
-    bool giveWayPlain = false;
+    // The one to give way among the pending joins, and among all joiners.
+    struct TChoice {
+        std::shared_ptr<TQZPeer> peer;
+        bool plain = false;
+        int32_t asked = -1;
+        // Those plainly no honest client first; then the one whose address
+        // asked the most (of those, the one heard from longest ago): a real
+        // client asks once or twice.
+        void Offer(const std::shared_ptr<TQZPeer>& p, bool isPlain, int32_t hasAsked)
+        {
+            const bool before = !peer || (isPlain && !plain) ||
+                                (isPlain == plain && (hasAsked > asked || (hasAsked == asked &&
+                                                                          NetTimeDiff(peer->HeardTime(), p->HeardTime()) > 0)));
+            if (!before) return;
+            peer = p;
+            plain = isPlain;
+            asked = hasAsked;
+        }
+    } pendingChoice, anyChoice;
+    int32_t pending = 0;
     for (const auto& peer : peers_.Snapshot()) {
         const bool waits = peer->Pending();
-        // Plainly no honest client: it answered but not as one does.
+        // Plainly no honest client: it answered, but not as one does.
         const bool plain = (waits && peer->Admin()->WelcomeAcknowledged()) ||
                            peer->QuietSinceHandshake(now, kJoinQuietGiveWay);
         if (!waits && !plain) continue;
@@ -563,20 +580,12 @@ bool TQZFalcon::MakeRoomForJoin(int32_t joins)
         const int32_t asked = ledger_.RecentJoins(peer->PlainAddress(), now);
         const bool sheltered = NetTimeDiff(now, peer->AcceptTime()) < int32_t(kPendingShelter);
         if (!plain && asked <= joins && sheltered) continue;
-        // Those plainly no client give way first; then the one whose address
-        // asked the most (of those, the one heard from longest ago): a real
-        // client asks once or twice.
-        const bool before = !giveWay || (plain && !giveWayPlain) ||
-                            (plain == giveWayPlain &&
-                             (asked > mostJoins ||
-                              (asked == mostJoins && NetTimeDiff(giveWay->HeardTime(), peer->HeardTime()) > 0)));
-        if (before) {
-            giveWay = peer;
-            mostJoins = asked;
-            giveWayPlain = plain;
-        }
+        if (waits) pendingChoice.Offer(peer, plain, asked);
+        anyChoice.Offer(peer, plain, asked);
     }
-    if (pending < kPendingJoinsMax && (peers_.Count() < kPeersMax || peers_.ReleaseIdlest())) return true;
+    const bool pendingFull = pending >= kPendingJoinsMax;
+    if (!pendingFull && (peers_.Count() < kPeersMax || peers_.ReleaseIdlest())) return true;
+    const std::shared_ptr<TQZPeer>& giveWay = pendingFull ? pendingChoice.peer : anyChoice.peer;
     if (!giveWay) return false;
     DropJoin(giveWay, "room for a newer one");
     return true;
@@ -854,11 +863,6 @@ void TQZFalcon::JoinNew(const std::shared_ptr<TQZPeer>& at, const TQZJoinRequest
         return;
     }
     // Every new identity costs a peer with its channels and buffers.
-    const std::string machine = ClampNetAddress(address);
-    if (!ledger_.TakeNewPeer(machine, now)) {
-        LogRepeated("too many players", source, "Ignoring join request: too many new players from " + machine);
-        return;
-    }
     if (!MakeRoomForJoin(ledger_.RecentJoins(source, now))) {
         LogRepeated("too many peers", source, "Ignoring join request: too many peers");
         return;

@@ -92,6 +92,7 @@ public:
     // "Falcon Logic".
     void ReleaseSends();
     std::string PlainAddress() override;
+    std::string Machine() override { return connection_->Address(); }
 
     TQZFalcon* Session() const { return session_; }
     TQZChannels& Channels() { return channels_; }
@@ -275,7 +276,7 @@ public:
     // A line that a flood about the source ("address:port") would repeat:
     // the first of its kind from that source in a second is written, the
     // rest are counted into one line (TQZLogThrottle).
-    void LogRepeated(const std::string& kind, const std::string& source, const std::string& line);
+    void LogRepeated(const std::string& kind, const std::string& source, const std::string& line) override;
 
     // The guards against hostile peers (any thread).
     TQZJoinLedger& Ledger() override { return ledger_; }

@@ -133,6 +133,14 @@ void TQZChannelAdmin::Handshake(bool welcomeAcknowledged, bool keepAlive)
     welcomeAcknowledged_ |= welcomeAcknowledged;
     // Only a keep-alive after the acknowledgement completes it.
     if (!welcomeAcknowledged_ || !keepAlive) return;
+    // One machine completes few a second: a flood of fresh ports that answer
+    // once stays half answered, gives way and is dropped.
+    TQZAdminSession& session = peer_->AdminSession();
+    if (!session.Ledger().TakeNewPeer(peer_->Machine(), GetNetTime())) {
+        session.LogRepeated("too many players", peer_->PlainAddress(),
+                            "Not yet a player: too many new players from " + peer_->Machine());
+        return;
+    }
     peer_->SetAnswered(true);
 }
 
@@ -186,6 +194,10 @@ void TQZChannelAdmin::HandleWelcome(const TQZWelcome& welcome)
     session->Log("Welcome Received - host is " + welcome.identity.name);
     peer_->QueueConnect();
     SendKeepAlive();
+    // The next keep-alive shows the host that the link lives (kLinkProof,
+    // with room for the datagrams' jitter), so the place comes as soon as
+    // it may.
+    nextTick_ = GetNetTime() + kLinkProof + kLinkProof / 2;
 }
 
 void TQZChannelAdmin::OnReceiptTS(int32_t ticket, TQZNetPacketState state)

@@ -73,6 +73,8 @@ public:
     virtual TQZJoinLedger& Ledger() = 0;
     // A host's answer to a valid join that came from the peer's address.
     virtual void JoinAtPeer(TQZAdminPeer* peer, const TQZJoinRequest& join) = 0;
+    // Log line a flood about the source ("address:port") would repeat.
+    virtual void LogRepeated(const std::string& kind, const std::string& source, const std::string& line) = 0;
 
 protected:
     ~TQZAdminSession() = default;
@@ -88,8 +90,10 @@ public:
     // The session tells its owner that the peer is connected.
     virtual void QueueConnect() = 0;
     virtual void ResetAddress(const std::string& address, uint16_t port) = 0;
-    // The address as "address:port": the key of the host's ledger.
+    // The address as "address:port": the key of the host's ledger; the
+    // machine is the address alone.
     virtual std::string PlainAddress() = 0;
+    virtual std::string Machine() = 0;
 
     virtual void SetConnected(bool on) = 0;
     virtual TQZIdentity Identity() = 0;

@@ -25,9 +25,10 @@ constexpr uint32_t kSaltGuessWindow = 60000;
 // one every two seconds (a real client repeats its join every 3.5 s).
 constexpr int32_t kJoinBurst = 2;
 constexpr uint32_t kJoinRefill = 2000;
-// New players one machine (an address without its port) may start: a burst,
-// then one a second. A flood of joins from fresh ports, each answering its
-// welcome once, holds few places against a real player elsewhere.
+// Handshakes one machine (an address without its port) may complete: a
+// burst, then one a second. A flood of joins from fresh ports, each
+// answering its welcome once, holds no place against a real player on
+// another machine.
 constexpr int32_t kNewPeerBurst = 4;
 constexpr uint32_t kNewPeerRefill = 1000;
 // An address that left a welcome unanswered is shut out this long, twice as
@@ -66,8 +67,8 @@ public:
     // A join that would start, or start over, a peer for the address; false
     // when the address has used up its joins for now.
     [[nodiscard]] bool TakeJoin(const std::string& address, uint32_t now);
-    // A new peer for a join from the machine (the address without its
-    // port); false when it has started its share of them for now.
+    // A completed handshake of a peer on the machine (the address without
+    // its port); false when it has had its share of them for now.
     [[nodiscard]] bool TakeNewPeer(const std::string& machine, uint32_t now);
     // One wrong salt from the address; false once its guesses are spent.
     [[nodiscard]] bool GuessSalt(const std::string& address, uint32_t now);

@@ -61,7 +61,8 @@ TEST(NetChannel, OrderedDeliveryIsExactlyOnceAndInOrderUnderFaults)
             EXPECT_EQ(pair.hostInbox.messages[i], Numbered(i, 8 + i % 50));
             EXPECT_EQ(pair.clientInbox.messages[i], Numbered(i, 20));
         }
-        EXPECT_EQ(pair.clientGame->PendingCount(), 0);
+        // A message repeated more than once may take a few loss time-outs.
+        EXPECT_TRUE(pair.sim.RunUntil(10000, [&] { return pair.clientGame->PendingCount() == 0; }));
         EXPECT_EQ(pair.hostGame->FutureCount(), 0);
         EXPECT_TRUE(pair.client.session->IsConnected());
     }

@@ -330,7 +330,7 @@ TEST(NetHostile, ARealClientJoinsWhileAFloodOfJoinersAcknowledgesTheWelcomeOnceE
     }
     EXPECT_GT(answered, 10) << "some were welcomed";
     EXPECT_FALSE(f.host.Logged("Party exceeds max party size"));
-    EXPECT_TRUE(f.host.Logged("Ignoring join request: too many new players from mallory"));
+    EXPECT_TRUE(f.host.Logged("Not yet a player: too many new players from mallory"));
 }
 
 TEST(NetHostile, AnAddressThatLeavesItsWelcomeUnansweredIsShutOutForAWhile)
