@@ -231,8 +231,8 @@ void TQZChannelAdmin::OnThreadTick()
         } else if (c.UnacknowledgedFor(now) > kPeerTimeout) {
             // It speaks but hears nothing we send, or will not say so: all
             // of it would be kept to send again, for ever.
-            session->Log("Disconnecting: nothing sent to " + peer_->PlainAddress() + " was acknowledged for " +
-                         std::to_string(kPeerTimeout / 1000) + " s");
+            peer_->LogRepeated("deaf", "Disconnecting: nothing sent to " + peer_->PlainAddress() +
+                                           " was acknowledged for " + std::to_string(kPeerTimeout / 1000) + " s");
             peer_->Disconnect(false);
         }
     } else if (session->State() == FS_CLIENT_CONNECTING && attempts_ > 0 &&
