@@ -172,6 +172,20 @@ protected:
         game.net.Partition("c1", true);
         ASSERT_TRUE(game.RunUntil(kPeerTimeout + 3000, [&] { return !cleo->multiplayer.IsMultiplayer(); }));
     }
+    // Cleo joins again and plays the game out from her seat.
+    void CleoComesBack()
+    {
+        game.net.Partition("c1", false);
+        {
+            TPeerRig::TScope scope(*cleo);
+            cleo->session.Players().LocalPlayer()->SetName("Cleo");
+            cleo->multiplayer.JoinHost("host");
+        }
+        ASSERT_TRUE(game.RunUntil(600000, [&] { return game.AllBackInLobby(); }));
+        EXPECT_TRUE(host->Logged("HOST - Player Cleo takes seat " + std::to_string(seat) + " again"));
+        EXPECT_EQ(cleo->session.Players().LocalPlayer()->SeatId(), seat);
+        EXPECT_EQ(cleo->table.gameWonText, host->table.gameWonText);
+    }
     TSharedGame game{6};
     TPeerRig* host = nullptr;
     TPeerRig* cleo = nullptr;
@@ -183,29 +197,20 @@ TEST_F(SharedGameLinkTest, AClientBackWithinTheGraceGetsItsSeatBack)
 {
     EXPECT_TRUE(host->session.Players().GetPlayer(seat)->PlayerType() == PLAYER_REMOTE) << "the seat waits";
     EXPECT_EQ(cleo->table.CurrentStateId(), kScreenMenu);
-    game.net.Partition("c1", false);
-    {
-        TPeerRig::TScope scope(*cleo);
-        cleo->session.Players().LocalPlayer()->SetName("Cleo");
-        cleo->multiplayer.JoinHost("host");
-    }
-    ASSERT_TRUE(game.RunUntil(600000, [&] { return game.AllBackInLobby(); }));
-    EXPECT_TRUE(host->Logged("HOST - Player Cleo takes seat " + std::to_string(seat) + " again"));
+    CleoComesBack();
     EXPECT_FALSE(host->Logged("Last remote player has left"));
     for (TPeerRig* rig : {host, cleo, otto}) {
         EXPECT_EQ(SeatOf(*rig, "Cleo"), seat);
         EXPECT_EQ(rig->table.gameWonText, host->table.gameWonText);
     }
-    EXPECT_EQ(cleo->session.Players().LocalPlayer()->SeatId(), seat);
 }
 
 TEST_F(SharedGameLinkTest, AStrangerWithTheSilentMembersNameAndGuidTakesNothingAndTheMemberResumes)
 {
     // Otto, like every member, has Cleo's name and GUID from the party.
-    uint8_t id = 0;
-    ASSERT_TRUE(host->session.Players().GetPlayer(seat)->PartyId() > 0);
-    id = uint8_t(host->session.Players().GetPlayer(seat)->PartyId());
-    const TQZIdentity cleoId = otto->multiplayer.Party()->GetMember(id).identity;
+    const int32_t id = host->session.Players().GetPlayer(seat)->PartyId();
+    ASSERT_GT(id, 0);
+    const TQZIdentity cleoId = otto->multiplayer.Party()->GetMember(uint8_t(id)).identity;
     ASSERT_EQ(cleoId.name, "Cleo");
     // A stranger answers whatever an honest client answers, with salts of
     // its own, for the rest of the grace.
@@ -223,16 +228,7 @@ TEST_F(SharedGameLinkTest, AStrangerWithTheSilentMembersNameAndGuidTakesNothingA
     EXPECT_FALSE(stranger.peer.seated);
     EXPECT_FALSE(host->Logged("HOST - Player Cleo takes seat"));
     // Cleo herself comes back and plays on from her seat.
-    game.net.Partition("c1", false);
-    {
-        TPeerRig::TScope scope(*cleo);
-        cleo->session.Players().LocalPlayer()->SetName("Cleo");
-        cleo->multiplayer.JoinHost("host");
-    }
-    ASSERT_TRUE(game.RunUntil(600000, [&] { return game.AllBackInLobby(); }));
-    EXPECT_TRUE(host->Logged("HOST - Player Cleo takes seat " + std::to_string(seat) + " again"));
-    EXPECT_EQ(cleo->session.Players().LocalPlayer()->SeatId(), seat);
-    EXPECT_EQ(cleo->table.gameWonText, host->table.gameWonText);
+    CleoComesBack();
 }
 
 TEST_F(SharedGameLinkTest, AClientThatDoesNotComeBackIsReplacedByAComputer)
