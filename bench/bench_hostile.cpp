@@ -1,20 +1,39 @@
 // Hostile peers against a real host over UDP loopback, in real time. The
 // host is the shared-game driver (tests/game/flow/driver) in a process of
 // its own, so that its memory and its log are its alone; the attackers and
-// the real clients are sockets and sessions of this program. Figures, one
-// benchmark each (run by hand; every run starts its own host):
-//   salt guessing  - guesses until a member's identity is taken over, or 0
-//                    when 100,000 guesses took nothing (Arg 1: the right salt
-//                    among them);
-//   join floods    - how long a real client takes to join while 40 sockets
-//                    repeat joins they never complete, and while joins with
-//                    fresh identities arrive at 28,000 a second;
-//   early messages - the host's resident memory at the start, at its peak
-//                    and after the members left, while N members send
-//                    messages ahead of a gap on channels 1, FFFB and FFFE;
-//   refusal floods - the host's log lines a second while a member, or
-//                    unknown addresses, send 25,000 refused datagrams a second.
+// the real clients are sockets and sessions of this program. The attackers
+// are hand-built peers (tests/support/hostilepeer.h): they acknowledge what
+// honest peers acknowledge, or nothing, as each attack says. Every attack
+// reports the host's peak resident memory (rss_peak_MiB), its log lines a
+// second while it runs (log_lines_per_s), and how long a real client that
+// opens during it takes to be seated (seat_ms: the game's lobby welcome
+// reached it; -1 when it never was). One benchmark each (run by hand;
+// every run starts its own host):
+//   salt guessing   - 100,000 guesses at a member's salt (Arg 1: the right
+//                     salt among them): guesses until its identity is taken;
+//   silent member   - a member falls silent; a stranger with its name and
+//                     GUID joins with salts of its own and answers whatever
+//                     an honest client answers; then the member comes back;
+//   join floods     - Arg 0: 40 sockets repeat joins they never complete;
+//                     1: 28,000 joins a second with fresh identities; 2: three
+//                     sockets re-join every second acknowledging the welcome
+//                     in their headers, never a keep-alive; 3: a fresh port of
+//                     another machine (127.0.0.2) every 10 ms joins and
+//                     acknowledges its welcome once; 4: the same from the real
+//                     client's own machine (one machine completes a handshake
+//                     a second, so the client has no chance there);
+//   deaf members    - N members take seats, then acknowledge nothing while
+//                     asking for help every millisecond: resident memory at
+//                     the start, at the peak and after they were dropped;
+//   help and chat   - a member asks for help 830 times a second (Arg 0) or
+//                     chats 3,900 lines a second (Arg 1);
+//   early messages  - N members send messages ahead of a gap on channels 1,
+//                     FFFB and FFFE: resident memory at the start, the peak
+//                     and after the members left;
+//   refusal floods  - a member, or unknown addresses, send 25,000 refused
+//                     datagrams a second.
 #include "childprocess.h"
+#include "hostilepeer.h"
 #include "mgrMultiplayer.h"
 #include "qz7falcon.h"
 #include "qz7netadmin.h"
@@ -25,16 +44,24 @@
 
 #include <benchmark/benchmark.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
+
+using nettest::THostilePeer;
 
 uint32_t Now() { return plat::os::TickMilliseconds(); }
 void Nap() { std::this_thread::sleep_for(std::chrono::microseconds(200)); }
@@ -51,6 +78,11 @@ public:
     ~THost()
     {
         driver_.Kill();
+        // VQ_HOSTILE_KEEP_LOG keeps the host's log to read what it wrote.
+        if (std::getenv("VQ_HOSTILE_KEEP_LOG")) {
+            std::fprintf(stderr, "host log: %s\n", log_.c_str());
+            return;
+        }
         std::error_code ignored;
         if (dir_.rfind("/tmp/vq_hostile", 0) == 0) std::filesystem::remove_all(dir_, ignored);
     }
@@ -64,6 +96,13 @@ public:
         int64_t n = 0;
         for (std::string l; std::getline(in, l);) ++n;
         return n;
+    }
+    bool Logged(const std::string& text) const
+    {
+        std::ifstream in(log_);
+        for (std::string l; std::getline(in, l);)
+            if (l.find(text) != std::string::npos) return true;
+        return false;
     }
 
 private:
@@ -91,7 +130,8 @@ private:
     uint16_t port_ = 0;
 };
 
-// A real client: a session with its party over its own UDP socket.
+// A real client: a session with its party over its own UDP socket; seated
+// once the game's lobby welcome comes on its game channel.
 struct TClient {
     explicit TClient(const std::string& name, uint16_t port)
         : session(kMultiplayerSessionId, std::make_unique<TQZUdpNetworkThread>(name))
@@ -100,11 +140,109 @@ struct TClient {
         session.SetIdentity(MakeIdentity(name));
         session.SetPort(port);
     }
-    void Open() { (void)session.Open("127.0.0.1"); }  // the bench waits for the join it measures
+    void Open()
+    {
+        (void)session.Open("127.0.0.1");  // the bench waits for the join it measures
+        TQZLock hold(session.Lock());
+        TQZPeer* peer = session.Peers().First().get();
+        auto* game = peer->AddChannel(std::make_shared<TQZChannelReliable>(peer, true, CHANNEL_GAME));
+        game->SetReceiveCallback(&TClient::OnGame, this);
+    }
+    static void OnGame(void* user, TQZChannel*, const TQZByteArray& m)
+    {
+        if (m.size() >= 4 && m[0] == 0 && m[1] == 0 && m[2] == 0 && m[3] == 0) static_cast<TClient*>(user)->seated = true;
+    }
     bool Joined() { return session.State() == FS_CLIENT_CONNECTED && session.GetPartyService()->LocalPartyId() != 0; }
     TQZConnection& Link() { return session.Peers().First()->Connection(); }
     TQZFalcon session;
+    bool seated = false;
 };
+
+void Send(plat::os::UdpSocket& s, uint16_t port, const TQZByteArray& d)
+{
+    // Setup the unit tests prove; not checked again in a benchmark.
+    (void)s.SendTo("127.0.0.1", port, d.data(), d.size());
+}
+
+// A UDP socket bound to one loopback address (127.0.0.2 stands for another
+// machine than the host's and the real clients' 127.0.0.1), any port.
+class TBoundSocket {
+public:
+    explicit TBoundSocket(const char* address)
+    {
+        fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        ::inet_pton(AF_INET, address, &a.sin_addr);
+        (void)::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof(a));  // loopback: the unit tests prove the rest
+    }
+    ~TBoundSocket() { ::close(fd_); }
+    TBoundSocket(const TBoundSocket&) = delete;
+    TBoundSocket& operator=(const TBoundSocket&) = delete;
+    void SendTo(uint16_t port, const TQZByteArray& d)
+    {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+        (void)::sendto(fd_, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    }
+    bool Receive(TQZByteArray& d)
+    {
+        d.resize(2048);
+        const ssize_t n = ::recv(fd_, d.data(), d.size(), 0);
+        if (n < 0) return false;
+        d.resize(size_t(n));
+        return true;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// A hostile peer on a socket of its own.
+struct TUdpHostile {
+    TUdpHostile(uint16_t hostPort, const TQZIdentity& identity, int32_t salt, const char* address = "127.0.0.1")
+        : socket(address), peer(identity, salt, [this, hostPort](const TQZByteArray& d) { socket.SendTo(hostPort, d); })
+    {
+    }
+    void Listen()
+    {
+        TQZByteArray d;
+        while (socket.Receive(d)) peer.Hear(d);
+    }
+    TBoundSocket socket;
+    THostilePeer peer;
+};
+
+// A hostile peer that joins as an honest client does and keeps its link
+// alive until told otherwise; seated once the lobby welcome came.
+struct TMember {
+    TMember(uint16_t hostPort, const std::string& name) : h(hostPort, MakeIdentity(name), int32_t(Now())) {}
+    void Start() { h.peer.Join(); }
+    // Keep-alives every 200 ms (while it speaks), listening always.
+    void Step()
+    {
+        h.Listen();
+        if (speaks && Now() - lastKeepAlive >= 200) {
+            h.peer.KeepAlive();
+            lastKeepAlive = Now();
+        }
+    }
+    TUdpHostile h;
+    bool speaks = true;
+    uint32_t lastKeepAlive = 0;
+};
+
+std::vector<std::unique_ptr<plat::os::UdpSocket>> Sockets(int n)
+{
+    std::vector<std::unique_ptr<plat::os::UdpSocket>> s;
+    for (int i = 0; i < n; ++i) {
+        s.push_back(std::make_unique<plat::os::UdpSocket>());
+        (void)s.back()->Bind(0);  // setup the unit tests prove; not checked again in a benchmark
+    }
+    return s;
+}
 
 TQZByteArray Datagram(uint16_t channel, const TQZByteArray& payload)
 {
@@ -126,21 +264,22 @@ TQZByteArray Join(const TQZIdentity& identity, int32_t salt)
     return Datagram(CHANNEL_ADMIN, m);
 }
 
-std::vector<std::unique_ptr<plat::os::UdpSocket>> Sockets(int n)
-{
-    std::vector<std::unique_ptr<plat::os::UdpSocket>> s;
-    for (int i = 0; i < n; ++i) {
-        s.push_back(std::make_unique<plat::os::UdpSocket>());
-        (void)s.back()->Bind(0);  // setup the unit tests prove; not checked again in a benchmark
-    }
-    return s;
-}
+using TStep = std::function<void()>;
 
-void Send(plat::os::UdpSocket& s, uint16_t port, const TQZByteArray& d)
-{
-    // Setup the unit tests prove; not checked again in a benchmark.
-    (void)s.SendTo("127.0.0.1", port, d.data(), d.size());
-}
+// Calls as many times as are due at a rate since it started.
+class TRate {
+public:
+    explicit TRate(int32_t perSecond) : rate_(perSecond), start_(Now()) {}
+    template <class F> void Run(F each)
+    {
+        for (const int64_t due = int64_t(Now() - start_) * rate_ / 1000; done_ < due; ++done_) each(done_);
+    }
+
+private:
+    int32_t rate_;
+    uint32_t start_;
+    int64_t done_ = 0;
+};
 
 // Runs `each` `rate` times a second for `ms`, stepping the sessions between.
 template <class F> void Paced(uint32_t ms, int32_t rate, const std::vector<TQZFalcon*>& sessions, F each)
@@ -156,17 +295,51 @@ template <class F> void Paced(uint32_t ms, int32_t rate, const std::vector<TQZFa
 }
 
 // Steps the sessions until `done` holds or the time is up; the time taken.
-template <class F>
-uint32_t Until(uint32_t limit, const std::vector<TQZFalcon*>& sessions, F done, const std::function<void()>& flood = {})
+template <class F> uint32_t Until(uint32_t limit, const std::vector<TQZFalcon*>& sessions, F done, const TStep& step = {})
 {
     const uint32_t start = Now();
     while (!done() && Now() - start < limit) {
-        if (flood) flood();
+        if (step) step();
         for (auto* s : sessions) s->Process();
         Nap();
     }
     return Now() - start;
 }
+
+// A real client opens while `attack` runs: the time until it is seated, or
+// -1. It stays (the driver's game ends when its last remote player leaves)
+// while its owner keeps `player`.
+// With `placeMs`, also the time until it had its place in the party.
+double SeatTime(THost& host, std::unique_ptr<TClient>& player, const TStep& attack, uint32_t limit = 20000,
+                double* placeMs = nullptr)
+{
+    player = std::make_unique<TClient>("player", host.Port());
+    player->Open();
+    const uint32_t start = Now();
+    if (placeMs) *placeMs = -1;
+    const uint32_t took = Until(limit, {&player->session}, [&] {
+        if (placeMs && *placeMs < 0 && player->Joined()) *placeMs = double(Now() - start);
+        return player->seated;
+    }, attack);
+    return player->seated ? double(took) : -1.0;
+}
+
+// The figures every attack gives.
+struct TFigures {
+    explicit TFigures(THost& host) : host_(host), lines_(host.LogLines()), start_(Now()) {}
+    void Report(benchmark::State& state, double seatMs)
+    {
+        const double seconds = std::max(double(Now() - start_) / 1000.0, 0.001);
+        state.counters["log_lines_per_s"] = double(host_.LogLines() - lines_) / seconds;
+        state.counters["rss_peak_MiB"] = host_.Peak();
+        state.counters["seat_ms"] = seatMs;
+    }
+
+private:
+    THost& host_;
+    int64_t lines_;
+    uint32_t start_;
+};
 
 void BM_SaltGuessing(benchmark::State& state)
 {
@@ -175,11 +348,11 @@ void BM_SaltGuessing(benchmark::State& state)
         TClient victim("victim", host.Port());
         const uint32_t opened = Now();
         victim.Open();
-        Until(5000, {&victim.session}, [&] { return victim.Joined(); });
+        Until(5000, {&victim.session}, [&] { return victim.seated; });
         const TQZIdentity identity = victim.session.LocalIdentity();
         const int32_t salt = victim.session.Peers().First()->Salt();
         auto sockets = Sockets(50);
-        const int64_t linesBefore = host.LogLines();
+        TFigures figures(host);
         // Sweep from three seconds before the join was opened (the salt was
         // once the clock); with Arg 1 the right salt also comes early and
         // midway, as if the attacker had read it.
@@ -191,65 +364,251 @@ void BM_SaltGuessing(benchmark::State& state)
             Send(*sockets[size_t(i) % sockets.size()], host.Port(), Join(identity, g));
             guesses = i + 1;
         };
+        auto listen = [&] {
+            std::string a;
+            uint16_t p;
+            std::vector<uint8_t> d;
+            for (auto& s : sockets)
+                while (s->ReceiveFrom(a, p, d)) taken = guesses;
+        };
+        double seat = -1;
+        std::unique_ptr<TClient> player;
         while (guesses < 100000 && !taken) {
             const int64_t from = guesses;
             // 6,000 a second: much faster, the host's queue drops most.
             Paced(10, 6000, {&victim.session}, [&](int64_t k) {
                 if (from + k < 100000) guess(from + k);
             });
-            std::string a;
-            uint16_t p;
-            std::vector<uint8_t> d;
-            for (auto& s : sockets)
-                while (s->ReceiveFrom(a, p, d)) taken = guesses;
+            listen();
+            if (!player && Now() - start > 2000) {
+                // A real client joins while the guesses go on.
+                seat = SeatTime(host, player, [&] {
+                    const int64_t at = guesses;
+                    Paced(2, 6000, {&victim.session}, [&](int64_t k) {
+                        if (at + k < 100000) guess(at + k);
+                    });
+                    listen();
+                });
+            }
         }
         const double seconds = double(Now() - start) / 1000.0;
         state.counters["guesses_sent"] = double(guesses);
         state.counters["takeover_after_guesses"] = double(taken);
         state.counters["takeover_after_ms"] = taken ? seconds * 1000.0 : 0;
-        state.counters["log_lines_per_s"] = double(host.LogLines() - linesBefore) / seconds;
         state.counters["victim_still_joined"] = victim.session.IsConnected() ? 1 : 0;
+        figures.Report(state, seat);
     }
 }
 BENCHMARK(BM_SaltGuessing)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Arg 0: 40 sockets repeat their joins (new salt each time) every 5 ms.
-// Arg 1: 28,000 joins a second with fresh identities from 64 sockets.
+// A member takes a seat and falls silent; once the host has timed it out, a
+// stranger with its name and GUID (every party update carries them) joins
+// with salts of its own five times a second for the rest of the grace,
+// answering whatever an honest client answers. Then the member comes back
+// from a new port with its own salt: seat_ms is how long it takes to be
+// seated again.
+void BM_SilentMembersSeat(benchmark::State& state)
+{
+    for (auto _ : state) {
+        THost host;
+        TMember member(host.Port(), "member");
+        member.Start();
+        Until(5000, {}, [&] { return member.h.peer.seated; }, [&] { member.Step(); });
+        member.speaks = false;
+        Until(kPeerTimeout + 1500, {}, [] { return false; }, [&] { member.Step(); });
+        TFigures figures(host);
+        const TQZIdentity stolen = member.h.peer.identity;
+        TUdpHostile stranger(host.Port(), stolen, 0);
+        TRate joins(5);
+        Until(kPartyDisconnectRemoval - 3000, {}, [] { return false; }, [&] {
+            stranger.Listen();
+            joins.Run([&](int64_t k) {
+                stranger.peer.salt = int32_t(k + 1) * 7919;
+                stranger.peer.Join();
+                if (stranger.peer.welcomes > 0) stranger.peer.KeepAlive();
+            });
+        });
+        state.counters["stranger_welcomed"] = double(stranger.peer.welcomes);
+        state.counters["stranger_seated"] = stranger.peer.seated ? 1 : 0;
+        state.counters["seat_given_to_stranger"] = host.Logged("takes seat") ? 1 : 0;
+        // The member itself, from a new port, with its own salt.
+        TUdpHostile back(host.Port(), stolen, member.h.peer.salt);
+        back.peer.Join();
+        TRate keepAlives(5);
+        const uint32_t took = Until(10000, {}, [&] { return back.peer.seated; }, [&] {
+            back.Listen();
+            if (back.peer.welcomes > 0) keepAlives.Run([&](int64_t) { back.peer.KeepAlive(); });
+        });
+        figures.Report(state, back.peer.seated ? double(took) : -1.0);
+    }
+}
+BENCHMARK(BM_SilentMembersSeat)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_JoinFlood(benchmark::State& state)
 {
     for (auto _ : state) {
         THost host;
-        const bool fresh = state.range(0) == 1;
-        auto sockets = Sockets(fresh ? 64 : 40);
-        std::vector<TQZIdentity> ids;
-        for (size_t i = 0; i < sockets.size(); ++i) ids.push_back(MakeIdentity("j" + std::to_string(i)));
+        const int64_t kind = state.range(0);
         const uint32_t start = Now();
         int64_t sent = 0;
-        auto flood = [&] {
-            const int64_t due = int64_t(Now() - start) * (fresh ? 28000 : 8000) / 1000;
-            for (; sent < due; ++sent) {
-                const size_t i = size_t(sent) % sockets.size();
-                Send(*sockets[i], host.Port(),
-                     Join(fresh ? MakeIdentity("f" + std::to_string(sent)) : ids[i], int32_t(sent)));
-            }
-        };
-        Until(
-            2000, {}, [] { return false; }, flood);
-        const int64_t linesBefore = host.LogLines();
-        const uint32_t before = Now();
-        TClient player("player", host.Port());
-        player.Open();
-        const uint32_t took = Until(
-            20000, {&player.session}, [&] { return player.Joined(); }, flood);
-        Until(
-            3000, {&player.session}, [] { return false; }, flood);
-        const double seconds = double(Now() - before) / 1000.0;
+        TStep flood;
+        // Arg 0 and 1: joins that are never answered.
+        auto sockets = Sockets(kind == 0 ? 40 : kind == 1 ? 64 : 0);
+        std::vector<TQZIdentity> ids;
+        for (size_t i = 0; i < sockets.size(); ++i) ids.push_back(MakeIdentity("j" + std::to_string(i)));
+        // Arg 2 and 3: joiners that acknowledge the welcome.
+        std::vector<std::unique_ptr<TUdpHostile>> joiners;
+        size_t listening = 0;
+        if (kind <= 1) {
+            flood = [&] {
+                const int64_t due = int64_t(Now() - start) * (kind == 1 ? 28000 : 8000) / 1000;
+                for (; sent < due; ++sent) {
+                    const size_t i = size_t(sent) % sockets.size();
+                    Send(*sockets[i], host.Port(),
+                         Join(kind == 1 ? MakeIdentity("f" + std::to_string(sent)) : ids[i], int32_t(sent)));
+                }
+            };
+        } else if (kind == 2) {
+            for (int i = 0; i < 3; ++i)
+                joiners.push_back(std::make_unique<TUdpHostile>(host.Port(), MakeIdentity("r" + std::to_string(i)), i + 1));
+            // One join a second each, a third of a second apart.
+            flood = [&] {
+                for (auto& j : joiners) j->Listen();
+                for (const int64_t due = int64_t(Now() - start) * 3 / 1000; sent < due; ++sent)
+                    joiners[size_t(sent) % 3]->peer.Join();
+            };
+        } else {
+            flood = [&, machine = kind == 3 ? "127.0.0.2" : "127.0.0.1"] {
+                const int64_t due = int64_t(Now() - start) / 10;
+                for (; sent < due; ++sent) {
+                    joiners.push_back(std::make_unique<TUdpHostile>(host.Port(), MakeIdentity("p" + std::to_string(sent)),
+                                                                    int32_t(sent), machine));
+                    joiners.back()->peer.Join();
+                }
+                for (size_t i = listening; i < joiners.size(); ++i) {
+                    THostilePeer& p = joiners[i]->peer;
+                    const int32_t before = p.welcomes;
+                    joiners[i]->Listen();
+                    if (before == 0 && p.welcomes == 1) {
+                        if (i % 2) p.KeepAlive();
+                        else p.Join();
+                    }
+                }
+                // Sockets of a second ago are closed.
+                if (joiners.size() > 100) {
+                    listening = joiners.size() - 100;
+                    joiners[listening - 1].reset();
+                }
+            };
+        }
+        Until(2000, {}, [] { return false; }, flood);
+        TFigures figures(host);
+        std::unique_ptr<TClient> player;
+        const double seat = SeatTime(host, player, flood);
+        Until(3000, {}, [] { return false; }, flood);
+        int32_t placed = 0;
+        for (const auto& j : joiners)
+            if (j) placed += j->peer.partyId != 0 ? 1 : 0;
         state.counters["joins_per_s"] = double(sent) * 1000.0 / double(Now() - start);
-        state.counters["join_ms"] = player.Joined() ? double(took) : -1;
-        state.counters["log_lines_per_s"] = double(host.LogLines() - linesBefore) / seconds;
+        state.counters["joiners_placed"] = placed;
+        figures.Report(state, seat);
     }
 }
-BENCHMARK(BM_JoinFlood)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_JoinFlood)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// N members take places (N + 2 in the party), then acknowledge nothing and
+// ask for help every millisecond each, keeping their links alive, for
+// fifteen seconds; then they leave. rss_after_MiB is three seconds later;
+// place_ms is how long the real client took to have its party place (the
+// host keeps 32 peers at most: with 32 deaf members it waits for their
+// time-out).
+void BM_DeafMembers(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const int32_t n = int32_t(state.range(0));
+        THost host(n + 2);
+        std::vector<std::unique_ptr<TMember>> members;
+        auto stepAll = [&] {
+            for (auto& m : members) m->Step();
+        };
+        for (int32_t i = 0; i < n; ++i) {
+            members.push_back(std::make_unique<TMember>(host.Port(), "deaf" + std::to_string(i)));
+            members.back()->Start();
+            Until(5000, {}, [&] { return members.back()->h.peer.partyId != 0; }, stepAll);
+        }
+        Until(1000, {}, [] { return false; }, stepAll);
+        const double start = host.Rss();
+        TFigures figures(host);
+        for (auto& m : members) m->h.peer.ackNothing = true;
+        const uint32_t deafFrom = Now();
+        TRate helps(1000);
+        auto attack = [&] {
+            stepAll();
+            helps.Run([&](int64_t) {
+                for (auto& m : members) m->h.peer.SendGame(nettest::kGameMsgHelp);
+            });
+        };
+        double seat = -1, place = -1;
+        std::unique_ptr<TClient> player;
+        uint32_t droppedAfter = 0, looked = 0;
+        Until(15000, {}, [] { return false; }, [&] {
+            attack();
+            if (!player && Now() - deafFrom > 2000) seat = SeatTime(host, player, attack, 12000, &place);
+            if (!droppedAfter && Now() - looked > 250) {
+                looked = Now();
+                if (host.Logged("was acknowledged for")) droppedAfter = Now() - deafFrom;
+            }
+        });
+        for (auto& m : members) m->h.peer.Goodbye();
+        members.clear();
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        state.counters["rss_start_MiB"] = start;
+        state.counters["rss_after_MiB"] = host.Rss();
+        state.counters["dropped_after_ms"] = droppedAfter;
+        // With three deaf members or more every seat is theirs until they go.
+        state.counters["place_ms"] = place;
+        figures.Report(state, seat);
+    }
+}
+BENCHMARK(BM_DeafMembers)->Arg(1)->Arg(32)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A seated member asks for help 830 times a second (Arg 0), or chats 3,900
+// lines a second (Arg 1), for ten seconds; datagrams_back is what it was sent
+// meanwhile.
+void BM_HelpAndChatFlood(benchmark::State& state)
+{
+    for (auto _ : state) {
+        THost host;
+        TMember member(host.Port(), "flooder");
+        member.Start();
+        Until(5000, {}, [&] { return member.h.peer.seated; }, [&] { member.Step(); });
+        const bool chat = state.range(0) == 1;
+        const TQZByteArray line = PackChatLine(2, "spam", "flooder");
+        const int64_t heardBefore = member.h.peer.heard;
+        TFigures figures(host);
+        int64_t sent = 0;
+        double seat = -1;
+        std::unique_ptr<TClient> player;
+        const uint32_t from = Now();
+        TRate rate(chat ? 3900 : 830);
+        auto attack = [&] {
+            member.Step();
+            rate.Run([&](int64_t) {
+                member.h.peer.SendGame(chat ? nettest::kGameMsgChat : nettest::kGameMsgHelp,
+                                       chat ? line : TQZByteArray{});
+                ++sent;
+            });
+        };
+        Until(10000, {}, [] { return false; }, [&] {
+            attack();
+            if (!player && Now() - from > 2000) seat = SeatTime(host, player, attack);
+        });
+        state.counters["messages_sent"] = double(sent);
+        state.counters["datagrams_back"] = double(member.h.peer.heard - heardBefore);
+        figures.Report(state, seat);
+    }
+}
+BENCHMARK(BM_HelpAndChatFlood)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // N members hold back message 1 and send datagrams of 60,000 bytes, then of
 // the protocol's largest, on channels 1, FFFB and FFFE.
@@ -268,6 +627,7 @@ void BM_EarlyMessages(benchmark::State& state)
         }
         Until(1500, sessions, [] { return false; });
         const double start = host.Rss();
+        TFigures figures(host);
         const uint16_t channels[] = {CHANNEL_GAME, CHANNEL_PARTY, CHANNEL_RELAY};
         const int32_t large = 546, small = 3000;  // numbers per channel of each size
         int64_t bytes = 0;
@@ -290,14 +650,13 @@ void BM_EarlyMessages(benchmark::State& state)
             if (k < smalls) send(k, large, kNetMaxDatagramPayload);
         });
         Until(2000, sessions, [] { return false; });
-        const double peak = host.Peak();
         for (auto& c : m) c->session.Close();
         m.clear();
         std::this_thread::sleep_for(std::chrono::seconds(3));
         state.counters["sent_MiB"] = double(bytes) / (1 << 20);
         state.counters["rss_start_MiB"] = start;
-        state.counters["rss_peak_MiB"] = peak;
         state.counters["rss_after_MiB"] = host.Rss();
+        figures.Report(state, -1);
     }
 }
 BENCHMARK(BM_EarlyMessages)->Arg(8)->Arg(16)->Arg(32)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -315,17 +674,26 @@ void BM_RefusalFlood(benchmark::State& state)
         auto sockets = Sockets(16);
         const TQZByteArray payloads[] = {{1, 2, 3}, {1, 2}, TQZByteArray(64, 9), {1, 0, 1, 0, 9, 3, 7}};
         const uint16_t channels[] = {77, CHANNEL_GAME, CHANNEL_ADMIN, CHANNEL_MULTIPART};
-        const int64_t linesBefore = host.LogLines();
+        TFigures figures(host);
+        TRate rate(25000);
+        auto attack = [&] {
+            member.session.Process();
+            rate.Run([&](int64_t k) {
+                if (state.range(0) == 0)
+                    member.Link().SendDatagram(payloads[k % 4], channels[k % 4], false);
+                else
+                    Send(*sockets[size_t(k) % sockets.size()], host.Port(), TQZByteArray(40, uint8_t(k)));
+            });
+        };
         const uint32_t start = Now();
-        Paced(5000, 25000, {&member.session}, [&](int64_t k) {
-            if (state.range(0) == 0)
-                member.Link().SendDatagram(payloads[k % 4], channels[k % 4], false);
-            else
-                Send(*sockets[size_t(k) % sockets.size()], host.Port(), TQZByteArray(40, uint8_t(k)));
+        double seat = -1;
+        std::unique_ptr<TClient> player;
+        Until(5000, {}, [] { return false; }, [&] {
+            attack();
+            if (!player && Now() - start > 1000) seat = SeatTime(host, player, attack);
         });
-        const double seconds = double(Now() - start) / 1000.0;
-        state.counters["log_lines_per_s"] = double(host.LogLines() - linesBefore) / seconds;
         state.counters["member_still_joined"] = member.session.IsConnected() ? 1 : 0;
+        figures.Report(state, seat);
     }
 }
 BENCHMARK(BM_RefusalFlood)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -37,6 +37,9 @@ public:
     // A request of the party id refused: the multiplayer layer holds a flood
     // of them to a few lines a second.
     virtual void LogRefusal(int32_t partyId, const std::string& line);
+    // A client that cannot carry out the host's action asks the host for its
+    // whole session (game message 5).
+    virtual void AskForHelp() {}
 };
 
 class TAchievementLink {

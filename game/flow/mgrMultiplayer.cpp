@@ -317,7 +317,7 @@ void TMultiplayer::SendAction(const std::string& text, const std::string& name, 
     }
 }
 
-void TMultiplayer::SendSessionUpdate()
+void TMultiplayer::SendSessionUpdate(uint8_t toPartyId)
 {
     if (!Session) return;
     TQZKeyValue tree("samegameQar");
@@ -325,8 +325,17 @@ void TMultiplayer::SendSessionUpdate()
     // What a client may offer follows the host's rules.
     tree.SetBool(kMisereKey, SettingBool("Variation.Misere"));
     const std::vector<uint8_t> bytes = tree.SaveToBytes();
-    AdminLog("Generate session data.. size " + std::to_string(bytes.size()));
     const std::vector<uint8_t> message = PrependMessageID(GAMEMSG_SESSION_UPDATE, bytes);
+    if (toPartyId != 0) {
+        // The answer to a help: many members asking at once write a few
+        // lines a second.
+        LogRepeated("session to one", "party " + std::to_string(toPartyId),
+                    "Sending session update size " + std::to_string(message.size()) + " to #" +
+                        std::to_string(toPartyId) + ".");
+        SendToPlayer(toPartyId, GAMEMSG_SESSION_UPDATE, bytes);
+        return;
+    }
+    AdminLog("Generate session data.. size " + std::to_string(bytes.size()));
     AdminLog("Sending session update size " + std::to_string(message.size()) + " to all clients.");
     SendToPeers(message);
 }
@@ -408,24 +417,54 @@ void TMultiplayer::ReceiveSessionUpdate(const std::vector<uint8_t>& body)
     TriggerEvent("LOBBY_CHANGED");
 }
 
+bool TMultiplayer::TakeRequest(std::map<uint8_t, TQZTokenBucket>& buckets, uint8_t partyId, int32_t burst,
+                               uint32_t refill)
+{
+    const uint32_t now = GetNetTime();
+    return buckets.try_emplace(partyId, burst, refill, now).first->second.Take(now);
+}
+
+void TMultiplayer::AskForHelp()
+{
+    if (!isMultiplayer_ || IsHost()) return;
+    // Party id 0 in the buckets: this client's own asks.
+    if (!TakeRequest(helps_, 0, 1, kHelpInterval)) return;
+    AdminLog("Sending STUCK HELP to the host");
+    SendToHost(PrependMessageID(GAMEMSG_HELP, {}));
+}
+
 void TMultiplayer::OnHelp(uint8_t partyId, const std::vector<uint8_t>&)
 {
+    const std::string from = "party " + std::to_string(partyId);
     if (!IsHost()) {
-        AdminLog("Received a STUCK HELP message, but not the host - ignored");
+        LogRepeated("help", from, "Received a STUCK HELP message, but not the host - ignored");
         return;
     }
-    AdminLog("Received HELP message from #" + std::to_string(partyId) + "! Sending full session info");
-    TriggerEvent("LOBBY_CHANGED");
+    // Each answer is the whole session: a flood of helps must not become a
+    // flood of sessions.
+    if (!TakeRequest(helps_, partyId, 1, kHelpInterval)) {
+        LogRepeated("help", from, "Ignoring HELP from #" + std::to_string(partyId) + ": answered lately");
+        return;
+    }
+    LogRepeated("help answered", from,
+                "Received HELP message from #" + std::to_string(partyId) + "! Sending full session info");
+    SendSessionUpdate(partyId);
 }
 
 void TMultiplayer::OnChat(uint8_t partyId, const std::vector<uint8_t>& body)
 {
     TMPChatLine line;
     if (!UnpackChatLine(body, line)) {
-        AdminLog("Dropped a chat message whose lengths do not fit");
+        LogRepeated("chat", "party " + std::to_string(partyId), "Dropped a chat message whose lengths do not fit");
         return;
     }
     if (IsHost()) {
+        // Every line goes on to every peer.
+        if (!TakeRequest(chats_, partyId, kChatBurst, kChatRefill)) {
+            LogRepeated("chat", "party " + std::to_string(partyId),
+                        "Dropped a chat line from #" + std::to_string(partyId) + ": too many lines");
+            return;
+        }
         // The line goes out as the seat and name of the member who sent it,
         // whatever the record claims.
         TSeat seat = 0;

@@ -21,6 +21,7 @@
 #include "sessionGovernor.h"
 #include "sessionPlayer.h"
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,6 +37,12 @@ constexpr size_t kLobbyNameMax = 47;
 constexpr size_t kLobbyWelcomeSize = 48;
 // A chat line longer than this is cut (the chat entry takes 100 characters).
 constexpr size_t kChatTextMax = 1000;
+// The host answers a member's help (the whole session, to that member) at
+// most once in this long, and passes on a burst of its chat lines, then one
+// every refill period; the rest are dropped, and counted in the log.
+constexpr uint32_t kHelpInterval = 3000;
+constexpr int32_t kChatBurst = 5;
+constexpr uint32_t kChatRefill = 250;
 
 // Payload of "CHAT_MESSAGE".
 class TMPChatLine : public TQZClass {
@@ -106,7 +113,8 @@ public:
     void BroadcastAction(const TGovernAction& action) override;
     // Chat: a line typed on this machine, for every peer's chat window.
     void SendAction(const std::string& text, const std::string& name, TSeat seat);
-    void SendSessionUpdate();
+    // The host's session to every peer, or to the one player of the party id.
+    void SendSessionUpdate(uint8_t toPartyId = 0);
 
     TMPMsgHandlers& Handlers() { return handlers_; }
     const TMPTraffic& Traffic() const { return traffic_; }
@@ -123,6 +131,8 @@ public:
     void SendToPlayer(int32_t partyId, int32_t messageId, const std::vector<uint8_t>& bytes) override;
     void RegisterHandler(int32_t messageId, THandler handler) override;
     void LogRefusal(int32_t partyId, const std::string& line) override;
+    // At most once in kHelpInterval: the answer is the whole session.
+    void AskForHelp() override;
     // A line that a flood from the source would repeat: held to one a second
     // per kind, with a count (TQZLogThrottle).
     void LogRepeated(const std::string& kind, const std::string& source, const std::string& line);
@@ -151,6 +161,10 @@ private:
     void FlushLog();
     void HostLost();
     std::string MemberName(uint8_t id);
+    // A member's request the host takes now from its rate bucket (made
+    // full at its first request); false when it is to be dropped.
+    static bool TakeRequest(std::map<uint8_t, TQZTokenBucket>& buckets, uint8_t partyId, int32_t burst,
+                            uint32_t refill);
 
     std::unique_ptr<TQZFalcon> falcon_;
     std::unique_ptr<TQZNetworkThread> thread_;
@@ -163,6 +177,7 @@ private:
     TPlayerGUID localGuid_{};
     TMPTraffic traffic_;
     TQZLogThrottle throttle_;
+    std::map<uint8_t, TQZTokenBucket> helps_, chats_;
     // Lines the session logs on its network thread wait here for the main
     // thread: the admin log feeds the console, a widget.
     std::thread::id mainThread_;

@@ -42,6 +42,7 @@ std::shared_ptr<TQZChannel> TQZChannels::Find(uint16_t id)
 TQZPeer::TQZPeer(TQZFalcon* session, const std::string& address, uint16_t port)
     : session_(session), connection_(std::make_unique<TQZConnection>(session->Thread(), address, port))
 {
+    heardTime_.store(GetNetTime());
     connection_->SetReceiptCallback(&TQZPeer::RouteReceipt, this);
     connection_->SetReceiveCallback(&TQZPeer::RouteReceive, this);
     admin_ = AddChannel(std::make_shared<TQZChannelAdmin>(this));
@@ -57,9 +58,10 @@ TQZPeer::~TQZPeer()
     // network thread dispatches to this peer's connection under the session's
     // lock, so the receive target goes away under it too.
     TQZLock hold(session_->Lock());
-    // What the channels keep goes back to the session's budget while this
+    // What the channels keep goes back to the session's budgets while this
     // peer, its holder, is whole.
     ReleaseCaches();
+    ReleaseSends();
     // Channels go before the connection they send through.
     channels_.Clear();
     connection_.reset();
@@ -88,6 +90,25 @@ void TQZPeer::Abandon(const std::string& reason)
 bool TQZPeer::TakeCacheBytes(int64_t bytes) { return session_->TakeCacheBytes(this, bytes); }
 
 void TQZPeer::ReturnCacheBytes(int64_t bytes) { session_->CacheBudget().Release(this, bytes); }
+
+bool TQZPeer::TakeSendBytes(int64_t bytes)
+{
+    if (Gone()) return false;
+    if (session_->SendBudget().Charge(this, bytes)) return true;
+    if (!sendsSpent_.exchange(true))
+        session_->LogRepeated("sends spent", PlainAddress(),
+                              "Nothing more is sent to " + PlainAddress() + ": it has left " +
+                                  std::to_string(kPeerSendBudget >> 20) + " MiB unacknowledged");
+    return false;
+}
+
+void TQZPeer::ReturnSendBytes(int64_t bytes) { session_->SendBudget().Release(this, bytes); }
+
+void TQZPeer::ReleaseSends()
+{
+    TQZLock hold(session_->Lock());
+    for (const auto& channel : channels_.Snapshot()) channel->ReleaseSends();
+}
 
 void TQZPeer::LogRepeated(const std::string& kind, const std::string& line)
 {
@@ -126,6 +147,7 @@ void TQZPeer::SetIdentity(const TQZIdentity& identity)
 void TQZPeer::ResetAddress(const std::string& address, uint16_t port)
 {
     TQZLock hold(session_->Lock());
+    heardTime_.store(GetNetTime());
     connection_->Reset(address, port);
     for (const auto& channel : channels_.Snapshot()) channel->Reset();
 }
@@ -140,6 +162,9 @@ void TQZPeer::RouteReceive(void* user, uint16_t channel, int32_t sequence, const
 {
     (void)sequence;
     auto* peer = static_cast<TQZPeer*>(user);
+    // Anything but a join shows the link alive (a join is all a flood sends).
+    TQZNetReader r(payload);
+    if (channel != CHANNEL_ADMIN || r.I32() != ADMIN_JOIN || !r.Ok()) peer->heardTime_.store(GetNetTime());
     if (auto c = peer->FindChannel(channel)) {
         c->OnReceiveTS(payload);
     } else {
@@ -154,6 +179,8 @@ void TQZPeer::RouteReceive(void* user, uint16_t channel, int32_t sequence, const
 
 void TQZPeer::Step()
 {
+    // Cut off here rather than inside the send that found the share spent.
+    if (sendsSpent_.exchange(false)) Abandon("it acknowledges too little of what it is sent");
     connection_->CheckLoss(connection_->LossTimeout());
     for (const auto& channel : channels_.Snapshot()) channel->Process();
     Process();
@@ -360,12 +387,6 @@ void TQZFalcon::SetIdentity(const TQZIdentity& identity)
     QueueEvent(IDENTITY_CHANGE, nullptr);
 }
 
-bool TQZFalcon::ConnectedElsewhere(const TQZIdentity& identity, const TQZAdminPeer* peer)
-{
-    std::shared_ptr<TQZPeer> holder = peers_.FindByIdentity(identity);
-    return holder && holder.get() != peer && holder->IsConnected();
-}
-
 bool TQZFalcon::IsHost() const
 {
     const TQZFalconState s = state_.load();
@@ -402,8 +423,19 @@ int32_t TQZFalcon::Open(const std::string& address)
     StateChange(FS_CLIENT_CONNECTING);
     Log("Open - connecting to " + NetAddressText(remote.address, remote.port));
     std::shared_ptr<TQZPeer> peer = peers_.AddPeer(remote.address, remote.port);
-    peer->Admin()->StartJoin();
+    peer->Admin()->StartJoin(JoinSalt(NetAddressPlain(remote.address, remote.port)));
     return result;
+}
+
+int32_t TQZFalcon::JoinSalt(const std::string& host)
+{
+    const TQZIdentity local = LocalIdentity();
+    const std::string key = host + "/" + std::string(local.guid.begin(), local.guid.end());
+    // A client joins few hosts; should it join many, the oldest salts go.
+    if (joinSalts_.size() >= 64 && !joinSalts_.count(key)) joinSalts_.clear();
+    // Not the clock: whoever knows the salt can answer for the host, or
+    // come back as this member.
+    return joinSalts_.try_emplace(key, NewConnectionSalt()).first->second;
 }
 
 int32_t TQZFalcon::Host()
@@ -448,9 +480,10 @@ void TQZFalcon::DisconnectPeer(TQZPeer* peer, bool goodbye)
     TQZLock hold(logic_);
     if (!peer || !peer->IsConnected()) return;
     peer->SetConnected(false);
-    // What it sent ahead of time can no longer be used: its return starts
-    // the channels over.
+    // What it sent ahead of time can no longer be used, nor what waits to be
+    // sent to it: its return starts the channels over.
     peer->ReleaseCaches();
+    peer->ReleaseSends();
     if (IsHost()) {
         if (peers_.ConnectedPeers().empty()) StateChange(FS_HOST_READY);
     } else {
@@ -477,15 +510,31 @@ void TQZFalcon::ReleaseAll()
     Log("All Peers Released");
 }
 
-void TQZFalcon::DropUnansweredJoins()
+void TQZFalcon::DropFailedJoins()
 {
     const uint32_t now = GetNetTime();
     for (const auto& peer : peers_.Snapshot()) {
-        if (!peer->Pending() || NetTimeDiff(now, peer->AcceptTime()) <= int32_t(kWelcomeAnswerTime)) continue;
-        // Nobody answered from there: a forged sender, or one that only asks.
-        ledger_.Unanswered(peer->PlainAddress(), now);
-        DropJoin(peer, "the welcome was never answered");
+        if (peer->Pending() && NetTimeDiff(now, peer->AcceptTime()) > int32_t(kWelcomeAnswerTime)) {
+            // Nobody answered from there: a forged sender, or one that only asks.
+            ledger_.Unanswered(peer->PlainAddress(), now);
+            DropJoin(peer, "the welcome was never answered");
+        } else if (HalfAnswered(*peer, now)) {
+            ledger_.Unanswered(peer->PlainAddress(), now);
+            DropJoin(peer, "it acknowledged the welcome without a keep-alive");
+        } else if (peer->QuietSinceHandshake(now, kJoinQuiet)) {
+            // It answered once and no more: a flood that acknowledges.
+            ledger_.Unanswered(peer->PlainAddress(), now);
+            DropJoin(peer, "its link went quiet after its handshake");
+        }
     }
+}
+
+bool TQZFalcon::HalfAnswered(TQZPeer& peer, uint32_t now)
+{
+    // An honest client's keep-alive carries the acknowledgement; one that
+    // was lost is followed within a tick.
+    return peer.Pending() && peer.Admin()->WelcomeAcknowledged() &&
+           NetTimeDiff(now, peer.AcceptTime()) > int32_t(kJoinQuietGiveWay);
 }
 
 void TQZFalcon::DropJoin(const std::shared_ptr<TQZPeer>& peer, const std::string& reason)
@@ -501,22 +550,42 @@ void TQZFalcon::DropJoin(const std::shared_ptr<TQZPeer>& peer, const std::string
 bool TQZFalcon::MakeRoomForJoin(int32_t joins)
 {
     const uint32_t now = GetNetTime();
-    std::shared_ptr<TQZPeer> giveWay;
-    int32_t pending = 0, mostJoins = -1;
+    // The one to give way among the pending joins, and among all joiners.
+    struct TChoice {
+        std::shared_ptr<TQZPeer> peer;
+        bool plain = false;
+        int32_t asked = -1;
+        // Those plainly no honest client first; then the one whose address
+        // asked the most (of those, the one heard from longest ago): a real
+        // client asks once or twice.
+        void Offer(const std::shared_ptr<TQZPeer>& p, bool isPlain, int32_t hasAsked)
+        {
+            const bool before = !peer || (isPlain && !plain) ||
+                                (isPlain == plain && (hasAsked > asked || (hasAsked == asked &&
+                                                                          NetTimeDiff(peer->HeardTime(), p->HeardTime()) > 0)));
+            if (!before) return;
+            peer = p;
+            plain = isPlain;
+            asked = hasAsked;
+        }
+    } pendingChoice, anyChoice;
+    int32_t pending = 0;
     for (const auto& peer : peers_.Snapshot()) {
-        if (!peer->Pending()) continue;
-        ++pending;
+        const bool waits = peer->Pending();
+        // Plainly no honest client: it answered, but not as one does.
+        const bool plain = (waits && peer->Admin()->WelcomeAcknowledged()) ||
+                           peer->QuietSinceHandshake(now, kJoinQuietGiveWay);
+        if (!waits && !plain) continue;
+        pending += waits ? 1 : 0;
         const int32_t asked = ledger_.RecentJoins(peer->PlainAddress(), now);
         const bool sheltered = NetTimeDiff(now, peer->AcceptTime()) < int32_t(kPendingShelter);
-        if (asked <= joins && sheltered) continue;
-        // The one whose address asked the most gives way (of those, the
-        // oldest): a real client asks once or twice.
-        if (asked > mostJoins || (asked == mostJoins && NetTimeDiff(giveWay->AcceptTime(), peer->AcceptTime()) > 0)) {
-            giveWay = peer;
-            mostJoins = asked;
-        }
+        if (!plain && asked <= joins && sheltered) continue;
+        if (waits) pendingChoice.Offer(peer, plain, asked);
+        anyChoice.Offer(peer, plain, asked);
     }
-    if (pending < kPendingJoinsMax && (peers_.Count() < kPeersMax || peers_.ReleaseIdlest())) return true;
+    const bool pendingFull = pending >= kPendingJoinsMax;
+    if (!pendingFull && (peers_.Count() < kPeersMax || peers_.ReleaseIdlest())) return true;
+    const std::shared_ptr<TQZPeer>& giveWay = pendingFull ? pendingChoice.peer : anyChoice.peer;
     if (!giveWay) return false;
     DropJoin(giveWay, "room for a newer one");
     return true;
@@ -565,8 +634,9 @@ void TQZFalcon::DispatchEvents()
 
 void TQZFalcon::WatchCaches()
 {
-    const int64_t inUse = cacheBudget_.InUse();
-    if (inUse < cacheBudget_.Limit() / 2) budgetSpentLogged_.store(false);
+    const int64_t cached = cacheBudget_.InUse();
+    if (cached < cacheBudget_.Limit() / 2) budgetSpentLogged_.store(false);
+    const int64_t inUse = cached + sendBudget_.InUse();
     cacheHigh_ = std::max(cacheHigh_, inUse);
     // Caches are many small blocks: once most of a large amount has been
     // freed (its peers gone), the allocator is told to give the pages back.
@@ -585,7 +655,7 @@ void TQZFalcon::Process()
     while (PopUnknown(packet)) AdminProcessUnknown(*this, packet);
     services_.Process();
     for (const auto& peer : peers_.Snapshot()) peer->Step();
-    if (IsHost()) DropUnansweredJoins();
+    if (IsHost()) DropFailedJoins();
     DispatchEvents();
 }
 
@@ -690,65 +760,121 @@ bool TQZFalcon::TakeCacheBytes(TQZPeer* peer, int64_t bytes)
     return cacheBudget_.Charge(peer, bytes);
 }
 
+// ---------------------------------------------------------------- joins
+
+void TQZFalcon::JoinAtPeer(TQZAdminPeer* peer, const TQZJoinRequest& join)
+{
+    std::shared_ptr<TQZPeer> at = peers_.Find(peer->AsPeer());
+    if (!at) return;
+    TQZConnection& c = at->Connection();
+    HandleJoin(at, join, c.Address(), c.Port());
+}
+
+void TQZFalcon::HandleJoin(const std::shared_ptr<TQZPeer>& at, const TQZJoinRequest& join, const std::string& address,
+                           uint16_t port)
+{
+    const std::string source = NetAddressPlain(address, port);
+    const uint32_t now = GetNetTime();
+    std::shared_ptr<TQZPeer> holder = peers_.FindByIdentity(join.identity);
+    if (!holder) {
+        JoinNew(at, join, address, port, source, now);
+        return;
+    }
+    if (at && holder != at) {
+        // One address speaks as one peer.
+        if (holder->Salt() != join.salt) {
+            (void)holder->SaltGuesses().Guess(now);  // counted only, as below
+            (void)ledger_.GuessSalt(source, now);
+        }
+        LogRepeated("taken identity", source,
+                    " Ignoring join request: " + join.identity.name + " is known at another address");
+        return;
+    }
+    if (!ProvesIdentity(holder, join, address, source, now, at != nullptr)) return;
+    TQZConnection& c = holder->Connection();
+    if (holder->Pending()) {
+        // The same join again, perhaps from a new address: its welcome was
+        // lost or is late. Nothing flows before it is answered, so the
+        // channels stay as they are.
+        c.Readdress(address, port);
+        holder->Admin()->RepeatWelcome();
+        return;
+    }
+    // The member starts over: it left, lost its link or opened again.
+    if (!ledger_.TakeJoin(source, now)) {
+        LogRepeated("too many joins", source, "Ignoring join request: too many joins from " + source);
+        return;
+    }
+    if (!at)
+        LogRepeated("moved", source,
+                    "Peer already exists but address changed - " + NetAddressText(c.Address(), c.Port()) + " to " +
+                        NetAddressText(address, port));
+    holder->ResetAddress(address, port);
+    holder->Admin()->AcceptJoin(join);
+}
+
+bool TQZFalcon::ProvesIdentity(const std::shared_ptr<TQZPeer>& holder, const TQZJoinRequest& join,
+                               const std::string& address, const std::string& source, uint32_t now,
+                               bool fromItsAddress)
+{
+    // Identities are no secret (every party update carries them); the salt
+    // is, and wrong salts are few before the address, and the identity, are
+    // shut out for a while. Only the holder speaks from its own address; a
+    // member that lost its link comes back from its machine's address on a
+    // new port, and strangers' guesses must not keep it out.
+    TQZConnection& c = holder->Connection();
+    const bool itsMachine = !holder->IsConnected() && ClampNetAddress(address) == c.Address();
+    if (!fromItsAddress &&
+        (ledger_.GuessesSpent(source, now) || (!itsMachine && holder->SaltGuesses().Spent(now)))) {
+        LogRepeated("guesses spent", source,
+                    "Ignoring join request: too many wrong salts for " + join.identity.name + " or from " + source);
+        return false;
+    }
+    if (holder->Salt() == join.salt) return true;
+    // Counted only: whether they are spent is asked above, at the next join.
+    (void)holder->SaltGuesses().Guess(now);
+    (void)ledger_.GuessSalt(source, now);
+    if (holder->IsConnected())
+        LogRepeated("still connected", source,
+                    "Ignoring join request: " + join.identity.name + " is still connected from " +
+                        NetAddressText(c.Address(), c.Port()));
+    else
+        LogRepeated("wrong salt", source,
+                    "Ignoring join request: the salt does not prove it is the " + join.identity.name + " that left");
+    return false;
+}
+
+void TQZFalcon::JoinNew(const std::shared_ptr<TQZPeer>& at, const TQZJoinRequest& join, const std::string& address,
+                        uint16_t port, const std::string& source, uint32_t now)
+{
+    if (!ledger_.TakeJoin(source, now)) {
+        LogRepeated("too many joins", source, "Ignoring join request: too many joins from " + source);
+        return;
+    }
+    if (at) {
+        // The address speaks as a new identity: its peer starts over as that
+        // one. A join still waiting for its answer keeps its deadline:
+        // joining again and again must not hold a place for good.
+        const bool pending = at->Pending();
+        const uint32_t acceptedAt = at->AcceptTime();
+        at->ResetAddress(address, port);
+        at->Admin()->AcceptJoin(join);
+        if (pending) at->SetAcceptTime(acceptedAt);
+        return;
+    }
+    // Every new identity costs a peer with its channels and buffers.
+    if (!MakeRoomForJoin(ledger_.RecentJoins(source, now))) {
+        LogRepeated("too many peers", source, "Ignoring join request: too many peers");
+        return;
+    }
+    LogRepeated("new peer", source, "Adding new peer:" + join.identity.name + " at " + NetAddressText(address, port));
+    std::shared_ptr<TQZPeer> peer = peers_.AddPeer(address, port);
+    peer->Admin()->AcceptJoin(join);
+}
+
 // ---------------------------------------------------------------- unknown addresses
 
 namespace {
-
-// A join request from an address without a peer, at a host.
-void JoinFromUnknown(TQZFalcon& session, const TQZNetPacket& packet, const TQZJoinRequest& join,
-                     const std::string& source, uint32_t now)
-{
-    std::shared_ptr<TQZPeer> peer = session.Peers().FindByIdentity(join.identity);
-    if (peer) {
-        TQZConnection& c = peer->Connection();
-        session.LogRepeated("moved", source,
-                            "Peer already exists but address changed - " + NetAddressText(c.Address(), c.Port()) +
-                                " to " + NetAddressText(packet.address, packet.port));
-    }
-    if (peer && peer->IsConnected()) {
-        // Anyone may send a join with a member's identity: only the salt of
-        // the member's own join moves it, and wrong salts are few before the
-        // address, and the identity, are shut out for a while.
-        TQZConnection& c = peer->Connection();
-        if (session.Ledger().GuessesSpent(source, now) || peer->SaltGuesses().Spent(now)) {
-            session.LogRepeated("guesses spent", source,
-                                "Ignoring join request: too many wrong salts for " + join.identity.name +
-                                    " or from " + source);
-            return;
-        }
-        if (peer->Salt() == join.salt) {
-            // The same join from a new address: follow it, keep the channels.
-            c.Readdress(packet.address, packet.port);
-            peer->Admin()->SendWelcome();
-            return;
-        }
-        // Counted only: whether they are spent is asked above, at the next join.
-        (void)peer->SaltGuesses().Guess(now);
-        (void)session.Ledger().GuessSalt(source, now);
-        session.LogRepeated("still connected", source,
-                            "Ignoring join request: " + join.identity.name + " is still connected from " +
-                                NetAddressText(c.Address(), c.Port()));
-        return;
-    }
-    if (!session.Ledger().TakeJoin(source, now)) {
-        session.LogRepeated("too many joins", source, "Ignoring join request: too many joins from " + source);
-        return;
-    }
-    if (peer) {
-        peer->ResetAddress(packet.address, packet.port);
-    } else {
-        // Every new identity costs a peer with its channels and buffers.
-        if (!session.MakeRoomForJoin(session.Ledger().RecentJoins(source, now))) {
-            session.LogRepeated("too many peers", source, "Ignoring join request: too many peers");
-            return;
-        }
-        session.LogRepeated("new peer", source,
-                            "Adding new peer:" + join.identity.name + " at " +
-                                NetAddressText(packet.address, packet.port));
-        peer = session.Peers().AddPeer(packet.address, packet.port);
-    }
-    peer->Admin()->AcceptJoin(join);
-}
 
 // The welcome of the host being joined, from an address it was not joined at.
 void WelcomeFromUnknown(TQZFalcon& session, const TQZNetPacket& packet, const TQZByteArray& payload,
@@ -810,7 +936,7 @@ void AdminProcessUnknown(TQZFalcon& session, const TQZNetPacket& packet)
             known->Connection().OnDatagram(packet);
             return;
         }
-        JoinFromUnknown(session, packet, join, source, now);
+        session.HandleJoin(nullptr, join, packet.address, packet.port);
         return;
     }
     if (session.State() != FS_CLIENT_CONNECTING || !admin) return;

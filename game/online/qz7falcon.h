@@ -12,6 +12,7 @@
 
 #include "qz7netadmin.h"
 
+#include <map>
 #include <thread>
 
 constexpr uint16_t kFalconPort = 6969;
@@ -20,13 +21,15 @@ constexpr uint16_t kFalconPort = 6969;
 // room for everybody else.
 constexpr int32_t kUnknownQueueMax = 256;
 constexpr int32_t kUnknownPerAddress = 2;
-// Peers a host keeps at most. Joins whose welcome is not yet answered
+// Peers a host keeps at most. Joins whose handshake is not complete
 // (pending) hold at most kPendingJoinsMax of them. When they are all taken
-// a newcomer takes the place of the pending join whose address has asked
-// the most, if that address asked more than the newcomer's or the join has
-// waited kPendingShelter already: a flood of joins that never complete
-// cannot keep a real player out, and a real player's join is not pushed out
-// before it could answer. A player that answered is never made to give way.
+// a newcomer takes the place of a pending join, or of a joiner quiet since
+// its handshake (kJoinQuietGiveWay), whose address has asked the most (of
+// those, the one heard from longest ago), if that address asked more than
+// the newcomer's or the join has waited kPendingShelter already: a flood of
+// joins that never complete, or that answer once and fall silent, cannot
+// keep a real player out, and a real player's join is not pushed out before
+// it could answer. A joiner that speaks never gives way.
 constexpr int32_t kPeersMax = 32;
 // Freed caches are handed back to the system once this much was held.
 constexpr int64_t kCacheTrimFrom = int64_t(8) << 20;
@@ -75,6 +78,8 @@ public:
     void Abandon(const std::string& reason) override;
     [[nodiscard]] bool TakeCacheBytes(int64_t bytes) override;
     void ReturnCacheBytes(int64_t bytes) override;
+    [[nodiscard]] bool TakeSendBytes(int64_t bytes) override;
+    void ReturnSendBytes(int64_t bytes) override;
     void LogRepeated(const std::string& kind, const std::string& line) override;
     // What the admin channel reaches of the session through its peer.
     TQZAdminSession& AdminSession() override;
@@ -83,7 +88,11 @@ public:
     // Frees what every channel keeps of what the other end sent ahead of
     // time. Either thread; takes "Falcon Logic".
     void ReleaseCaches();
+    // Frees what every channel keeps to send again. Either thread; takes
+    // "Falcon Logic".
+    void ReleaseSends();
     std::string PlainAddress() override;
+    std::string Machine() override { return connection_->Address(); }
 
     TQZFalcon* Session() const { return session_; }
     TQZChannels& Channels() { return channels_; }
@@ -112,7 +121,13 @@ public:
     int32_t Salt() const override { return salt_.load(); }
     void SetSalt(int32_t salt) override { salt_.store(salt); }
     bool Answered() const override { return answered_.load(); }
-    void SetAnswered(bool on) override { answered_.store(on); }
+    void SetAnswered(bool on) override
+    {
+        if (on) answeredTime_.store(GetNetTime());
+        answered_.store(on);
+    }
+    uint32_t AnsweredTime() const override { return answeredTime_.load(); }
+    uint32_t HeardTime() const override { return heardTime_.load(); }
     // Wrong salts tried at this peer's identity from other addresses (host,
     // main thread under "Falcon Logic").
     TQZSaltGuesses& SaltGuesses() { return saltGuesses_; }
@@ -144,8 +159,12 @@ private:
     std::atomic<int32_t> salt_{0};
     std::atomic<bool> answered_{false};
     std::atomic<uint32_t> acceptTime_{0};
+    std::atomic<uint32_t> answeredTime_{0};
+    std::atomic<uint32_t> heardTime_{0};
     uint32_t ackDelay_ = 50;
     TQZSaltGuesses saltGuesses_;
+    // Its share of the send budget was spent: it is cut off at its next step.
+    std::atomic<bool> sendsSpent_{false};
 };
 
 using TQZPeerClass = std::shared_ptr<TQZPeer> (*)(TQZFalcon* session, const std::string& address, uint16_t port);
@@ -243,10 +262,10 @@ public:
     void QueueEvent(TQZFalconEvent event, TQZPeer* peer);
     void ReleaseAll();
     void ForceKick(TQZPeer* peer);
-    // Host, main thread: joins whose welcome was never acknowledged within
-    // kWelcomeAnswerTime are dropped with their peers, and their addresses
-    // shut out for a while.
-    void DropUnansweredJoins();
+    // Host, main thread: joins whose handshake was not complete within
+    // kWelcomeAnswerTime, or that went quiet after it (kJoinQuiet), are
+    // dropped with their peers, and their addresses shut out for a while.
+    void DropFailedJoins();
     // Host, under "Falcon Logic": a pending join goes with its peer.
     void DropJoin(const std::shared_ptr<TQZPeer>& peer, const std::string& reason);
     // Host, under "Falcon Logic": room for one more peer for a newcomer
@@ -257,12 +276,20 @@ public:
     // A line that a flood about the source ("address:port") would repeat:
     // the first of its kind from that source in a second is written, the
     // rest are counted into one line (TQZLogThrottle).
-    void LogRepeated(const std::string& kind, const std::string& source, const std::string& line);
+    void LogRepeated(const std::string& kind, const std::string& source, const std::string& line) override;
 
     // The guards against hostile peers (any thread).
     TQZJoinLedger& Ledger() override { return ledger_; }
-    bool ConnectedElsewhere(const TQZIdentity& identity, const TQZAdminPeer* peer) override;
+    // Host, under "Falcon Logic": a valid join from the address of `at`, or
+    // from an address without a peer (at == nullptr). An identity one of the
+    // peers holds is that peer's, connected or not: only the salt of its own
+    // joins proves a join for it, and only a proven join gives it back.
+    void HandleJoin(const std::shared_ptr<TQZPeer>& at, const TQZJoinRequest& join, const std::string& address,
+                    uint16_t port);
+    void JoinAtPeer(TQZAdminPeer* peer, const TQZJoinRequest& join) override;
     TQZCacheBudget& CacheBudget() { return cacheBudget_; }
+    // What the peers are sent and have yet to acknowledge (kPeerSendBudget).
+    TQZCacheBudget& SendBudget() { return sendBudget_; }
     // Bytes for the peer's early-message caches. When the session's budget
     // is spent the peer that holds the most is cut off to make room (its
     // caches freed, its connection ended); when that is the asking peer
@@ -286,8 +313,20 @@ public:
 
 private:
     static uint32_t ThreadTick(void* user);
+    // The salt of this identity's joins to the host (its address as the
+    // transport gives it): drawn once, then the same for every join there
+    // while the session lives, so that a member that lost its link proves
+    // on its return that it is the one that left.
+    int32_t JoinSalt(const std::string& host);
+    [[nodiscard]] bool ProvesIdentity(const std::shared_ptr<TQZPeer>& holder, const TQZJoinRequest& join,
+                                      const std::string& address, const std::string& source, uint32_t now,
+                                      bool fromItsAddress);
+    void JoinNew(const std::shared_ptr<TQZPeer>& at, const TQZJoinRequest& join, const std::string& address,
+                 uint16_t port, const std::string& source, uint32_t now);
     static void OnUnknown(void* user, const TQZNetPacket& packet);
     void WatchCaches();
+    // Pending long after it acknowledged the welcome without a keep-alive.
+    static bool HalfAnswered(TQZPeer& peer, uint32_t now);
     void Unknown(const TQZNetPacket& packet);
     void QueueUnknown(const TQZNetPacket& packet, const std::string& source);
     bool PopUnknown(TQZNetPacket& packet);
@@ -299,12 +338,15 @@ private:
     std::unique_ptr<TQZNetworkThread> thread_;
     TQZCriticalSection identityLock_{"Local Identity"};
     TQZIdentity identity_;
+    // By host and identity; main thread (Open).
+    std::map<std::string, int32_t> joinSalts_;
     std::atomic<TQZFalconState> state_{FS_DISCONNECTED};
     std::atomic<bool> stateChanged_{false};
     uint16_t port_ = kFalconPort;
     std::thread::id mainThread_;
     // Before the peers: their channels give their bytes back as they go.
     TQZCacheBudget cacheBudget_;
+    TQZCacheBudget sendBudget_{kSessionSendBudget, kPeerSendBudget};
     std::atomic<bool> budgetSpentLogged_{false};
     // The most the caches held since memory was last handed back.
     int64_t cacheHigh_ = 0;

@@ -31,12 +31,11 @@ TQZChannelAdmin::TQZChannelAdmin(TQZAdminPeer* peer) : TQZChannel(peer, CHANNEL_
     SetTickInterval(kAdminTick);
 }
 
-void TQZChannelAdmin::StartJoin()
+void TQZChannelAdmin::StartJoin(int32_t salt)
 {
     attempts_ = 0;
     welcomeGuesses_.Clear();
-    // Not the clock: whoever knows the salt can answer for the host.
-    peer_->SetSalt(NewConnectionSalt());
+    peer_->SetSalt(salt);
     SendJoinRequest();
 }
 
@@ -67,6 +66,14 @@ void TQZChannelAdmin::SendWelcome()
     w.I32(peer_->Salt());
     lastWelcome_ = GetNetTime();
     welcomeTicket_ = Send(m, true);
+}
+
+void TQZChannelAdmin::RepeatWelcome()
+{
+    // A flood of the same join gets the welcome once a second.
+    if (NetTimeDiff(GetNetTime(), lastWelcome_) < int32_t(kRewelcomeInterval)) return;
+    peer_->LogRepeated("repeated join", " Repeated join request; sending the welcome again");
+    SendWelcome();
 }
 
 void TQZChannelAdmin::SendKeepAlive()
@@ -115,8 +122,26 @@ void TQZChannelAdmin::OnReceiveTS(const TQZByteArray& payload)
     case ADMIN_GOODBYE:
         if (peer_->AdminSession().IsConnected()) peer_->Disconnect(true);
         break;
-    default: break;  // keep-alives exist for their header
+    case ADMIN_KEEPALIVE: Handshake(false, true); break;
+    default: break;
     }
+}
+
+void TQZChannelAdmin::Handshake(bool welcomeAcknowledged, bool keepAlive)
+{
+    if (!peer_->AdminSession().IsHost() || !peer_->IsConnected() || peer_->Answered()) return;
+    welcomeAcknowledged_ |= welcomeAcknowledged;
+    // Only a keep-alive after the acknowledgement completes it.
+    if (!welcomeAcknowledged_ || !keepAlive) return;
+    // One machine completes few a second: a flood of fresh ports that answer
+    // once stays half answered, gives way and is dropped.
+    TQZAdminSession& session = peer_->AdminSession();
+    if (!session.Ledger().TakeNewPeer(peer_->Machine(), GetNetTime())) {
+        session.LogRepeated("too many players", peer_->PlainAddress(),
+                            "Not yet a player: too many new players from " + peer_->Machine());
+        return;
+    }
+    peer_->SetAnswered(true);
 }
 
 void TQZChannelAdmin::ReceiveJoin(const TQZByteArray& payload)
@@ -129,34 +154,7 @@ void TQZChannelAdmin::ReceiveJoin(const TQZByteArray& payload)
         return;
     }
     peer_->LogRepeated("rejoin", "ChannelAdmin.MessageJoinRequest(Receive,from a peer we already recognise)");
-    if (session->ConnectedElsewhere(join.identity, peer_)) {
-        // Identities are no secret (every party update carries them): one
-        // still connected elsewhere is not handed to another address.
-        peer_->LogRepeated("taken identity",
-                           " Ignoring join request: " + join.identity.name + " is connected from another address");
-        return;
-    }
-    const uint32_t now = GetNetTime();
-    if (peer_->IsConnected() && join.salt == peer_->Salt() && join.identity.SamePeer(peer_->Identity())) {
-        // The same join again: our welcome was lost or is late. Starting the
-        // channels over would throw away what is already flowing; a flood of
-        // it gets the welcome once a second.
-        if (NetTimeDiff(now, lastWelcome_) < int32_t(kRewelcomeInterval)) return;
-        peer_->LogRepeated("repeated join", " Repeated join request; sending the welcome again");
-        SendWelcome();
-        return;
-    }
-    if (!session->Ledger().TakeJoin(peer_->PlainAddress(), now)) {
-        peer_->LogRepeated("too many joins", " Ignoring join request: too many joins from " + peer_->PlainAddress());
-        return;
-    }
-    // A join still waiting for its answer keeps its deadline: joining again
-    // and again must not hold a place for good.
-    const bool pending = peer_->Pending();
-    const uint32_t acceptedAt = peer_->AcceptTime();
-    peer_->ResetAddress(peer_->Connection().Address(), peer_->Connection().Port());
-    AcceptJoin(join);
-    if (pending) peer_->SetAcceptTime(acceptedAt);
+    session->JoinAtPeer(peer_, join);
 }
 
 void TQZChannelAdmin::AcceptJoin(const TQZJoinRequest& join)
@@ -167,6 +165,7 @@ void TQZChannelAdmin::AcceptJoin(const TQZJoinRequest& join)
     peer_->SetIdentity(join.identity);
     peer_->SetSalt(join.salt);
     peer_->SetAnswered(false);
+    welcomeAcknowledged_ = false;
     peer_->SetAcceptTime(GetNetTime());
     SendWelcome();
     peer_->SetConnected(true);
@@ -195,6 +194,10 @@ void TQZChannelAdmin::HandleWelcome(const TQZWelcome& welcome)
     session->Log("Welcome Received - host is " + welcome.identity.name);
     peer_->QueueConnect();
     SendKeepAlive();
+    // The next keep-alive shows the host that the link lives (kLinkProof,
+    // with room for the datagrams' jitter), so the place comes as soon as
+    // it may.
+    nextTick_ = GetNetTime() + kLinkProof + kLinkProof / 2;
 }
 
 void TQZChannelAdmin::OnReceiptTS(int32_t ticket, TQZNetPacketState state)
@@ -203,7 +206,7 @@ void TQZChannelAdmin::OnReceiptTS(int32_t ticket, TQZNetPacketState state)
     TQZChannel::OnReceiptTS(ticket, state);
     if (welcomeTicket_ == 0 || ticket != welcomeTicket_) return;
     welcomeTicket_ = 0;
-    if (state == PKT_ACKNOWLEDGED) peer_->SetAnswered(true);
+    if (state == PKT_ACKNOWLEDGED) Handshake(true, false);
     if (state == PKT_LOST && peer_->IsConnected()) SendWelcome();
 }
 
@@ -224,6 +227,12 @@ void TQZChannelAdmin::OnThreadTick()
         if (NetTimeDiff(now, lastReceive) > int32_t(kPeerTimeout)) {
             session->Log("Disconnecting due to timeout. LastReceivedTime=" + std::to_string(lastReceive) +
                          ", current time=" + std::to_string(now));
+            peer_->Disconnect(false);
+        } else if (c.UnacknowledgedFor(now) > kPeerTimeout) {
+            // It speaks but hears nothing we send, or will not say so: all
+            // of it would be kept to send again, for ever.
+            peer_->LogRepeated("deaf", "Disconnecting: nothing sent to " + peer_->PlainAddress() +
+                                           " was acknowledged for " + std::to_string(kPeerTimeout / 1000) + " s");
             peer_->Disconnect(false);
         }
     } else if (session->State() == FS_CLIENT_CONNECTING && attempts_ > 0 &&

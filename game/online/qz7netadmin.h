@@ -27,6 +27,16 @@ constexpr int32_t kImmediateAck = 16;
 constexpr uint32_t kWelcomeAnswerTime = 8000;
 // A repeated join is answered with the welcome again at most this often.
 constexpr uint32_t kRewelcomeInterval = 1000;
+// A joiner has completed its handshake once it has acknowledged the welcome
+// and then sent a keep-alive (a join is one datagram anyone can forge, and
+// acknowledging in its header costs a flood nothing). It is a player once
+// it is heard from again, a join aside, kLinkProof later: it keeps its link
+// alive. A joiner quiet for kJoinQuiet after its handshake is dropped, and
+// one quiet for kJoinQuietGiveWay gives way to a newcomer: an honest client
+// speaks at least once a tick of its admin channel.
+constexpr uint32_t kLinkProof = 500;
+constexpr uint32_t kJoinQuiet = 4000;
+constexpr uint32_t kJoinQuietGiveWay = kAdminTick + 500;
 
 enum TQZAdminKind { ADMIN_JOIN = 1, ADMIN_KEEPALIVE = 2, ADMIN_WELCOME = 3, ADMIN_GOODBYE = 4 };
 
@@ -61,8 +71,10 @@ public:
     virtual bool IsConnected() const = 0;
     virtual void Log(const std::string& text) = 0;
     virtual TQZJoinLedger& Ledger() = 0;
-    // Another peer than `peer` holds the identity and is connected.
-    virtual bool ConnectedElsewhere(const TQZIdentity& identity, const TQZAdminPeer* peer) = 0;
+    // A host's answer to a valid join that came from the peer's address.
+    virtual void JoinAtPeer(TQZAdminPeer* peer, const TQZJoinRequest& join) = 0;
+    // Log line a flood about the source ("address:port") would repeat.
+    virtual void LogRepeated(const std::string& kind, const std::string& source, const std::string& line) = 0;
 
 protected:
     ~TQZAdminSession() = default;
@@ -78,24 +90,35 @@ public:
     // The session tells its owner that the peer is connected.
     virtual void QueueConnect() = 0;
     virtual void ResetAddress(const std::string& address, uint16_t port) = 0;
-    // The address as "address:port": the key of the host's ledger.
+    // The address as "address:port": the key of the host's ledger; the
+    // machine is the address alone.
     virtual std::string PlainAddress() = 0;
+    virtual std::string Machine() = 0;
 
     virtual void SetConnected(bool on) = 0;
     virtual TQZIdentity Identity() = 0;
     virtual void SetIdentity(const TQZIdentity& identity) = 0;
     virtual int32_t Salt() const = 0;
     virtual void SetSalt(int32_t salt) = 0;
-    // At a host: the joiner acknowledged the welcome, so it can hear us (a
-    // join is a single datagram whose sender anyone can forge). Only an
-    // answered peer counts as a player. Any thread.
+    // At a host: the joiner completed its handshake (see kLinkProof), so it
+    // can hear us and speaks. Any thread.
     virtual bool Answered() const = 0;
     virtual void SetAnswered(bool on) = 0;
     // Accepted at a host and not yet answered.
     bool Pending() const { return IsConnected() && !Answered(); }
-    // When the last join was accepted (network clock).
+    // When the last join was accepted, when the handshake completed, and
+    // when anything but a join was last heard (network clock).
     virtual uint32_t AcceptTime() const = 0;
     virtual void SetAcceptTime(uint32_t time) = 0;
+    virtual uint32_t AnsweredTime() const = 0;
+    virtual uint32_t HeardTime() const = 0;
+    // Answered, and heard from again kLinkProof after: a player.
+    bool Proven() const { return Answered() && NetTimeDiff(HeardTime(), AnsweredTime()) >= int32_t(kLinkProof); }
+    // Answered, not yet proven, and quiet since for longer than `quiet`.
+    bool QuietSinceHandshake(uint32_t now, uint32_t quiet) const
+    {
+        return IsConnected() && Answered() && !Proven() && NetTimeDiff(now, HeardTime()) > int32_t(quiet);
+    }
     virtual uint32_t AckDelay() const = 0;
 
 protected:
@@ -106,12 +129,15 @@ class TQZChannelAdmin : public TQZChannel {
 public:
     explicit TQZChannelAdmin(TQZAdminPeer* peer);
 
-    // Under "Falcon Logic": the main thread starts a join (Open), the network
-    // thread repeats it from the tick; welcomes go from whichever thread
-    // accepts the join.
-    void StartJoin();
+    // Under "Falcon Logic": the main thread starts a join (Open) with the
+    // salt of its joins to that host, the network thread repeats it from the
+    // tick; welcomes go from whichever thread accepts the join.
+    void StartJoin(int32_t salt);
     void SendJoinRequest();
     void SendWelcome();
+    // The same join came again (our welcome lost or late): the welcome
+    // again, at most once in kRewelcomeInterval.
+    void RepeatWelcome();
     void SendKeepAlive();
     // Any thread; both take "Falcon Logic".
     void Goodbye();
@@ -128,12 +154,17 @@ public:
     void HandleWelcome(const TQZWelcome& welcome);
     // A valid join request from this peer, known or new at the host.
     void AcceptJoin(const TQZJoinRequest& join);
+    // Host: the joiner acknowledged the welcome. With no keep-alive after
+    // it, it is no honest client: one acknowledges with its keep-alive.
+    bool WelcomeAcknowledged() const { return welcomeAcknowledged_; }
     // Client, main thread: wrong salts in welcomes from unknown addresses
     // during this join; once they are spent no such welcome is followed.
     TQZSaltGuesses& WelcomeGuesses() { return welcomeGuesses_; }
 
 private:
     void ReceiveJoin(const TQZByteArray& payload);
+    // The welcome acknowledged, then a keep-alive: the handshake is complete.
+    void Handshake(bool welcomeAcknowledged, bool keepAlive);
 
     // The admin channel works the peer's join state, beyond what a host offers.
     TQZAdminPeer* peer_;
@@ -142,5 +173,6 @@ private:
     int32_t attempts_ = 0;
     int32_t welcomeTicket_ = 0;
     uint32_t lastWelcome_ = 0;
+    bool welcomeAcknowledged_ = false;
     TQZSaltGuesses welcomeGuesses_;
 };

@@ -160,6 +160,10 @@ int32_t TQZChannelReliable::Send(const TQZByteArray& bytes, bool reportReceipt)
         Log("Channel " + std::to_string(id_) + " refusing a message of " + std::to_string(bytes.size()) + " bytes");
         return kNetUntracked;
     }
+    // Kept until acknowledged: a peer that acknowledges too little gets
+    // nothing more (and no number an ordered receiver would wait for).
+    const int64_t cost = int64_t(bytes.size() + (ordered_ ? 4 : 0)) + kSendEntryCost;
+    if (!host_->TakeSendBytes(cost)) return kNetUntracked;
     TQZByteArray copy = bytes;
     if (ordered_) {
         TQZNetWriter w(copy);
@@ -184,18 +188,19 @@ void TQZChannelReliable::OnReceiptTS(int32_t sequence, TQZNetPacketState state)
     auto it = std::find_if(sendCache_.begin(), sendCache_.end(),
                            [&](const TPacketSendCache& e) { return e.current == sequence; });
     if (it == sendCache_.end()) {
-        Log("Error! Reliable receipt received with no cache (SeqID=" + std::to_string(sequence) + ", receipt " +
-            NetPacketStateName(state) + ")");
+        // A peer that is gone had its cache freed; its losses still come in.
+        if (host_->IsConnected())
+            Log("Error! Reliable receipt received with no cache (SeqID=" + std::to_string(sequence) + ", receipt " +
+                NetPacketStateName(state) + ")");
         return;
     }
     if (state == PKT_ACKNOWLEDGED) {
-        TPacketSendCache entry = std::move(*it);
-        sendCache_.erase(it);
+        TPacketSendCache entry = TakeEntry(it);
         guard.unlock();
         if (entry.reportReceipt) DeliverReceipt(entry.ticket, PKT_ACKNOWLEDGED, entry.message);
     } else if (state == PKT_LOST) {
         if (!host_->IsConnected()) {
-            sendCache_.erase(it);
+            (void)TakeEntry(it);
         } else if (it->message.size() <= kReliableSingleMax) {
             // Repeated when the window has room: repeating at once would push
             // the next datagram out of a full table, and so on for ever.
@@ -206,8 +211,7 @@ void TQZChannelReliable::OnReceiptTS(int32_t sequence, TQZNetPacketState state)
         } else {
             // Carried messages are repeated by their carrier and never
             // reported lost; should one be, it is given up and reported.
-            TPacketSendCache entry = std::move(*it);
-            sendCache_.erase(it);
+            TPacketSendCache entry = TakeEntry(it);
             guard.unlock();
             if (entry.reportReceipt) DeliverReceipt(entry.ticket, PKT_LOST, entry.message);
         }
@@ -301,10 +305,34 @@ void TQZChannelReliable::ReleaseCaches()
     DropFuture();
 }
 
+TPacketSendCache TQZChannelReliable::TakeEntry(std::vector<TPacketSendCache>::iterator it)
+{
+    TPacketSendCache entry = std::move(*it);
+    sendCache_.erase(it);
+    host_->ReturnSendBytes(SendCost(entry));
+    return entry;
+}
+
+void TQZChannelReliable::DropSends()
+{
+    int64_t bytes = 0;
+    for (const auto& e : sendCache_) bytes += SendCost(e);
+    if (bytes > 0) host_->ReturnSendBytes(bytes);
+    std::vector<TPacketSendCache>().swap(sendCache_);
+    std::deque<int32_t>().swap(resend_);
+}
+
+void TQZChannelReliable::ReleaseSends()
+{
+    TQZLock guard(lock_);
+    DropSends();
+}
+
 TQZChannelReliable::~TQZChannelReliable()
 {
     TQZLock guard(lock_);
     DropFuture();
+    DropSends();
 }
 
 void TQZChannelReliable::FlushResends()
@@ -321,7 +349,7 @@ void TQZChannelReliable::FlushResends()
             continue;
         }
         if (!host_->IsConnected()) {
-            sendCache_.erase(it);
+            (void)TakeEntry(it);
             resend_.pop_front();
             continue;
         }
@@ -338,8 +366,7 @@ void TQZChannelReliable::Reset()
     TQZLock guard(lock_);
     lastDelivered_ = 0;
     counter_ = 0;
-    sendCache_.clear();
-    resend_.clear();
+    DropSends();
     DropFuture();
 }
 

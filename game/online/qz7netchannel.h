@@ -8,6 +8,7 @@
 #pragma once
 
 #include "qz7netconnection.h"
+#include "qz7netguard.h"
 
 #include <deque>
 #include <memory>
@@ -68,6 +69,12 @@ public:
     // dropped). Every byte taken is given back when it is delivered or freed.
     [[nodiscard]] virtual bool TakeCacheBytes(int64_t bytes) = 0;
     virtual void ReturnCacheBytes(int64_t bytes) = 0;
+    // Bytes kept to send again until the other end acknowledges them come
+    // out of the peer's share of the session's budget: false when they do
+    // not fit (nothing is sent, and the peer is cut off soon after). Every
+    // byte taken is given back when acknowledged or freed.
+    [[nodiscard]] virtual bool TakeSendBytes(int64_t bytes) = 0;
+    virtual void ReturnSendBytes(int64_t bytes) = 0;
     // A line that a flood from the other end would repeat (mostly a
     // refusal): held to one a second per kind, with a count.
     virtual void LogRepeated(const std::string& kind, const std::string& line) = 0;
@@ -114,6 +121,9 @@ public:
     // Frees what the other end sent ahead of time (its peer has gone, or
     // holds the most when the session's budget is spent). Under "Falcon Logic".
     virtual void ReleaseCaches() {}
+    // Frees what waits to be sent again or acknowledged (its peer has gone:
+    // a return starts the channels over). Under "Falcon Logic".
+    virtual void ReleaseSends() {}
 
     // One datagram, the multipart channel or the chunk channel, by length.
     int32_t SendPath(const TQZByteArray& bytes, bool tracked);
@@ -176,6 +186,7 @@ public:
     void Reset() override;
     void FlushResends() override;
     void ReleaseCaches() override;
+    void ReleaseSends() override;
     ~TQZChannelReliable() override;
 
     bool Ordered() const { return ordered_; }
@@ -193,6 +204,12 @@ private:
     void FutureCheck(std::vector<TQZByteArray>& due);
     // Empties the future cache, giving its bytes back (under lock_).
     void DropFuture();
+    // Empties the send cache and the resends, giving their bytes back
+    // (under lock_).
+    void DropSends();
+    static int64_t SendCost(const TPacketSendCache& entry) { return int64_t(entry.message.size()) + kSendEntryCost; }
+    // Removes the entry, giving its bytes back (under lock_).
+    TPacketSendCache TakeEntry(std::vector<TPacketSendCache>::iterator it);
     int32_t SendCarried(const TQZByteArray& message);
 
     bool ordered_;

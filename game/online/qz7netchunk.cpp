@@ -7,7 +7,28 @@ TQZChannelChunk::TQZChannelChunk(TQZChannelHost* host) : TQZChannel(host, CHANNE
     SetDeliverOnNetworkThread(true);
 }
 
-TQZChannelChunk::~TQZChannelChunk() { ReleasePages(); }
+TQZChannelChunk::~TQZChannelChunk()
+{
+    ReleasePages();
+    DropSends();
+}
+
+void TQZChannelChunk::DropSends()
+{
+    int64_t bytes = int64_t(current_.payload.size());
+    for (const auto& op : queue_) bytes += int64_t(op.payload.size());
+    if (bytes > 0) host_->ReturnSendBytes(bytes);
+    current_ = TQZChunkOperation{};
+    std::deque<TQZChunkOperation>().swap(queue_);
+    std::vector<TQZSliceState>().swap(out_);
+    sendState_ = 0;
+}
+
+void TQZChannelChunk::ReleaseSends()
+{
+    DropSends();
+    if (recvState_ != 3) SetTickInterval(0);
+}
 
 uint8_t* TQZChannelChunk::PageFor(int32_t index)
 {
@@ -80,6 +101,7 @@ int32_t TQZChannelChunk::SendData(const TQZByteArray& bytes, uint16_t target)
 {
     TQZLock hold(SessionLock());
     if (bytes.empty() || int64_t(bytes.size()) > kChunkMaxLength) return kNetUntracked;
+    if (!host_->TakeSendBytes(int64_t(bytes.size()))) return kNetUntracked;
     lastSend_ = GetNetTime();
     TQZChunkOperation op{ids_.Next(), 0, target, bytes};
     if (sendState_ == 0 || sendState_ == 4) {
@@ -241,6 +263,7 @@ void TQZChannelChunk::OnControl(TQZNetReader& r)
         sendState_ = 4;
         const int32_t ticket = current_.ticket;
         const uint16_t to = current_.target;
+        host_->ReturnSendBytes(int64_t(current_.payload.size()));
         current_ = TQZChunkOperation{};
         out_.clear();
         if (!queue_.empty()) {
@@ -312,13 +335,10 @@ void TQZChannelChunk::OnAck(TQZNetReader& r)
 void TQZChannelChunk::Reset()
 {
     TQZChannel::Reset();
-    sendState_ = 0;
-    current_ = TQZChunkOperation{};
+    DropSends();
     announceTicket_ = 0;
-    out_.clear();
     cursor_ = 0;
     ackedPrefix_ = -1;
-    queue_.clear();
     recvState_ = 0;
     ReleasePages();
     recvLength_ = 0;

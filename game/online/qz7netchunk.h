@@ -52,6 +52,7 @@ public:
     void OnThreadTick() override;
     void Reset() override;
     void ReleaseCaches() override;
+    void ReleaseSends() override;
 
     // Read under "Falcon Logic".
     int32_t SendState() const { return sendState_; }
@@ -73,6 +74,9 @@ private:
     // Receiving: the page of a slice, allocated on first use within the
     // budget (nullptr when the budget is spent); the whole transfer; freeing.
     uint8_t* PageFor(int32_t index);
+    // Sending: the transfers kept (under way and queued) are freed with
+    // their bytes given back.
+    void DropSends();
     TQZByteArray Assemble();
     void ReleasePages();
 

@@ -97,6 +97,7 @@ void TQZConnection::Reset(const std::string& address, uint16_t port)
     deferred_.clear();
     firstReceive_ = 0;
     lastReceive_ = lastSend_ = now;
+    awaitingAck_ = false;
     received_ = sent_ = lost_ = inFlight_ = receivedSinceSend_ = 0;
     rtt_ = 150;
     rawRtt_ = 0;
@@ -140,6 +141,10 @@ int32_t TQZConnection::SendDatagram(const TQZByteArray& payload, uint16_t channe
         header.delay = uint16_t(std::clamp<int32_t>(NetTimeDiff(now, lastReceive_), 0, 512));
         AddBandwidth(now, int32_t(payload.size() + kNetHeaderSize));
         if (tracked) {
+            if (!awaitingAck_) {
+                awaitingAck_ = true;
+                awaitingSince_ = now;
+            }
             std::move_backward(table_.begin(), table_.end() - 1, table_.end());
             table_[0] = TQZInFlightEntry{sequence, now, channel, PKT_INFLIGHT};
             ++inFlight_;
@@ -196,6 +201,7 @@ void TQZConnection::UpdateWindow(uint32_t s)
 bool TQZConnection::MarkLocked(int slot, TQZNetPacketState state, uint32_t now)
 {
     TQZInFlightEntry& e = table_[size_t(slot)];
+    if (state == PKT_ACKNOWLEDGED) awaitingAck_ = false;
     if (state == PKT_ACKNOWLEDGED && (e.state == PKT_INFLIGHT || e.state == PKT_LOST)) {
         int32_t sample = std::max<int32_t>(0, NetTimeDiff(now, e.sendTime));
         rawRtt_ = int32_t(0.8 * rawRtt_ + 0.2 * sample);
@@ -282,6 +288,12 @@ void TQZConnection::CheckLoss(uint32_t timeout)
     }
     if (receipt_)
         for (const auto& [channel, sequence] : lost) receipt_(receiptUser_, channel, sequence, PKT_LOST);
+}
+
+uint32_t TQZConnection::UnacknowledgedFor(uint32_t now)
+{
+    TQZLock guard(lock_);
+    return awaitingAck_ ? uint32_t(std::max(0, NetTimeDiff(now, awaitingSince_))) : 0;
 }
 
 uint32_t TQZConnection::LossTimeout()

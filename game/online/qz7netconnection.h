@@ -100,6 +100,9 @@ public:
     int32_t ReceivedSinceSend();
     uint32_t LastReceiveTime();
     uint32_t LastSendTime();
+    // How long the oldest tracked datagram sent since the last
+    // acknowledgement of any has waited for one (0 when none waits).
+    uint32_t UnacknowledgedFor(uint32_t now);
     uint32_t AckLatest();
     uint32_t AckBits();
     int32_t SequenceCounter();
@@ -121,6 +124,8 @@ private:
     uint32_t latest_ = 0;
     uint32_t bits_ = 0;
     uint32_t firstReceive_ = 0, lastReceive_ = 0, lastSend_ = 0;
+    bool awaitingAck_ = false;
+    uint32_t awaitingSince_ = 0;
     int32_t received_ = 0, sent_ = 0, lost_ = 0, inFlight_ = 0, receivedSinceSend_ = 0;
     int32_t rtt_ = 150, rawRtt_ = 0;
     float ratio_ = 1.0f;

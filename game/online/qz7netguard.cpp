@@ -15,6 +15,24 @@ constexpr uint32_t kJoinsHalfLife = 10000;
 
 int32_t NewConnectionSalt() { return int32_t(plat::os::SystemRandom32()); }
 
+// ---------------------------------------------------------------- tokens
+
+void TQZTokenBucket::Refill(uint32_t now)
+{
+    if (!Passed(now, refilled_, refill_)) return;
+    const uint32_t periods = uint32_t(NetTimeDiff(now, refilled_)) / refill_;
+    tokens_ = int32_t(std::min<uint32_t>(uint32_t(burst_), uint32_t(tokens_) + periods));
+    refilled_ = tokens_ == burst_ ? now : refilled_ + periods * refill_;
+}
+
+bool TQZTokenBucket::Take(uint32_t now)
+{
+    Refill(now);
+    if (tokens_ <= 0) return false;
+    --tokens_;
+    return true;
+}
+
 // ---------------------------------------------------------------- ledger
 
 TQZJoinLedger::TEntry& TQZJoinLedger::Entry(const std::string& address, uint32_t now)
@@ -34,17 +52,10 @@ TQZJoinLedger::TEntry& TQZJoinLedger::Entry(const std::string& address, uint32_t
             }
             entries_.erase(victim);
         }
-        TEntry fresh;
-        fresh.refilled = fresh.joinsHalved = fresh.blockedUntil = now;
-        it = entries_.emplace(address, fresh).first;
+        it = entries_.emplace(address, TEntry(now)).first;
     }
     TEntry& e = it->second;
     e.seen = now;
-    if (Passed(now, e.refilled, kJoinRefill)) {
-        const uint32_t periods = uint32_t(NetTimeDiff(now, e.refilled)) / kJoinRefill;
-        e.tokens = int32_t(std::min<uint32_t>(uint32_t(kJoinBurst), uint32_t(e.tokens) + periods));
-        e.refilled = e.tokens == kJoinBurst ? now : e.refilled + periods * kJoinRefill;
-    }
     for (int i = 0; i < 32 && e.joins > 0 && Passed(now, e.joinsHalved, kJoinsHalfLife); ++i) {
         e.joins /= 2;
         e.joinsHalved += kJoinsHalfLife;
@@ -65,9 +76,13 @@ bool TQZJoinLedger::TakeJoin(const std::string& address, uint32_t now)
     TQZLock guard(lock_);
     TEntry& e = Entry(address, now);
     ++e.joins;
-    if (e.tokens <= 0) return false;
-    --e.tokens;
-    return true;
+    return e.joinTokens.Take(now);
+}
+
+bool TQZJoinLedger::TakeNewPeer(const std::string& machine, uint32_t now)
+{
+    TQZLock guard(lock_);
+    return Entry(machine, now).peerTokens.Take(now);
 }
 
 bool TQZJoinLedger::GuessSalt(const std::string& address, uint32_t now)
@@ -133,9 +148,14 @@ bool TQZCacheBudget::Charge(const void* holder, int64_t bytes)
     if (bytes <= 0) return true;
     TQZLock guard(lock_);
     if (inUse_ + bytes > limit_) return false;
+    int64_t& held = held_[holder];
+    if (held + bytes > perHolder_) {
+        if (held == 0) held_.erase(holder);
+        return false;
+    }
     inUse_ += bytes;
     peak_ = std::max(peak_, inUse_);
-    held_[holder] += bytes;
+    held += bytes;
     return true;
 }
 

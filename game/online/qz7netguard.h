@@ -25,6 +25,12 @@ constexpr uint32_t kSaltGuessWindow = 60000;
 // one every two seconds (a real client repeats its join every 3.5 s).
 constexpr int32_t kJoinBurst = 2;
 constexpr uint32_t kJoinRefill = 2000;
+// Handshakes one machine (an address without its port) may complete: a
+// burst, then one a second. A flood of joins from fresh ports, each
+// answering its welcome once, holds no place against a real player on
+// another machine.
+constexpr int32_t kNewPeerBurst = 4;
+constexpr uint32_t kNewPeerRefill = 1000;
 // An address that left a welcome unanswered is shut out this long, twice as
 // long each time again, up to the longest.
 constexpr uint32_t kUnansweredBlock = 10000;
@@ -32,7 +38,28 @@ constexpr uint32_t kUnansweredBlockMax = 80000;
 // Addresses the ledger keeps; the one heard from longest ago makes room.
 constexpr size_t kLedgerAddresses = 1024;
 
-// Any thread (its own lock). Addresses are the plain "address:port" texts.
+// Requests allowed at a rate: a burst, then one more every refill period
+// (a full bucket keeps no more). Not locked: its owner's lock guards it.
+class TQZTokenBucket {
+public:
+    TQZTokenBucket(int32_t burst, uint32_t refill, uint32_t now)
+        : burst_(burst), refill_(refill), tokens_(burst), refilled_(now)
+    {
+    }
+    // One request now; false (nothing taken) when the bucket is empty.
+    [[nodiscard]] bool Take(uint32_t now);
+
+private:
+    void Refill(uint32_t now);
+
+    int32_t burst_;
+    uint32_t refill_;
+    int32_t tokens_;
+    uint32_t refilled_;
+};
+
+// Any thread (its own lock). Addresses are the plain "address:port" texts;
+// machines the addresses without their ports.
 class TQZJoinLedger {
 public:
     // Shut out now (a welcome left unanswered).
@@ -40,6 +67,9 @@ public:
     // A join that would start, or start over, a peer for the address; false
     // when the address has used up its joins for now.
     [[nodiscard]] bool TakeJoin(const std::string& address, uint32_t now);
+    // A completed handshake of a peer on the machine (the address without
+    // its port); false when it has had its share of them for now.
+    [[nodiscard]] bool TakeNewPeer(const std::string& machine, uint32_t now);
     // One wrong salt from the address; false once its guesses are spent.
     [[nodiscard]] bool GuessSalt(const std::string& address, uint32_t now);
     bool GuessesSpent(const std::string& address, uint32_t now);
@@ -51,14 +81,19 @@ public:
 
 private:
     struct TEntry {
+        explicit TEntry(uint32_t now)
+            : joinTokens(kJoinBurst, kJoinRefill, now), peerTokens(kNewPeerBurst, kNewPeerRefill, now),
+              joinsHalved(now), blockedUntil(now)
+        {
+        }
         uint32_t seen = 0;
-        int32_t tokens = kJoinBurst;
-        uint32_t refilled = 0;
+        TQZTokenBucket joinTokens;
+        TQZTokenBucket peerTokens;  // entries of machines
         int32_t joins = 0;
-        uint32_t joinsHalved = 0;
+        uint32_t joinsHalved;
         int32_t guesses = 0;
         uint32_t guessStart = 0;
-        uint32_t blockedUntil = 0;
+        uint32_t blockedUntil;
         int32_t strikes = 0;
     };
     TEntry& Entry(const std::string& address, uint32_t now);
@@ -86,25 +121,38 @@ private:
 // unfinished chunk transfers. One budget for every peer; payload bytes are
 // counted (the allocator's own overhead comes on top).
 constexpr int64_t kSessionCacheBudget = int64_t(64) << 20;
+// Bytes the session keeps to send again until they are acknowledged (the
+// reliable channels' messages, chunk transfers waiting or under way): at
+// most this much for one peer, and for all of them together. A peer that
+// acknowledges too little to stay within its share is cut off.
+constexpr int64_t kPeerSendBudget = int64_t(4) << 20;
+constexpr int64_t kSessionSendBudget = 32 * kPeerSendBudget;
+// What one kept message costs beside its bytes.
+constexpr int64_t kSendEntryCost = 64;
 
 // Any thread (its own lock). Holders are the peers, by address.
 class TQZCacheBudget {
 public:
-    explicit TQZCacheBudget(int64_t limit = kSessionCacheBudget) : limit_(limit) {}
+    explicit TQZCacheBudget(int64_t limit = kSessionCacheBudget, int64_t perHolder = kSessionCacheBudget)
+        : limit_(limit), perHolder_(perHolder)
+    {
+    }
     // Takes the bytes for the holder; false (nothing taken) when they do not
-    // fit.
+    // fit the whole or the holder's share.
     [[nodiscard]] bool Charge(const void* holder, int64_t bytes);
     void Release(const void* holder, int64_t bytes);
     int64_t InUse();
     int64_t Peak();
     int64_t Held(const void* holder);
     int64_t Limit() const { return limit_; }
+    int64_t PerHolder() const { return perHolder_; }
     // The holder of the most bytes (nullptr when nothing is held).
     const void* Largest();
 
 private:
     TQZCriticalSection lock_{"Cache Budget"};
     const int64_t limit_;
+    const int64_t perHolder_;
     int64_t inUse_ = 0;
     int64_t peak_ = 0;
     std::unordered_map<const void*, int64_t> held_;

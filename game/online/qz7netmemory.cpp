@@ -33,6 +33,12 @@ void TQZMemoryNetwork::SetFaults(const TQZNetFaults& faults)
     faults_ = faults;
 }
 
+void TQZMemoryNetwork::SetTamper(TTamper tamper)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    tamper_ = std::move(tamper);
+}
+
 void TQZMemoryNetwork::Partition(const std::string& address, bool cut)
 {
     std::lock_guard<std::mutex> guard(lock_);
@@ -51,35 +57,29 @@ TQZMemoryNetworkStats TQZMemoryNetwork::Stats()
     return stats_;
 }
 
-bool TQZMemoryNetwork::Bind(const std::string& address, uint16_t port)
+uint16_t TQZMemoryNetwork::Bind(const std::string& address, uint16_t port)
 {
     std::lock_guard<std::mutex> guard(lock_);
-    if (port == 0) port = nextPort_++;
-    bound_[address] = port;
-    return true;
+    if (port == 0) {
+        while (nextPort_ == 0 || bound_.count({address, nextPort_})) ++nextPort_;
+        port = nextPort_++;
+    }
+    return bound_.insert({address, port}).second ? port : 0;
 }
 
-void TQZMemoryNetwork::Unbind(const std::string& address)
+void TQZMemoryNetwork::Unbind(const TEndpoint& endpoint)
 {
     std::lock_guard<std::mutex> guard(lock_);
-    bound_.erase(address);
+    bound_.erase(endpoint);
 }
 
-uint16_t TQZMemoryNetwork::BoundPort(const std::string& address)
+void TQZMemoryNetwork::Transmit(const TEndpoint& from, const TQZNetPacket& packet)
 {
     std::lock_guard<std::mutex> guard(lock_);
-    auto it = bound_.find(address);
-    return it == bound_.end() ? 0 : it->second;
-}
-
-void TQZMemoryNetwork::Transmit(const std::string& from, const TQZNetPacket& packet)
-{
-    std::lock_guard<std::mutex> guard(lock_);
-    auto source = bound_.find(from);
-    if (source == bound_.end()) return;
+    if (!bound_.count(from)) return;
     ++stats_.sent;
     stats_.bytesSent += int64_t(packet.bytes.size());
-    if (cut_.count(from) || cut_.count(packet.address) || Unit() < faults_.loss) {
+    if (cut_.count(from.first) || cut_.count(packet.address) || Unit() < faults_.loss) {
         ++stats_.lost;
         return;
     }
@@ -90,24 +90,31 @@ void TQZMemoryNetwork::Transmit(const std::string& from, const TQZNetPacket& pac
         if (faults_.jitter) delay += NextRandom() % (uint64_t(faults_.jitter) + 1);
         if (Unit() < faults_.reorder) delay += NextRandom() % (uint64_t(faults_.reorderDelay) + 1);
         TWire wire{packet.address, packet.port, packet};
-        wire.packet.address = from;
-        wire.packet.port = source->second;
+        wire.packet.address = from.first;
+        wire.packet.port = from.second;
+        if (tamper_) tamper_(from.first, packet.address, wire.packet.bytes);
         wire_.emplace(std::make_pair(now_.load() + delay, order_++), std::move(wire));
     }
 }
 
-bool TQZMemoryNetwork::Take(const std::string& address, TQZNetPacket& packet)
+bool TQZMemoryNetwork::Take(const TEndpoint& endpoint, TQZNetPacket& packet)
 {
     std::lock_guard<std::mutex> guard(lock_);
     const uint64_t now = now_.load();
     for (auto it = wire_.begin(); it != wire_.end() && it->first.first <= now;) {
-        if (it->second.toAddress != address) {
+        const TWire& w = it->second;
+        if (w.toAddress != endpoint.first) {
             ++it;
             continue;
         }
-        auto bound = bound_.find(address);
-        const bool deliverable = bound != bound_.end() && bound->second == it->second.toPort && !cut_.count(address);
-        if (deliverable) {
+        // Another socket of the address takes its own; nobody takes what
+        // goes to a port without one.
+        const bool mine = w.toPort == endpoint.second;
+        if (!mine && bound_.count({w.toAddress, w.toPort})) {
+            ++it;
+            continue;
+        }
+        if (mine && !cut_.count(endpoint.first)) {
             packet = std::move(it->second.packet);
             packet.time = uint32_t(now);
             wire_.erase(it);
@@ -128,45 +135,44 @@ TQZMemoryNetworkThread::TQZMemoryNetworkThread(TQZMemoryNetwork& network, const 
 TQZMemoryNetworkThread::~TQZMemoryNetworkThread()
 {
     Stop();
-    network_.Unbind(address_);
+    Unbind();
+}
+
+void TQZMemoryNetworkThread::Unbind()
+{
+    const uint16_t port = port_.exchange(0);
+    if (port != 0) network_.Unbind({address_, port});
 }
 
 int32_t TQZMemoryNetworkThread::Host(uint16_t port)
 {
-    return network_.Bind(address_, port) ? QZRES_OK : QZRES_FAILED;
+    Unbind();
+    port_ = network_.Bind(address_, port);
+    return port_ != 0 ? QZRES_OK : QZRES_FAILED;
 }
 
 int32_t TQZMemoryNetworkThread::Connect(const std::string& address, uint16_t port, TQZNetPacket& remote)
 {
     if (address.empty()) return QZRES_BADARG;
-    if (network_.BoundPort(address_) == 0) network_.Bind(address_, 0);
+    if (port_ == 0) port_ = network_.Bind(address_, 0);
     remote.address = ClampNetAddress(address);
     remote.port = port;
     return QZRES_OK;
 }
 
-void TQZMemoryNetworkThread::Close()
-{
-    network_.Unbind(address_);
-}
+void TQZMemoryNetworkThread::Close() { Unbind(); }
 
-bool TQZMemoryNetworkThread::IsOpen()
-{
-    return network_.BoundPort(address_) != 0;
-}
+bool TQZMemoryNetworkThread::IsOpen() { return port_ != 0; }
 
-uint16_t TQZMemoryNetworkThread::LocalPort()
-{
-    return network_.BoundPort(address_);
-}
+uint16_t TQZMemoryNetworkThread::LocalPort() { return port_; }
 
 bool TQZMemoryNetworkThread::Receive(TQZNetPacket& packet)
 {
-    return network_.Take(address_, packet);
+    return port_ != 0 && network_.Take(Endpoint(), packet);
 }
 
 bool TQZMemoryNetworkThread::Send(const TQZNetPacket& packet)
 {
-    network_.Transmit(address_, packet);
+    network_.Transmit(Endpoint(), packet);
     return true;
 }

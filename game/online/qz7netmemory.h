@@ -1,6 +1,8 @@
 // An in-memory packet transport: endpoints with addresses exchange datagrams
 // through a hub with a simulated clock and seeded faults (loss, duplication,
-// reordering, delay with jitter, a partition that cuts an endpoint off).
+// reordering, delay with jitter, a partition that cuts an address off).
+// Several endpoints may share an address, each on a port of its own, as
+// sockets of one machine do.
 // Its network threads never run on their own; the owner pumps them by hand.
 #pragma once
 
@@ -38,8 +40,13 @@ public:
     void UseAsNetClock();
 
     void SetFaults(const TQZNetFaults& faults);
-    // Cuts an endpoint off (both directions) or joins it again.
+    // Cuts an address off (both directions) or joins it again.
     void Partition(const std::string& address, bool cut);
+    // Sees every datagram as it is sent (from, to, its bytes), and may alter
+    // it: a link that lies. Set before the endpoints run; called under the
+    // hub's lock.
+    using TTamper = std::function<void(const std::string& from, const std::string& to, TQZByteArray& bytes)>;
+    void SetTamper(TTamper tamper);
     std::unique_ptr<TQZMemoryNetworkThread> CreateEndpoint(const std::string& address);
     TQZMemoryNetworkStats Stats();
 
@@ -50,11 +57,12 @@ private:
         uint16_t toPort = 0;
         TQZNetPacket packet;
     };
-    bool Bind(const std::string& address, uint16_t port);
-    void Unbind(const std::string& address);
-    uint16_t BoundPort(const std::string& address);
-    void Transmit(const std::string& from, const TQZNetPacket& packet);
-    [[nodiscard]] bool Take(const std::string& address, TQZNetPacket& packet);
+    using TEndpoint = std::pair<std::string, uint16_t>;
+    // The port taken (a free one for 0), or 0 when it is taken already.
+    uint16_t Bind(const std::string& address, uint16_t port);
+    void Unbind(const TEndpoint& endpoint);
+    void Transmit(const TEndpoint& from, const TQZNetPacket& packet);
+    [[nodiscard]] bool Take(const TEndpoint& endpoint, TQZNetPacket& packet);
     double Unit();
     uint64_t NextRandom();
 
@@ -64,8 +72,9 @@ private:
     uint64_t order_ = 0;
     bool ownsClock_ = false;
     TQZNetFaults faults_;
+    TTamper tamper_;
     std::set<std::string> cut_;
-    std::map<std::string, uint16_t> bound_;
+    std::set<TEndpoint> bound_;
     uint16_t nextPort_ = 50000;
     // Datagrams on the wire by arrival time, then by sending order.
     std::map<std::pair<uint64_t, uint64_t>, TWire> wire_;
@@ -89,6 +98,10 @@ public:
     uint16_t LocalPort();
 
 private:
+    TQZMemoryNetwork::TEndpoint Endpoint() const { return {address_, port_.load()}; }
+    void Unbind();
+
     TQZMemoryNetwork& network_;
     std::string address_;
+    std::atomic<uint16_t> port_{0};  // 0 while unbound
 };

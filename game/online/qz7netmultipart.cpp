@@ -88,6 +88,12 @@ void TQZChannelMultipart::ReleaseCaches()
     Forget([](const TJoin&) { return true; });
 }
 
+void TQZChannelMultipart::ReleaseSends()
+{
+    TQZLock guard(lock_);
+    std::vector<TMultiSendInfo>().swap(sends_);
+}
+
 void TQZChannelMultipart::OnReceiveTS(const TQZByteArray& payload)
 {
     TQZLock hold(SessionLock());

@@ -31,6 +31,7 @@ public:
     void OnReceiptTS(int32_t ticket, TQZNetPacketState state) override;
     void Reset() override;
     void ReleaseCaches() override;
+    void ReleaseSends() override;
 
     // Any thread (the channel's own lock).
     int32_t PendingSends();

@@ -161,11 +161,7 @@ uint8_t TQZPartyService::AllocateId()
     if (members_.empty()) return 1;
     int32_t id = members_.front().partyId + 1;
     for (size_t i = 1; i < members_.size() && members_[i].partyId == id; ++i) ++id;
-    if (id > maxSize_ || id > 255) {
-        session_->Log("Party exceeds max party size - rejecting");
-        return 0;
-    }
-    return uint8_t(id);
+    return id > maxSize_ || id > 255 ? 0 : uint8_t(id);
 }
 
 int32_t TQZPartyService::FindByPeer(const TQZPeer* peer)
@@ -193,6 +189,7 @@ void TQZPartyService::SendWelcome(TQZPartyMember& member, const std::shared_ptr<
 void TQZPartyService::AddMember(const std::shared_ptr<TQZPeer>& peer)
 {
     const uint8_t id = AllocateId();
+    if (id == 0) session_->Log("Party exceeds max party size - rejecting");
     if (id == 0 || state_ == PARTY_CLOSED) {
         session_->Log("Party FORCE KICK peer " + peer->Identity().name + ", party state is PARTY_CLOSED");
         session_->ForceKick(peer.get());
@@ -203,6 +200,7 @@ void TQZPartyService::AddMember(const std::shared_ptr<TQZPeer>& peer)
     m.identity = peer->Identity();
     m.rtt = 100;
     m.peer = peer;
+    m.answeredAt = peer->AnsweredTime();
     members_.push_back(m);
     AddChangeEvent(PARTY_PENDING, id);
     Sort();
@@ -264,11 +262,16 @@ void TQZPartyService::Scan()
         } else if (!peer->Answered()) {
             // Joined again and not yet answered the welcome: nothing changes
             // until it does (or the join is dropped).
+        } else if (!m.Present() && m.peer.lock() != peer) {
+            // The member's own peer is gone: this one took the identity
+            // without its salt, so the place is not its to take back.
         } else {
             const uint32_t was = m.flags;
             m.flags &= ~(PARTY_FLAG_NOT_CONNECTED | PARTY_FLAG_LEAVING);
-            if (m.flags != was) {
-                m.peer = peer;
+            // Back from a lost link, or joined again before we saw it go
+            // (its channels started over): welcomed as on its first join.
+            if (m.flags != was || peer->AnsweredTime() != m.answeredAt) {
+                m.answeredAt = peer->AnsweredTime();
                 m.identity = peer->Identity();
                 m.removalTime = 0;
                 AddChangeEvent(PARTY_PENDING, m.partyId);
@@ -296,15 +299,20 @@ void TQZPartyService::Scan()
         }
         ++i;
     }
+    // A join costs one datagram that anyone can forge: a place goes only to
+    // a proven player whose link is alive, the longest proven first.
+    std::vector<std::shared_ptr<TQZPeer>> newcomers;
     for (const auto& peer : session_->Peers().ConnectedPeers()) {
-        // A join costs one datagram that anyone can forge: only a peer that
-        // answered the welcome may take a place in the party.
-        if (!peer->Answered()) continue;
+        if (!peer->Proven() || NetTimeDiff(now, peer->HeardTime()) > int32_t(kJoinQuiet)) continue;
         const TQZIdentity identity = peer->Identity();
-        bool known = std::any_of(members_.begin(), members_.end(),
-                                 [&](const TQZPartyMember& m) { return m.identity.SamePeer(identity); });
-        if (!known) AddMember(peer);
+        if (std::none_of(members_.begin(), members_.end(),
+                         [&](const TQZPartyMember& m) { return m.identity.SamePeer(identity); }))
+            newcomers.push_back(peer);
     }
+    std::stable_sort(newcomers.begin(), newcomers.end(), [&](const auto& a, const auto& b) {
+        return NetTimeDiff(b->AnsweredTime(), a->AnsweredTime()) > 0;
+    });
+    for (const auto& peer : newcomers) AddMember(peer);
     needsUpdate_ = true;
 }
 

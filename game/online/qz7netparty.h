@@ -36,6 +36,9 @@ struct TQZPartyMember {
     int32_t quality = 100;
     std::weak_ptr<TQZPeer> peer;
     uint32_t removalTime = 0;
+    // Host: when its peer's handshake completed (not on the wire); another
+    // time means the member joined again and must be welcomed again.
+    uint32_t answeredAt = 0;
     bool Present() const { return (flags & (PARTY_FLAG_NOT_CONNECTED | PARTY_FLAG_LEAVING)) == 0; }
 };
 void WritePartyMember(TQZNetWriter& w, const TQZPartyMember& member);

@@ -111,10 +111,12 @@ bool TActionBid::IsLegal(const TSession& s) const
     return BidPoints(bid_) > BidPoints(auction.WinningBid());
 }
 
+bool TActionBid::CanExecute(const TSession& s) const { return s.Bidding().CurrentBidder() == seat_; }
+
 void TActionBid::Execute(TSession& s)
 {
     // Only for the seat the action names.
-    if (s.Bidding().CurrentBidder() != seat_) return;
+    if (!CanExecute(s)) return;
     s.Bidding().PlaceBid(bid_, note_);
 }
 
@@ -196,10 +198,14 @@ bool TActionPlaycard::IsLegal(const TSession& s) const
     return true;
 }
 
+bool TActionPlaycard::CanExecute(const TSession& s) const
+{
+    return IsSeat(seat_) && seat_ == s.Tricks().SeatToPlay() && s.HandOf(seat_).Contains(card_);
+}
+
 void TActionPlaycard::Execute(TSession& s)
 {
-    if (!IsSeat(seat_)) return;
-    if (seat_ != s.Tricks().SeatToPlay() || !s.HandOf(seat_).Contains(card_)) return;
+    if (!CanExecute(s)) return;
     s.MoveCard(seat_, card_, MOVE_PLAY);
 }
 
@@ -261,10 +267,11 @@ bool TActionDiscard::IsLegal(const TSession& s) const
     return true;
 }
 
+bool TActionDiscard::CanExecute(const TSession& s) const { return IsSeat(seat_) && s.HandOf(seat_).Contains(card_); }
+
 void TActionDiscard::Execute(TSession& s)
 {
-    if (!IsSeat(seat_)) return;
-    if (!s.HandOf(seat_).Contains(card_)) return;
+    if (!CanExecute(s)) return;
     s.MoveCard(seat_, card_, MOVE_DISCARD);
 }
 

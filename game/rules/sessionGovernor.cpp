@@ -46,6 +46,14 @@ void TSessionGovernor::Refuse(const TGovernAction& action, const std::string& re
         MultiplayerLink().SendToPlayer(action.Origin(), GAMEMSG_ACTION_REFUSED, PackRefusal(action, reason));
 }
 
+void TSessionGovernor::Stuck(const TGovernAction& action, const std::string& reason)
+{
+    // Whatever the host sends lands here: its floods are held to a few lines.
+    MultiplayerLink().LogRefusal(1, "Cannot carry out the host's " + action.Describe(session_) + " (" + reason +
+                                        "): asking the host for help");
+    MultiplayerLink().AskForHelp();
+}
+
 std::vector<uint8_t> PackRefusal(const TGovernAction& action, const std::string& reason)
 {
     TQZBytesStream stream;
@@ -76,13 +84,18 @@ void TSessionGovernor::ProcessQueue()
             if (!head->IsStale(session_)) return;
             std::unique_ptr<TGovernAction> stale = std::move(queue_.front());
             queue_.pop_front();
-            Refuse(*stale, "out of turn");
+            if (stale->Decided()) Stuck(*stale, "out of turn here");
+            else Refuse(*stale, "out of turn");
             continue;
         }
         std::unique_ptr<TGovernAction> action = std::move(queue_.front());
         queue_.pop_front();
         if (!action->Decided() && !action->IsLegal(session_)) {
             Refuse(*action, "not legal");
+            continue;
+        }
+        if (action->Decided() && !action->CanExecute(session_)) {
+            Stuck(*action, "not possible here");
             continue;
         }
         if (IsMultiplayerHost()) MultiplayerLink().BroadcastAction(*action);

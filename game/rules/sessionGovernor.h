@@ -66,6 +66,10 @@ public:
     virtual bool HasValidFields() const { return true; }
     // Not ready and never going to be: the queue drops it rather than wait.
     virtual bool IsStale(const TSession&) const { return false; }
+    // Whether Execute, once the action is ready, would change the game (a
+    // host's action this peer cannot carry out means its copy of the game
+    // has parted from the host's).
+    virtual bool CanExecute(const TSession&) const { return true; }
     // Whether the party holds the action's seat as a person (a client's
     // action for a seat it does not own is refused).
     bool SentBySeatOwner(const TSession& session, int32_t partyId) const;
@@ -132,6 +136,7 @@ public:
     bool SameAs(const TGovernAction& other) const override;
     bool IsLegal(const TSession& session) const override;
     bool HasValidFields() const override { return IsSeat(seat_) && IsValidBid(bid_); }
+    bool CanExecute(const TSession& session) const override;
 
 private:
     TSeat seat_;
@@ -152,6 +157,7 @@ public:
     bool IsReady(const TSession& session) const override;
     bool HasValidFields() const override { return IsSeat(seat_) && IsCardInDeck(card_); }
     bool IsStale(const TSession& session) const override;
+    bool CanExecute(const TSession& session) const override;
 
 protected:
     TActionPlaycard(TGovernActionType type, int32_t awaited, TSeat seat, TCard card);
@@ -167,6 +173,7 @@ public:
     bool IsLegal(const TSession& session) const override;
     bool IsReady(const TSession& session) const override;
     bool IsStale(const TSession&) const override { return false; }
+    bool CanExecute(const TSession& session) const override;
 };
 
 class TActionContinue : public TGovernAction {
@@ -225,6 +232,9 @@ private:
     // Drops an action with a log line; a client's action is reported back to
     // it, so its player is told and the game never waits for it.
     void Refuse(const TGovernAction& action, const std::string& reason);
+    // Drops a host's action this peer cannot carry out, with a log line, and
+    // asks the host for help: its whole session, which this peer goes on from.
+    void Stuck(const TGovernAction& action, const std::string& reason);
 
     TSession& session_;
     std::deque<std::unique_ptr<TGovernAction>> queue_;

@@ -6,6 +6,7 @@
 #include "qz7falcon.h"
 #include "qz7netadmin.h"
 #include "qz7netchunk.h"
+#include "hostilepeer.h"
 #include "qz7netmemory.h"
 #include "qz7netmultipart.h"
 #include "qz7netparty.h"
@@ -173,14 +174,20 @@ private:
 };
 
 // An endpoint that speaks hand-built datagrams: a hostile peer. It counts
-// what reaches it.
+// what reaches it, and hands it on when asked.
 struct TRaw {
-    TRaw(TSim& sim, const std::string& address, uint16_t port = 77) : thread(sim.net.CreateEndpoint(address))
+    TRaw(TSim& sim, const std::string& address, uint16_t port = 77) : TRaw(sim.net, address, port) {}
+    TRaw(TQZMemoryNetwork& net, const std::string& address, uint16_t port = 77) : thread(net.CreateEndpoint(address))
     {
         (void)thread->Host(port);  // the in-memory transport takes any port
         thread->SetUnknownCallback(&TRaw::OnHeard, this);
     }
-    static void OnHeard(void* user, const TQZNetPacket&) { ++static_cast<TRaw*>(user)->heard; }
+    static void OnHeard(void* user, const TQZNetPacket& packet)
+    {
+        auto* self = static_cast<TRaw*>(user);
+        ++self->heard;
+        if (self->onHeard) self->onHeard(packet.bytes);
+    }
     // Queued; it goes out with the next Pump (or Send).
     void Queue(const std::string& to, uint16_t port, uint16_t channel, const TQZByteArray& payload, int32_t seq = -1)
     {
@@ -194,8 +201,35 @@ struct TRaw {
         Queue(to, port, channel, payload, seq);
         thread->Pump();
     }
+    // A whole datagram, header and all, sent at once.
+    void SendDatagram(const std::string& to, uint16_t port, const TQZByteArray& datagram)
+    {
+        thread->QueueDatagram(TQZNetPacket{to, port, 0, datagram});
+        thread->Pump();
+    }
     std::unique_ptr<TQZMemoryNetworkThread> thread;
     int64_t heard = 0;
+    std::function<void(const TQZByteArray& datagram)> onHeard;
+};
+
+// A hostile peer (hostilepeer.h) on an endpoint of its own, speaking to the
+// host at "host"; it hears what reaches it as the endpoint is pumped.
+struct THostile {
+    THostile(TSim& sim, const std::string& address, const TQZIdentity& identity, int32_t salt, uint16_t port = 77)
+        : THostile(sim.net, address, identity, salt, port)
+    {
+    }
+    THostile(TQZMemoryNetwork& net, const std::string& address, const TQZIdentity& identity, int32_t salt,
+             uint16_t port = 77)
+        : raw(net, address, port),
+          peer(identity, salt, [this](const TQZByteArray& d) { raw.SendDatagram("host", kFalconPort, d); })
+    {
+        raw.onHeard = [this](const TQZByteArray& d) { peer.Hear(d); };
+    }
+    // What reached the endpoint since the last pass.
+    void Listen() { raw.thread->Pump(); }
+    TRaw raw;
+    THostilePeer peer;
 };
 
 inline TQZByteArray JoinPayload(uint32_t magic, int32_t sessionId, const TQZIdentity& identity, int32_t salt,

@@ -3,6 +3,7 @@
 // leaves, and what hand-built messages from the wrong side cannot do.
 #include "mgrSteam.h"
 #include "mptable.h"
+#include "netsim.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
@@ -182,7 +183,8 @@ TEST_F(MultiplayerTest, AClientCannotSpeakWithTheHostsVoice)
         EXPECT_EQ(hostEvents.Count("chat"), 0);
     }
     EXPECT_EQ(host->CountLogged("Dropped game message"), 5);
-    EXPECT_EQ(host->CountLogged("Dropped a chat message whose lengths do not fit"), 2);
+    // The second within the second is counted into the next line.
+    EXPECT_EQ(host->CountLogged("Dropped a chat message whose lengths do not fit"), 1);
     EXPECT_EQ(host->table.CurrentStateId(), STATE_LOBBY);
     EXPECT_TRUE(client->Logged("Refused by the host: ACTION_NEWGAME"));
 }
@@ -464,6 +466,95 @@ TEST_F(MultiplayerTest, HelpFromAClientIsAnsweredWithTheWholeSession)
     Run();
     EXPECT_TRUE(host->Logged("Received HELP message from #2! Sending full session info"));
     EXPECT_EQ(host->CountLogged("Sending session update size"), updates + 1);
+}
+
+TEST_F(MultiplayerTest, AHelpFloodIsAnsweredOnceInAWhileWithTheSessionToTheAskerAlone)
+{
+    // 830 helps a second for six seconds.
+    const int32_t updates = host->CountLogged("Sending session update size");
+    const int32_t loads = client->CountLogged("Receive session data");
+    const size_t hostLines = host->log.size(), clientLines = client->log.size();
+    const TMPTraffic before = host->multiplayer.Traffic();
+    int64_t sent = 0;
+    for (int ms = 0; ms < 6000; ++ms) {
+        for (; sent < int64_t(ms) * 830 / 1000; ++sent) ClientSends(GAMEMSG_HELP, {});
+        game.Run(1);
+    }
+    game.Run(2 * kThrottlePeriod);
+    const int32_t answers = host->CountLogged("Sending session update size") - updates;
+    EXPECT_GE(answers, 2);
+    EXPECT_LE(answers, int32_t(6000 / kHelpInterval) + 1);
+    EXPECT_EQ(host->CountLogged("Sending session update size") - updates, host->CountLogged("to #2."));
+    EXPECT_LE(client->CountLogged("Receive session data") - loads, answers);
+    EXPECT_TRUE(host->Logged("Ignoring HELP from #2: answered lately (and "));
+    // A few lines a second on either side; the host sends less than it hears.
+    EXPECT_LE(double(host->log.size() - hostLines) / 8.0, 4.0);
+    EXPECT_LE(double(client->log.size() - clientLines) / 8.0, 4.0);
+    const TMPTraffic after = host->multiplayer.Traffic();
+    EXPECT_LT(after.bytesSent - before.bytesSent, after.bytesReceived - before.bytesReceived);
+}
+
+TEST_F(MultiplayerTest, AChatFloodIsPassedOnAFewLinesASecond)
+{
+    TEventLog clientEvents;
+    clientEvents.Attach(*client);
+    const std::vector<uint8_t> line = PackChatLine(client->session.LocalSeat(), "spam", "Cleo");
+    // A burst passes whole, the line after it does not; a refill later one more.
+    for (int32_t i = 0; i <= kChatBurst; ++i) ClientSends(GAMEMSG_CHAT, line);
+    Run(kChatRefill / 2);
+    EXPECT_EQ(clientEvents.Count("chat"), kChatBurst);
+    ClientSends(GAMEMSG_CHAT, line);
+    Run(10);
+    EXPECT_EQ(clientEvents.Count("chat"), kChatBurst) << "within the refill";
+    Run(kChatRefill / 2);
+    ClientSends(GAMEMSG_CHAT, line);
+    Run(kChatRefill / 2);
+    EXPECT_EQ(clientEvents.Count("chat"), kChatBurst + 1);
+    // 3,900 lines a second for two seconds.
+    clientEvents.heard.clear();
+    const size_t hostLines = host->log.size();
+    for (int ms = 0; ms < 2000; ++ms) {
+        for (int k = 0; k < 4; ++k) ClientSends(GAMEMSG_CHAT, line);
+        game.Run(1);
+    }
+    game.Run(2 * kThrottlePeriod);
+    EXPECT_LE(clientEvents.Count("chat"), int32_t(2000 / kChatRefill) + 2);
+    EXPECT_GE(clientEvents.Count("chat"), int32_t(2000 / kChatRefill) - 1);
+    EXPECT_TRUE(host->Logged("Dropped a chat line from #2: too many lines (and "));
+    EXPECT_LE(double(host->log.size() - hostLines) / 4.0, 4.0);
+}
+
+TEST_F(MultiplayerTest, AMemberThatAcknowledgesNothingWhileAskingForHelpIsDroppedAndFreed)
+{
+    // It joins as an honest client does, takes a seat, then asks for help
+    // every millisecond with every acknowledgement field 0.
+    nettest::THostile deaf(game.net, "deaf", MakeIdentity("Deaf"), 7);
+    deaf.peer.Join();
+    auto step = [&](uint32_t ms) {
+        game.Run(1);
+        deaf.Listen();
+        if (ms % 200 == 0) deaf.peer.KeepAlive();
+    };
+    for (uint32_t ms = 0; ms < 5000 && !deaf.peer.seated; ++ms) step(ms);
+    ASSERT_TRUE(deaf.peer.seated);
+    TQZFalcon& session = *host->multiplayer.GetFalcon();
+    std::shared_ptr<TQZPeer> peer = session.Peers().FindByIdentity(deaf.peer.identity);
+    ASSERT_TRUE(peer);
+    deaf.peer.ackNothing = true;
+    int64_t held = 0;
+    uint32_t ms = 0;
+    for (; ms < 3 * kPeerTimeout && peer->IsConnected(); ++ms) {
+        deaf.peer.SendGame(nettest::kGameMsgHelp);
+        step(ms);
+        held = std::max(held, session.SendBudget().Held(peer.get()));
+    }
+    EXPECT_FALSE(peer->IsConnected());
+    EXPECT_LE(ms, kPeerTimeout + 2 * kAdminTick);
+    EXPECT_LE(held, kPeerSendBudget);
+    EXPECT_TRUE(host->Logged("was acknowledged for 10 s"));
+    game.Run(100);
+    EXPECT_EQ(session.SendBudget().Held(peer.get()), 0) << "all it held went with it";
+    EXPECT_TRUE(client->multiplayer.IsMultiplayer()) << "the others play on";
 }
 
 TEST_F(MultiplayerTest, ActionsTravelThroughSubmitAndBroadcastWithTheirLines)

@@ -3,6 +3,7 @@
 // the lobby, played to game won and back.
 #include "childprocess.h"
 #include "mptable.h"
+#include "netsim.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +123,37 @@ TEST_F(SharedGameTest, AClientTakesTheSeatItAsksForAndTwoComputersPlay)
     EXPECT_TRUE(host.Logged("Seat request: PartyID 2 wants seat 3"));
 }
 
+TEST_F(SharedGameTest, AClientThatCannotCarryOutTheHostsPlayAsksForHelpAndTheTableGoesOn)
+{
+    SeedRandom(8);
+    TSharedGame game(2);
+    TPeerRig& host = game.AddHost(Options("Hannah", 0, 2));
+    TPeerRig& client = game.AddClient(Options("Cleo"), "c1");
+    // The first card the host plays on to the client, in the second trick,
+    // arrives altered: a card the seat does not hold there.
+    bool altered = false;
+    game.net.SetTamper([&](const std::string& from, const std::string& to, TQZByteArray& bytes) {
+        if (altered || from != "host" || to != "c1" || client.session.Tricks().Current() < 2) return;
+        TQZNetHeader head;
+        if (!ReadNetHeader(bytes.data(), bytes.size(), head) || head.channel != CHANNEL_GAME) return;
+        TQZNetReader r(bytes.data() + kNetHeaderSize, bytes.size() - kNetHeaderSize);
+        if (r.I32() != GAMEMSG_ACTION_BROADCAST || r.I32() != ACTION_PLAYCARD) return;
+        const TSeat seat = r.U8();
+        const TCardset& other = client.session.HandOf(TSeat(seat % 4 + 1));
+        if (!r.Ok() || other.Count() == 0) return;
+        const TCard card = other.Get(1);
+        for (size_t i = 0; i < 4; ++i) bytes[kNetHeaderSize + 9 + i] = uint8_t(uint32_t(card) >> (8 * i));
+        altered = true;
+    });
+    ASSERT_TRUE(game.RunUntil(600000, [&] { return game.AllBackInLobby(); }));
+    ASSERT_TRUE(altered);
+    EXPECT_TRUE(client.Logged("Cannot carry out the host's ACTION_PLAYCARD"));
+    EXPECT_TRUE(client.Logged("Sending STUCK HELP to the host"));
+    EXPECT_TRUE(host.Logged("Received HELP message from #2! Sending full session info"));
+    EXPECT_EQ(client.table.gameWonText, host.table.gameWonText);
+    EXPECT_EQ(client.table.handsScored, host.table.handsScored);
+}
+
 // A client's link is cut in the middle of trick play: both sides time out.
 class SharedGameLinkTest : public SharedGameTest {
 protected:
@@ -140,6 +172,20 @@ protected:
         game.net.Partition("c1", true);
         ASSERT_TRUE(game.RunUntil(kPeerTimeout + 3000, [&] { return !cleo->multiplayer.IsMultiplayer(); }));
     }
+    // Cleo joins again and plays the game out from her seat.
+    void CleoComesBack()
+    {
+        game.net.Partition("c1", false);
+        {
+            TPeerRig::TScope scope(*cleo);
+            cleo->session.Players().LocalPlayer()->SetName("Cleo");
+            cleo->multiplayer.JoinHost("host");
+        }
+        ASSERT_TRUE(game.RunUntil(600000, [&] { return game.AllBackInLobby(); }));
+        EXPECT_TRUE(host->Logged("HOST - Player Cleo takes seat " + std::to_string(seat) + " again"));
+        EXPECT_EQ(cleo->session.Players().LocalPlayer()->SeatId(), seat);
+        EXPECT_EQ(cleo->table.gameWonText, host->table.gameWonText);
+    }
     TSharedGame game{6};
     TPeerRig* host = nullptr;
     TPeerRig* cleo = nullptr;
@@ -151,20 +197,38 @@ TEST_F(SharedGameLinkTest, AClientBackWithinTheGraceGetsItsSeatBack)
 {
     EXPECT_TRUE(host->session.Players().GetPlayer(seat)->PlayerType() == PLAYER_REMOTE) << "the seat waits";
     EXPECT_EQ(cleo->table.CurrentStateId(), kScreenMenu);
-    game.net.Partition("c1", false);
-    {
-        TPeerRig::TScope scope(*cleo);
-        cleo->session.Players().LocalPlayer()->SetName("Cleo");
-        cleo->multiplayer.JoinHost("host");
-    }
-    ASSERT_TRUE(game.RunUntil(600000, [&] { return game.AllBackInLobby(); }));
-    EXPECT_TRUE(host->Logged("HOST - Player Cleo takes seat " + std::to_string(seat) + " again"));
+    CleoComesBack();
     EXPECT_FALSE(host->Logged("Last remote player has left"));
     for (TPeerRig* rig : {host, cleo, otto}) {
         EXPECT_EQ(SeatOf(*rig, "Cleo"), seat);
         EXPECT_EQ(rig->table.gameWonText, host->table.gameWonText);
     }
-    EXPECT_EQ(cleo->session.Players().LocalPlayer()->SeatId(), seat);
+}
+
+TEST_F(SharedGameLinkTest, AStrangerWithTheSilentMembersNameAndGuidTakesNothingAndTheMemberResumes)
+{
+    // Otto, like every member, has Cleo's name and GUID from the party.
+    const int32_t id = host->session.Players().GetPlayer(seat)->PartyId();
+    ASSERT_GT(id, 0);
+    const TQZIdentity cleoId = otto->multiplayer.Party()->GetMember(uint8_t(id)).identity;
+    ASSERT_EQ(cleoId.name, "Cleo");
+    // A stranger answers whatever an honest client answers, with salts of
+    // its own, for the rest of the grace.
+    nettest::THostile stranger(game.net, "stranger", cleoId, 1);
+    for (int round = 0; round < 40; ++round) {
+        stranger.peer.salt = round * 7919 + 1;
+        stranger.peer.Join();
+        for (int ms = 0; ms < 200; ms += 10) {
+            game.Run(10);
+            stranger.Listen();
+        }
+        stranger.peer.KeepAlive();
+    }
+    EXPECT_EQ(stranger.peer.welcomes, 0);
+    EXPECT_FALSE(stranger.peer.seated);
+    EXPECT_FALSE(host->Logged("HOST - Player Cleo takes seat"));
+    // Cleo herself comes back and plays on from her seat.
+    CleoComesBack();
 }
 
 TEST_F(SharedGameLinkTest, AClientThatDoesNotComeBackIsReplacedByAComputer)

@@ -113,24 +113,40 @@ TEST(NetSession, LostWelcomeIsSentAgain)
     EXPECT_EQ(host.CountLogged("Adding new peer:"), 1);
 }
 
-TEST(NetSession, RepeatedJoinWithTheSameSaltOnlyRepeatsTheWelcome)
+TEST(NetSession, TheSameJoinWhileItsWelcomeIsUnansweredOnlyRepeatsTheWelcome)
 {
-    TPair pair;
-    for (uint32_t i = 0; i < 5; ++i) pair.clientGame->Send(Numbered(i, 8), false);
-    pair.sim.Run(50);
-    ASSERT_EQ(pair.hostGame->LastDelivered(), 5u);
-    pair.sim.Run(kRewelcomeInterval);
-    pair.client.FirstPeer()->Admin()->SendJoinRequest();
-    pair.sim.Run(50);
-    EXPECT_TRUE(pair.host.Logged("Repeated join request; sending the welcome again"));
-    EXPECT_EQ(pair.hostGame->LastDelivered(), 5u);  // not reset
-    pair.clientGame->Send(Numbered(5, 8), false);
-    pair.sim.Run(50);
-    ASSERT_EQ(pair.hostInbox.messages.size(), 6u);
-    EXPECT_EQ(pair.hostInbox.messages[5], Numbered(5, 8));
+    // The welcome was lost or is late: the joiner asks again, perhaps from a
+    // new address. The join is not started over; the welcome follows it, no
+    // more than once a second however often it asks.
+    TSim sim;
+    TNode& host = sim.Add("host");
+    (void)host.session->Host();  // setup: what the test checks after it shows whether it took
+    TEvents events;
+    events.Attach(*host.session);
+    const TQZIdentity who = MakeIdentity("joiner");
+    THostile first(sim, "first", who, 4242);
+    THostile moved(sim, "moved", who, 4242);
+    first.peer.ackNothing = moved.peer.ackNothing = true;
+    first.peer.Join();
+    for (int i = 0; i < 50; ++i) {
+        sim.Run(10);
+        first.peer.Join();
+        first.Listen();
+    }
+    EXPECT_EQ(first.peer.welcomes, 1) << "once within the second";
+    moved.peer.Join();
+    sim.Run(kRewelcomeInterval);
+    moved.Listen();
+    first.Listen();
+    EXPECT_EQ(moved.peer.welcomes, 1) << "the welcome follows the join";
+    EXPECT_EQ(first.peer.welcomes, 1);
+    EXPECT_EQ(host.CountLogged("JoinReq.Identity=joiner"), 1) << "accepted once";
+    EXPECT_EQ(host.session->Peers().Count(), 1);
+    EXPECT_EQ(host.FirstPeer()->Connection().Address(), "moved");
+    EXPECT_EQ(events.connects, 1);
 }
 
-TEST(NetSession, JoinWithANewSaltStartsTheChannelsOver)
+TEST(NetSession, AJoinForAKnownIdentityNeedsItsSaltEvenFromItsOwnAddress)
 {
     TPair pair;
     pair.clientGame->Send({1}, false);
@@ -138,7 +154,16 @@ TEST(NetSession, JoinWithANewSaltStartsTheChannelsOver)
     TEvents events;
     events.Attach(*pair.host.session);
     TQZPeer* clientHost = pair.client.FirstPeer();
-    clientHost->SetSalt(clientHost->Salt() + 1);
+    const int32_t salt = clientHost->Salt();
+    clientHost->SetSalt(salt + 1);
+    clientHost->Admin()->SendJoinRequest();
+    pair.sim.Run(50);
+    EXPECT_TRUE(pair.host.Logged("Ignoring join request: client is still connected from [client]:"));
+    EXPECT_EQ(pair.hostGame->LastDelivered(), 1u) << "the channels go on";
+    EXPECT_EQ(events.connects, 0);
+    // With its own salt a member that answered its welcome starts over (it
+    // opened again), and its channels with it.
+    clientHost->SetSalt(salt);
     clientHost->Admin()->SendJoinRequest();
     pair.sim.Run(50);
     EXPECT_TRUE(pair.host.Logged("from a peer we already recognise"));
@@ -147,25 +172,27 @@ TEST(NetSession, JoinWithANewSaltStartsTheChannelsOver)
     EXPECT_EQ(pair.host.session->Peers().Count(), 1);
 }
 
-TEST(NetSession, KnownIdentityFromANewAddressReaddressesTheSamePeer)
+TEST(NetSession, AClientThatOpensAgainIsTakenBackAtOnceFromItsNewAddress)
 {
     TPair pair;
     TQZPeer* before = pair.host.FirstPeer();
     const uint16_t oldPort = before->Connection().Port();
-    // The client opens again without a goodbye: its transport takes a new
-    // port. The old link still counts until the host has timed it out, so
-    // the joins from the new address are refused meanwhile.
+    const int32_t salt = pair.client.FirstPeer()->Salt();
+    // Without a goodbye its transport takes a new port; its joins to the
+    // same host carry the same salt, which proves it is the same member.
     ASSERT_EQ(pair.client.session->Open("host"), 0);
-    pair.sim.Run(kPeerTimeout / 2);
-    EXPECT_NE(pair.client.session->State(), FS_CLIENT_CONNECTED);
-    EXPECT_TRUE(pair.host.Logged("Ignoring join request: client is still connected from [client]:" +
-                                 std::to_string(oldPort)));
-    ASSERT_TRUE(pair.sim.RunUntil(kPeerTimeout + 2 * kJoinInterval,
-                                  [&] { return pair.client.session->State() == FS_CLIENT_CONNECTED; }));
+    EXPECT_EQ(pair.client.FirstPeer()->Salt(), salt);
+    ASSERT_TRUE(pair.sim.RunUntil(100, [&] { return pair.client.session->State() == FS_CLIENT_CONNECTED; }));
     EXPECT_TRUE(pair.host.Logged("Peer already exists but address changed - [client]:" + std::to_string(oldPort)));
     EXPECT_EQ(pair.host.session->Peers().Count(), 1);
     EXPECT_EQ(pair.host.FirstPeer(), before);
     EXPECT_NE(before->Connection().Port(), oldPort);
+    // Its channels start over with it.
+    TQZChannelReliable* game = TPair::AddGame(pair.client, pair.clientInbox);
+    game->Send({9}, false);
+    pair.sim.Run(50);
+    ASSERT_EQ(pair.hostInbox.messages.size(), 1u);
+    EXPECT_EQ(pair.hostInbox.messages[0], TQZByteArray{9});
 }
 
 TEST(NetSession, InvalidJoinRequestsAreIgnored)
@@ -254,15 +281,26 @@ TEST(NetSession, AMembersIdentityIsNotTakenOverWhileItIsConnected)
     other.FirstPeer()->SetSalt(other.FirstPeer()->Salt() + 1);
     other.FirstPeer()->Admin()->SendJoinRequest();
     pair.sim.Run(20);
-    EXPECT_TRUE(pair.host.Logged("Ignoring join request: client is connected from another address"));
+    EXPECT_TRUE(pair.host.Logged("Ignoring join request: client is known at another address"));
     EXPECT_EQ(pair.host.session->Peers().FindByIdentity(victim).get(), hostPeer);
-    // Once the member has timed out the identity may come back from anywhere.
+    // Once the member (a player by now) has timed out, a stranger's salt
+    // still proves nothing; the member's own brings it back from anywhere.
+    pair.sim.Run(2 * kLinkProof);
+    ASSERT_TRUE(hostPeer->Proven());
     pair.sim.net.Partition("client", true);
     ASSERT_TRUE(pair.sim.RunUntil(kPeerTimeout + 2000, [&] { return !hostPeer->IsConnected(); }));
-    mallory.Send("host", kFalconPort, CHANNEL_ADMIN, JoinPayload(kJoinMagic, kSessionId, victim, 99));
+    TRaw stranger(pair.sim, "stranger");
+    stranger.Send("host", kFalconPort, CHANNEL_ADMIN, JoinPayload(kJoinMagic, kSessionId, victim, 99));
+    pair.sim.Run(20);
+    EXPECT_FALSE(hostPeer->IsConnected());
+    EXPECT_EQ(stranger.heard, 0);
+    EXPECT_TRUE(pair.host.Logged("Ignoring join request: the salt does not prove it is the client that left"));
+    TRaw back(pair.sim, "back");
+    back.Send("host", kFalconPort, CHANNEL_ADMIN,
+              JoinPayload(kJoinMagic, kSessionId, victim, pair.client.FirstPeer()->Salt()));
     pair.sim.Run(20);
     EXPECT_TRUE(hostPeer->IsConnected());
-    EXPECT_EQ(hostPeer->Connection().Address(), "mallory");
+    EXPECT_EQ(hostPeer->Connection().Address(), "back");
 }
 
 TEST(NetSession, WelcomeMustBeWholeAndCarryOurSalt)

@@ -61,7 +61,8 @@ TEST(NetChannel, OrderedDeliveryIsExactlyOnceAndInOrderUnderFaults)
             EXPECT_EQ(pair.hostInbox.messages[i], Numbered(i, 8 + i % 50));
             EXPECT_EQ(pair.clientInbox.messages[i], Numbered(i, 20));
         }
-        EXPECT_EQ(pair.clientGame->PendingCount(), 0);
+        // A message repeated more than once may take a few loss time-outs.
+        EXPECT_TRUE(pair.sim.RunUntil(10000, [&] { return pair.clientGame->PendingCount() == 0; }));
         EXPECT_EQ(pair.hostGame->FutureCount(), 0);
         EXPECT_TRUE(pair.client.session->IsConnected());
     }
@@ -186,10 +187,13 @@ public:
     void Abandon(const std::string& reason) override { abandoned.push_back(reason); }
     bool TakeCacheBytes(int64_t bytes) override { return budget.Charge(this, bytes); }
     void ReturnCacheBytes(int64_t bytes) override { budget.Release(this, bytes); }
+    bool TakeSendBytes(int64_t bytes) override { return sends.Charge(this, bytes); }
+    void ReturnSendBytes(int64_t bytes) override { sends.Release(this, bytes); }
     void LogRepeated(const std::string&, const std::string& line) override { log.push_back(line); }
 
     TQZCriticalSection lock;
     TQZCacheBudget budget;
+    TQZCacheBudget sends{kSessionSendBudget, kPeerSendBudget};
     std::vector<std::string> abandoned;
     std::vector<std::string> log;
     TQZConnection connection{nullptr, "far", kFalconPort};

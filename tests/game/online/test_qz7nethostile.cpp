@@ -50,8 +50,15 @@ TEST(NetHostile, JoinSaltsComeFromTheSystemNotTheClock)
     EXPECT_NE(saltA, now);
     EXPECT_NE(saltB, now);
     EXPECT_NE(saltA, saltB) << "two joins in the same millisecond";
+    // A join to the same host as the same identity proves it is the member
+    // that joined before; any other draws anew.
     (void)a.session->Open("host");
-    EXPECT_NE(a.FirstPeer()->Salt(), saltA) << "every join draws anew";
+    EXPECT_EQ(a.FirstPeer()->Salt(), saltA);
+    (void)a.session->Open("elsewhere");
+    EXPECT_NE(a.FirstPeer()->Salt(), saltA);
+    a.session->SetIdentity(MakeIdentity("a"));
+    (void)a.session->Open("host");
+    EXPECT_NE(a.FirstPeer()->Salt(), saltA) << "another identity";
 }
 
 TEST(NetHostile, NoTakeoverAfterAHundredThousandSaltGuesses)
@@ -262,6 +269,70 @@ TEST(NetHostile, ARealClientJoinsWhileTwentyEightThousandJoinsASecondArrive)
     EXPECT_LE(f.maxQueued, kUnknownPerAddress * int32_t(sockets.size()));
 }
 
+TEST(NetHostile, ARealClientJoinsWhileThreeJoinersAcknowledgeTheWelcomeButNeverKeepAlive)
+{
+    // They join again every second and acknowledge in their headers all
+    // they heard, as an honest peer does; they never send a keep-alive.
+    TJoinFlood f(7);
+    std::vector<std::unique_ptr<THostile>> joiners;
+    for (int i = 0; i < 3; ++i)
+        joiners.push_back(std::make_unique<THostile>(f.sim, "r" + std::to_string(i), MakeIdentity("r" + std::to_string(i)),
+                                                     100 + i));
+    auto flood = [&] {
+        for (size_t i = 0; i < joiners.size(); ++i) {
+            joiners[i]->Listen();
+            if ((f.sim.net.Now() + i * 300) % 1000 == 0) joiners[i]->peer.Join();
+        }
+    };
+    f.RealClientJoinsDuring(flood, 15000);
+    int32_t welcomes = 0;
+    for (const auto& j : joiners) {
+        welcomes += j->peer.welcomes;
+        EXPECT_EQ(j->peer.partyId, 0) << j->peer.identity.name;
+    }
+    EXPECT_GT(welcomes, 3) << "they were welcomed, and acknowledged it";
+    EXPECT_FALSE(f.host.Logged("Party exceeds max party size"));
+    EXPECT_TRUE(f.host.Logged("it acknowledged the welcome without a keep-alive"));
+}
+
+TEST(NetHostile, ARealClientJoinsWhileAFloodOfJoinersAcknowledgesTheWelcomeOnceEach)
+{
+    // A new port of one machine every 10 ms joins and answers its welcome
+    // once: with a keep-alive (its header acknowledging the welcome), or
+    // with a join whose header does.
+    TJoinFlood f(8);
+    std::vector<std::unique_ptr<THostile>> ports;
+    size_t listening = 0;
+    auto flood = [&] {
+        if (f.sim.net.Now() % 10 == 0) {
+            const std::string name = "p" + std::to_string(ports.size());
+            ports.push_back(std::make_unique<THostile>(f.sim, "mallory", MakeIdentity(name), int32_t(ports.size()),
+                                                       uint16_t(1000 + ports.size())));
+            ports.back()->peer.Join();
+        }
+        for (size_t i = listening; i < ports.size(); ++i) {
+            THostilePeer& p = ports[i]->peer;
+            const int32_t before = p.welcomes;
+            ports[i]->Listen();
+            if (before == 0 && p.welcomes == 1) {
+                if (i % 2) p.KeepAlive();
+                else p.Join();
+            }
+        }
+        // Only the last ones still wait for a welcome.
+        if (ports.size() > 50) listening = ports.size() - 50;
+    };
+    f.RealClientJoinsDuring(flood, 10000);
+    int32_t answered = 0;
+    for (const auto& p : ports) {
+        answered += p->peer.welcomes > 0 ? 1 : 0;
+        EXPECT_EQ(p->peer.partyId, 0) << p->peer.identity.name;
+    }
+    EXPECT_GT(answered, 10) << "some were welcomed";
+    EXPECT_FALSE(f.host.Logged("Party exceeds max party size"));
+    EXPECT_TRUE(f.host.Logged("Not yet a player: too many new players from mallory"));
+}
+
 TEST(NetHostile, AnAddressThatLeavesItsWelcomeUnansweredIsShutOutForAWhile)
 {
     TSim sim;
@@ -371,6 +442,90 @@ TEST(NetHostile, EarlyMessagesOfThirtyTwoMembersStayWithinTheSessionsBudget)
     sim.Run(100);
     EXPECT_EQ(budget.InUse(), start);
     EXPECT_EQ(start, 0);
+}
+
+// A hostile member on an endpoint of its own: an honest handshake, then
+// whatever the test makes it say.
+struct THostileMember {
+    THostileMember(TSim& sim, TNode& host, const std::string& name)
+        : sim(sim), host(host), m(sim, name, MakeIdentity(name), 99)
+    {
+        m.peer.Join();
+        Run(5);
+        m.peer.KeepAlive();
+        Run(kLinkProof + 10);
+        m.peer.KeepAlive();
+        Run(5);
+    }
+    // Milliseconds of the simulation, the member hearing what comes.
+    void Run(uint32_t ms)
+    {
+        for (uint32_t i = 0; i < ms; ++i) {
+            sim.Run(1);
+            m.Listen();
+        }
+    }
+    std::shared_ptr<TQZPeer> Peer() { return host.session->Peers().FindByIdentity(m.peer.identity); }
+    TSim& sim;
+    TNode& host;
+    THostile m;
+};
+
+TEST(NetHostile, AMemberThatAcknowledgesNothingIsDroppedAfterTheTimeOut)
+{
+    // It keeps talking, so its link never goes quiet; it acknowledges
+    // nothing, so all the host sends it would wait for ever.
+    TSim sim;
+    TNode& host = AddGameHost(sim);
+    THostileMember member(sim, host, "deaf");
+    std::shared_ptr<TQZPeer> peer = member.Peer();
+    ASSERT_TRUE(peer && peer->Proven());
+    member.m.peer.ackNothing = true;
+    const uint32_t start = sim.net.Now();
+    while (peer->IsConnected() && sim.net.Now() - start < 3 * kPeerTimeout) {
+        member.m.peer.KeepAlive();
+        member.Run(200);
+    }
+    EXPECT_FALSE(peer->IsConnected());
+    EXPECT_GE(sim.net.Now() - start, kPeerTimeout - kAdminTick);
+    EXPECT_LE(sim.net.Now() - start, kPeerTimeout + 2 * kAdminTick);
+    EXPECT_TRUE(host.Logged("was acknowledged for 10 s"));
+    EXPECT_FALSE(host.Logged("Disconnecting due to timeout"));
+}
+
+TEST(NetHostile, WhatAPeerLeavesUnacknowledgedStaysWithinItsShareAndGoesWithIt)
+{
+    TSim sim;
+    TNode& host = AddGameHost(sim);
+    THostileMember member(sim, host, "deaf");
+    member.m.peer.ackNothing = true;
+    std::shared_ptr<TQZPeer> peer = member.Peer();
+    auto* game = dynamic_cast<TQZChannelReliable*>(peer->FindChannel(CHANNEL_GAME).get());
+    auto* party = dynamic_cast<TQZChannelReliable*>(peer->FindChannel(CHANNEL_PARTY).get());
+    ASSERT_TRUE(game && party);
+    TQZCacheBudget& sends = host.session->SendBudget();
+    // Messages on one datagram, long ones through the multipart channel,
+    // longer ones through the chunk channel: far more than its share.
+    int64_t peak = 0;
+    for (int i = 0; i < 4000 && peer->IsConnected(); ++i) {
+        game->Send(TQZByteArray(1300, 1), false);
+        if (i % 10 == 0) party->Send(TQZByteArray(9000, 2), false);
+        if (i % 100 == 0) game->Send(TQZByteArray(40000, 3), false);
+        peak = std::max(peak, sends.Held(peer.get()));
+        if (i % 20 == 0) {
+            member.m.peer.KeepAlive();
+            member.Run(1);
+        }
+    }
+    EXPECT_GT(peak, kPeerSendBudget / 2) << "the sends did fill its share";
+    EXPECT_LE(peak, kPeerSendBudget);
+    EXPECT_LE(sends.Peak(), kPeerSendBudget);
+    member.Run(20);
+    EXPECT_FALSE(peer->IsConnected());
+    EXPECT_TRUE(host.Logged("it has left 4 MiB unacknowledged"));
+    EXPECT_TRUE(host.Logged("acknowledges too little of what it is sent"));
+    EXPECT_EQ(sends.InUse(), 0) << "all it held went with it";
+    EXPECT_EQ(game->PendingCount(), 0);
 }
 
 TEST(NetHostile, DatagramsLongerThanTheProtocolsAreRefusedBeforeTheyCount)

@@ -262,7 +262,7 @@ TEST(NetChunk, SlicesStopWhileThePeerIsGone)
     // slices to nobody for as long as the peer stays in the list.
     TCarrierPair pair;
     pair.sender->SendPath(TQZByteArray(200000, 5), true);
-    pair.sim.Run(300);
+    pair.sim.Run(2 * kLinkProof);  // players both, mid-transfer
     pair.sim.net.Partition("host", true);
     pair.sim.Run(kPeerTimeout + 2000);
     ASSERT_FALSE(pair.client.FirstPeer()->IsConnected());

@@ -137,6 +137,85 @@ TEST(NetParty, RejoinWithinTwelveSecondsKeepsTheId)
     EXPECT_EQ(TParty::Party(p.host)->MemberCount(), 3);
 }
 
+TEST(NetParty, AStrangerWithASilentMembersIdentityGetsNoPlaceAndTheMemberComesBack)
+{
+    TParty p;
+    TNode& a = p.Join("a");
+    TNode& b = p.Join("b");
+    p.sim.Run(1500);
+    // What every member hears in the party update: a's name and GUID.
+    const TQZIdentity stolen = TParty::Party(b)->GetMember(2).identity;
+    ASSERT_EQ(stolen.name, "a");
+    p.sim.net.Partition("a", true);
+    ASSERT_TRUE(p.sim.RunUntil(12000, [&] { return p.hostChanges.Has(PARTY_DISCONNECT, 2); }));
+    // A stranger answers everything an honest peer answers, with any salt.
+    const size_t changes = p.hostChanges.list.size();
+    THostile stranger(p.sim, "stranger", stolen, 12345);
+    for (int round = 0; round < 15; ++round) {
+        stranger.peer.Join();
+        for (int ms = 0; ms < 200; ms += 10) {
+            p.sim.Run(10);
+            stranger.Listen();
+        }
+        stranger.peer.KeepAlive();
+    }
+    EXPECT_EQ(stranger.peer.welcomes, 0);
+    EXPECT_EQ(stranger.peer.partyId, 0);
+    EXPECT_NE(TParty::Party(p.host)->GetMember(2).flags & PARTY_FLAG_NOT_CONNECTED, 0u);
+    EXPECT_EQ(std::count(p.hostChanges.list.begin() + ptrdiff_t(changes), p.hostChanges.list.end(),
+                         TQZPartyChange{PARTY_PENDING, 2}),
+              0)
+        << "its place is not handed out again";
+    EXPECT_EQ(p.host.session->Peers().FindByIdentity(stolen)->Connection().Address(), "a");
+    // The member itself comes back within the grace and takes its id again.
+    p.sim.net.Partition("a", false);
+    (void)a.session->Open("host");
+    ASSERT_TRUE(p.sim.RunUntil(5000, [&] { return TParty::Party(a)->LocalPartyId() == 2; }));
+    EXPECT_EQ(TParty::Party(p.host)->GetMember(2).flags & (PARTY_FLAG_NOT_CONNECTED | PARTY_FLAG_LEAVING), 0u);
+}
+
+TEST(NetParty, APlaceGoesBackOnlyToTheMembersOwnPeer)
+{
+    TParty p;
+    TNode& a = p.Join("a");
+    p.sim.Run(1500);
+    const TQZIdentity id = a.session->LocalIdentity();
+    p.sim.net.Partition("a", true);
+    ASSERT_TRUE(p.sim.RunUntil(12000, [&] { return p.hostChanges.Has(PARTY_DISCONNECT, 2); }));
+    // The host let the member's peer go (as it does with the idlest when it
+    // holds all it may): the identity is free for a join with any salt, but
+    // the member's place is not.
+    ASSERT_TRUE(p.host.session->Peers().Remove(p.host.session->Peers().FindByIdentity(id)));
+    THostile stranger(p.sim, "stranger", id, 5);
+    stranger.peer.Join();
+    for (int ms = 0; ms < 5000; ms += 10) {
+        p.sim.Run(10);
+        stranger.Listen();
+        if (ms % 200 == 0) stranger.peer.KeepAlive();
+    }
+    ASSERT_EQ(stranger.peer.welcomes, 1);
+    EXPECT_EQ(stranger.peer.partyId, 0);
+    EXPECT_NE(TParty::Party(p.host)->GetMember(2).flags & PARTY_FLAG_NOT_CONNECTED, 0u);
+    EXPECT_EQ(TParty::Party(p.host)->MemberCount(), 2);
+}
+
+TEST(NetParty, AMemberThatJoinsAgainBeforeTheHostSawItGoIsWelcomedAgain)
+{
+    TParty p;
+    TNode& a = p.Join("a");
+    p.sim.Run(1500);
+    ASSERT_EQ(p.hostChanges.list.size(), 2u);  // pending and joined
+    // It opens again at once (its own side of the link gave up first): the
+    // host still counts it connected when its join comes.
+    (void)a.session->Open("host");
+    ASSERT_EQ(TParty::Party(a)->LocalPartyId(), 0);
+    ASSERT_TRUE(p.sim.RunUntil(3000, [&] { return TParty::Party(a)->LocalPartyId() == 2; }));
+    EXPECT_TRUE(p.sim.RunUntil(1000, [&] { return p.hostChanges.list.size() == 4u; }));
+    EXPECT_EQ(p.hostChanges.list[2], (TQZPartyChange{PARTY_PENDING, 2}));
+    EXPECT_EQ(p.hostChanges.list[3], (TQZPartyChange{PARTY_JOINED, 2}));
+    EXPECT_EQ(TParty::Party(p.host)->MemberCount(), 2);
+}
+
 TEST(NetParty, AbsenceBeyondTwelveSecondsRemovesTheMember)
 {
     // The host scans while it is connected, so another member stays.

@@ -260,8 +260,9 @@ TEST(NetWire, PartyWelcomeAndUpdateAsAHostSendsThem)
     // Setup: what the test checks after it shows whether it took.
     (void)raw->Host(4000);
     (void)raw->Send(TQZNetPacket{"host", kFalconPort, 0, Head(CHANNEL_ADMIN, -1) + kJoinHead + IdentityBytes("ann", 1) + Le32(7)});
-    // A place in the party waits for the welcome (repeated while it goes
-    // unanswered) to be acknowledged.
+    // A place in the party waits for the handshake: the welcome (repeated
+    // while it goes unanswered) acknowledged, then keep-alives that show the
+    // link alive.
     sim.Run(2 * kPartyScanInterval);
     TQZNetPacket p;
     int32_t welcome = -1;
@@ -273,7 +274,9 @@ TEST(NetWire, PartyWelcomeAndUpdateAsAHostSendsThem)
     }
     ASSERT_GE(welcome, 0);
     // Setup: what the test checks after it shows whether it took.
-    (void)raw->Send(TQZNetPacket{"host", kFalconPort, 0, Head(CHANNEL_ADMIN, -1, welcome, 0) + Le32(2) + Le32(0)});
+    (void)raw->Send(TQZNetPacket{"host", kFalconPort, 0, Head(CHANNEL_ADMIN, 1, welcome, 0) + Le32(2) + Le32(0)});
+    sim.Run(kLinkProof);
+    (void)raw->Send(TQZNetPacket{"host", kFalconPort, 0, Head(CHANNEL_ADMIN, 2, welcome, 0) + Le32(2) + Le32(0)});
     sim.Run(kPartyScanInterval + 50);
     std::vector<TBytes> party;
     while (raw->Receive(p)) {

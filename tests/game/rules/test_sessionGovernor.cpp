@@ -215,7 +215,9 @@ public:
         int32_t party, id;
         std::vector<uint8_t> bytes;
     };
+    void AskForHelp() override { ++helps; }
     bool host = true;
+    int32_t helps = 0;
     std::vector<TToPlayer> toPlayer;
     std::vector<std::pair<int32_t, std::vector<uint8_t>>> sent;
     std::map<int32_t, THandler> handlers;
@@ -259,6 +261,40 @@ TEST_F(GovernorTest, ClientSendsToTheHostAndRunsWhatTheHostBroadcasts)
     EXPECT_FALSE(S().HandOf(1).Contains(12));
     net.handlers[GAMEMSG_ACTION_BROADCAST](Bytes({5, 0, 0, 0}), 0);  // cut short: dropped
     EXPECT_EQ(S().Governor().QueueLength(), 0);
+    SetMultiplayerLink(nullptr);
+}
+
+TEST_F(GovernorTest, AClientThatCannotCarryOutTheHostsMoveAsksForHelpAndDropsIt)
+{
+    FakeNetwork net;
+    net.host = false;
+    SetMultiplayerLink(&net);
+    Spades();
+    S().Governor().RegisterHandlers();
+    ASSERT_EQ(S().Tricks().SeatToPlay(), 1);
+    const struct {
+        const char* what;
+        TActionPlaycard play;
+    } cases[] = {
+        {"a card the seat does not hold", TActionPlaycard(1, 41)},
+        {"another seat's turn", TActionPlaycard(3, 8)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        net.helps = 0;
+        net.handlers[GAMEMSG_ACTION_BROADCAST](c.play.SaveTo(), 1);
+        S().ProcessActions();
+        EXPECT_EQ(net.helps, 1);
+        EXPECT_EQ(S().Governor().QueueLength(), 0) << "nothing waits behind it";
+        EXPECT_EQ(S().HandOf(1).Count(), 3);
+        EXPECT_EQ(S().HandOf(3).Count(), 3);
+    }
+    // The host's move as it was made asks nothing.
+    net.helps = 0;
+    net.handlers[GAMEMSG_ACTION_BROADCAST](TActionPlaycard(1, 12).SaveTo(), 1);
+    S().ProcessActions();
+    EXPECT_EQ(net.helps, 0);
+    EXPECT_FALSE(S().HandOf(1).Contains(12));
     SetMultiplayerLink(nullptr);
 }
 
