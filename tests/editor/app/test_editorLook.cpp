@@ -3,6 +3,7 @@
 // (contrast of WCAG's relative luminance), controls greyed while a dialog is
 // up, the zoom bar's caption clear of its thumb, slot captions inside slots.
 #include "UICarddeckview.h"
+#include "contrast.h"
 #include "editorfixture.h"
 #include "GameTextHelpers.h"
 #include "qz7direct3d.h"
@@ -17,28 +18,7 @@ namespace {
 
 using editortest::EditorTest;
 
-double Luminance(uint32_t argb)
-{
-    auto linear = [](uint32_t c) {
-        const double v = double(c & 0xFF) / 255.0;
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(argb >> 16) + 0.7152 * linear(argb >> 8) + 0.0722 * linear(argb);
-}
-
-double Contrast(uint32_t a, uint32_t b)
-{
-    const double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// A text over its background: the background is the rectangle's commonest
-// colour, the ink its pixel that stands out most (the full-cover core of a
-// glyph); `skip` is left out.
-struct TextLook {
-    uint32_t background = 0, ink = 0;
-    double contrast = 1;
-};
+using vqtest::TextLook;
 
 class EditorLookTest : public EditorTest {
 protected:
@@ -60,14 +40,7 @@ protected:
         for (int32_t y = r.top; y < r.bottom; ++y)
             for (int32_t x = r.left; x < r.right; ++x)
                 if (!PointInRect({x, y}, skip)) ++count[Pixel(x, y)];
-        TextLook look;
-        int32_t most = 0;
-        for (auto [colour, n] : count)
-            if (n > most) most = n, look.background = colour;
-        for (auto [colour, n] : count)
-            if (Contrast(colour, look.background) > look.contrast)
-                look.contrast = Contrast(colour, look.background), look.ink = colour;
-        return look;
+        return vqtest::ReadText(count);
     }
     // Every label (a plain window with a text) shown under the root.
     static void Labels(TQZGUIWindow* root, std::vector<TQZGUIWindow*>& out)
@@ -87,7 +60,7 @@ protected:
         for (TQZGUIWindow* label : labels) {
             const TextLook look = Measure(label->GetScreenRect());
             EXPECT_GE(look.contrast, 4.5) << where << ": \"" << label->Text() << "\" " << std::hex << look.ink
-                                          << " on " << look.background;
+                                          << " on " << look.ground;
         }
     }
     // A button's caption on its face (above the band along its bottom).
@@ -95,8 +68,8 @@ protected:
     {
         const TQZRect r = button->GetScreenRect();
         const TextLook look = Measure({r.left + 1, r.top + 1, r.right - 1, r.bottom - 6});
-        EXPECT_EQ(button->GetThemeColor(6), look.background) << button->Text();
-        EXPECT_GE(look.contrast, 4.5) << button->Text() << ": " << std::hex << look.ink << " on " << look.background;
+        EXPECT_EQ(button->GetThemeColor(6), look.ground) << button->Text();
+        EXPECT_GE(look.contrast, 4.5) << button->Text() << ": " << std::hex << look.ink << " on " << look.ground;
     }
     TQZGUIScrollBar* ZoomBar() const { return dynamic_cast<TQZGUIScrollBar*>(app->FindWidget("ViewSizeScroll")); }
 };
@@ -136,7 +109,7 @@ TEST_F(EditorLookTest, TheSizeDialogsTextsAndRatioColoursRead)
                 EXPECT_EQ(c.colour, ratio->Color());
                 const TextLook look = Measure(ratio->GetScreenRect());
                 EXPECT_EQ(c.colour, look.ink) << "the ratio in its own colour";
-                EXPECT_GE(look.contrast, 4.5) << std::hex << look.ink << " on " << look.background;
+                EXPECT_GE(look.contrast, 4.5) << std::hex << look.ink << " on " << look.ground;
                 ExpectLabelsReadable(d, "dialog");
                 ExpectButtonReadable(d->OKButton() && d->OKButton()->Enabled() ? d->OKButton() : d->CancelButton());
                 const TQZRect r = d->GetScreenRect();
@@ -170,7 +143,7 @@ TEST_F(EditorLookTest, TheZoomBarsCaptionStaysClearOfItsThumb)
             for (int32_t x = thumb.left + 3; x < thumb.right - 3; ++x) covered += Pixel(x, y) != face;
         EXPECT_EQ(0, covered) << "caption pixels on the thumb at " << bar->Text();
         const TextLook look = Measure(screen, thumb);
-        EXPECT_GE(look.contrast, 4.5) << bar->Text() << ": " << std::hex << look.ink << " on " << look.background;
+        EXPECT_GE(look.contrast, 4.5) << bar->Text() << ": " << std::hex << look.ink << " on " << look.ground;
     }
 }
 
@@ -225,15 +198,15 @@ TEST_F(EditorLookTest, ButtonCaptionsReadHoveredAndUnderADialog)
     button->SetState(QZSTATE_HOVER, true);
     Frame();
     const TextLook hovered = Measure(face);
-    EXPECT_EQ(button->GetThemeColor(7), hovered.background);
-    EXPECT_GE(hovered.contrast, 4.5) << std::hex << hovered.ink << " on " << hovered.background;
+    EXPECT_EQ(button->GetThemeColor(7), hovered.ground);
+    EXPECT_GE(hovered.contrast, 4.5) << std::hex << hovered.ink << " on " << hovered.ground;
     button->SetState(QZSTATE_HOVER, false);
     bool looked = false;
     app->onDialogFrame = [&](TQZGUIDialog* d) {
         Frame();
         const TextLook greyed = Measure(face);
-        EXPECT_EQ(button->GetThemeColor(2), greyed.background);
-        EXPECT_GE(greyed.contrast, 3.0) << std::hex << greyed.ink << " on " << greyed.background;
+        EXPECT_EQ(button->GetThemeColor(2), greyed.ground);
+        EXPECT_GE(greyed.contrast, 3.0) << std::hex << greyed.ink << " on " << greyed.ground;
         EXPECT_LT(greyed.contrast, normal.contrast) << "dimmed against the enabled look";
         looked = true;
         d->CancelButton()->Click();

@@ -1,4 +1,5 @@
 // Scene windows drawn by the headless Direct3D device, read back by pixel.
+#include "contrast.h"
 #include "guitestutil.h"
 
 #include "qz7guibuttonfancy.h"
@@ -106,14 +107,6 @@ TEST_F(PixelTest, FancyButtonsHaveRoundedCornersAndAShadow)
     EXPECT_EQ(0xFF102030u, Pixel(20, 20));              // and the button's
 }
 
-// The caption of a button in each of its states, read from the frame: the
-// face is the commonest colour of the caption's band, the ink the pixel
-// that stands out most from it.
-struct CaptionLook {
-    uint32_t face = 0, ink = 0;
-    double contrast = 1;
-};
-
 // Every caption reads at 4.5:1 in every state, on the default theme, the
 // editor's and themes light and dark; a greyed one reads at 3:1 at least,
 // below its enabled self, on a grey face.
@@ -156,14 +149,9 @@ TEST_F(PixelTest, ButtonCaptionsReadInEveryState)
                 std::map<uint32_t, int32_t> count;
                 for (int32_t y = band.top; y < band.bottom; ++y)
                     for (int32_t x = band.left; x < band.right; ++x) ++count[Pixel(x, y) | 0xFF000000u];
-                CaptionLook look;
-                int32_t most = 0;
-                for (auto [colour, n] : count)
-                    if (n > most) most = n, look.face = colour;
-                for (auto [colour, n] : count)
-                    if (ContrastRatio(colour, look.face) > look.contrast)
-                        look.contrast = ContrastRatio(colour, look.face), look.ink = colour;
-                const std::string seen = guitest::Hex(look.ink) + " on " + guitest::Hex(look.face);
+                // The face is the band's commonest colour, the ink what stands out most.
+                const vqtest::TextLook look = vqtest::ReadText(count);
+                const std::string seen = guitest::Hex(look.ink) + " on " + guitest::Hex(look.ground);
                 if (state.enabled) {
                     EXPECT_GE(look.contrast, 4.5) << seen;
                     enabledContrast = std::min(enabledContrast, look.contrast);
@@ -171,7 +159,7 @@ TEST_F(PixelTest, ButtonCaptionsReadInEveryState)
                     EXPECT_GE(look.contrast, 3.0) << seen;
                     EXPECT_LT(look.contrast, enabledContrast) << seen << ": dimmed against the enabled look";
                     if (kind != 2) {
-                        const uint32_t f = look.face;
+                        const uint32_t f = look.ground;
                         EXPECT_TRUE((f >> 16 & 0xFF) == (f & 0xFF) && (f >> 8 & 0xFF) == (f & 0xFF))
                             << seen << ": a grey face";
                     }
