@@ -2,7 +2,7 @@
 // its dark ground), in more than one line, and no line of it runs into the
 // box's right edge. Prints the text's extent.
 // box_frame_check <box.png>; exit 0 when the text is there and inside.
-#include "imImage.h"
+#include "framecheck.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -20,16 +20,8 @@ bool TextPixel(uint32_t p)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: box_frame_check <box.png>\n");
-        return 2;
-    }
     plat::imaging::Image image;
-    std::string error;
-    if (!plat::imaging::DecodeImageFile(argv[1], image, &error)) {
-        std::fprintf(stderr, "cannot read %s: %s\n", argv[1], error.c_str());
-        return 2;
-    }
+    if (!framecheck::ReadFrameArgument(argc, argv, "box_frame_check <box.png>", image)) return 2;
     // Rows of text above the buttons (the bottom fifth holds them).
     int left = image.width, right = -1, top = image.height, bottom = -1, rows = 0;
     bool inRow = false;

@@ -2,7 +2,7 @@
 // from the table where the menu places them, the title picture (gold
 // lettering) sits where a screen title goes, and the top bar is there.
 // menu_frame_check <frame.png>; exit 0 when every check holds.
-#include "imImage.h"
+#include "framecheck.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,16 +45,8 @@ void Check(bool ok, const std::string& what)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: menu_frame_check <frame.png>\n");
-        return 2;
-    }
     plat::imaging::Image image;
-    std::string error;
-    if (!plat::imaging::DecodeImageFile(argv[1], image, &error)) {
-        std::fprintf(stderr, "cannot read %s: %s\n", argv[1], error.c_str());
-        return 2;
-    }
+    if (!framecheck::ReadFrameArgument(argc, argv, "menu_frame_check <frame.png>", image)) return 2;
     const int W = image.width, H = image.height;
     // The table cloth shows at the left edge above the card wave, which lies
     // below the title.

@@ -5,7 +5,7 @@
 // the script to click. (Gone again is judged by the menu's own check: the
 // window would cover the menu's title.)
 // tutorial_frame_check <frame.png>; exit 0 when every check holds.
-#include "imImage.h"
+#include "framecheck.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -43,16 +43,8 @@ bool Dark(int r, int g, int b) { return r < 60 && g < 60 && b < 60; }
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: tutorial_frame_check <frame.png>\n");
-        return 2;
-    }
     plat::imaging::Image image;
-    std::string error;
-    if (!plat::imaging::DecodeImageFile(argv[1], image, &error)) {
-        std::fprintf(stderr, "cannot read %s: %s\n", argv[1], error.c_str());
-        return 2;
-    }
+    if (!framecheck::ReadFrameArgument(argc, argv, "tutorial_frame_check <frame.png>", image)) return 2;
     const int W = image.width, H = image.height;
     const int left = (W - 800) / 2, top = std::max(0, std::min((H - 400) / 2, H - 400 - 290));
     const int panel = Count(image, left + 190, top + 60, left + 780, top + 320, Dark);
