@@ -16,8 +16,11 @@
 #       that the player's first trick brings (the statistics are one trick
 #       short of it) must keep off the seats' icons and names; frames of the
 #       deal and the pop-up over the table are kept, and from the game
-#       the computer plays a trick gathered to the top seat. At 1280x800 the chat is opened over the auction: Escape
-#       closes it and Return sends its line, and the auction stays.
+#       the computer plays a trick gathered to the top seat. At 1280x800
+#       the hand is dealt at the dealing speed a new player has (its cards
+#       seen in flight; the rest of the hand at once), and the chat is
+#       opened over the auction: Escape closes it and Return sends its
+#       line, and the auction stays.
 #   1920x1080: the same frames and checks of a game the computer plays at
 #       the speeds a new player has, up to the pop-up and a trick gathered
 #       to the top seat.
@@ -260,7 +263,12 @@ chat_over_the_auction() {
 }
 
 echo "== a hand by clicks"
-run_settings
+if [ "$mode" = 1280x800 ]; then
+  # The deal at its own speed (cards seen in flight), the rest at once.
+  run_settings 'Debug.InstantPlay="false"' 'Speed.Bid="1"' 'Speed.Play="1"' 'Speed.Prompt="1"' 'Speed.Thinking="1"'
+else
+  run_settings
+fi
 start_at_menu "$out/home"
 snap menu
 new_game
@@ -306,7 +314,7 @@ echo "bids $bids, discards $discards, cards played $played, declarer $(r declare
 [ "$kitty" = 1 ] || e2e_fail "no kitty in the hand"
 keep_moment midtrick midtrick.png
 keep_moment handwon handresult.png
-check_deal 0
+if [ "$mode" = 1280x800 ]; then check_deal 1; else check_deal 0; fi
 [ "$popup_seen" = 1 ] || e2e_fail "no achievement pop-up over the table in the hand"
 keep_moment achievement-15 popup.png
 
