@@ -253,24 +253,20 @@ void TEditorApp::FillSizeFields()
 {
     if (!cardset_) return;
     // Filling the edits must not run their change commands.
-    TQZGUIWindow* host = Host();
-    if (host) host->SetState(QZSTATE_MUTED, true);
+    const TQZGUIMuted muted(Host());
     SetFieldText("EditCardSizeX", std::to_string(cardset_->Width()));
     SetFieldText("EditCardSizeY", std::to_string(cardset_->Height()));
-    if (host) host->SetState(QZSTATE_MUTED, false);
 }
 
 void TEditorApp::FillFields()
 {
     if (!cardset_) return;
     FillSizeFields();
-    TQZGUIWindow* host = Host();
-    if (host) host->SetState(QZSTATE_MUTED, true);
+    const TQZGUIMuted muted(Host());
     SetFieldText("editCardTitle", cardset_->Title);
     SetFieldText("editCardAuthor", cardset_->Author);
     SetFieldText("editCardComments", cardset_->Comments);
     if (auto* box = dynamic_cast<TQZGUICheckbox*>(FindWidget("AlignLeftCheckBox"))) box->SetValue(cardset_->AlignLeft);
-    if (host) host->SetState(QZSTATE_MUTED, false);
 }
 
 void TEditorApp::SetViewSize(TQZPoint size)
@@ -279,10 +275,8 @@ void TEditorApp::SetViewSize(TQZPoint size)
     viewSize_ = size;
     if (auto* scroll = dynamic_cast<TQZGUIScrollBar*>(FindWidget("ViewSizeScroll"))) {
         scroll->SetText(std::to_string(size.x) + "x" + std::to_string(size.y));
-        TQZGUIWindow* host = Host();
-        if (host) host->SetState(QZSTATE_MUTED, true);
+        const TQZGUIMuted muted(Host());
         scroll->SetValue(size.x);
-        if (host) host->SetState(QZSTATE_MUTED, false);
     }
     if (view_) view_->SetCardSize(size);
 }

@@ -315,6 +315,22 @@ private:
     TQZPoint lastPointer_ = QZ_NOWHERE;
 };
 
+// Mutes a window (QZSTATE_MUTED: its subtree's messages are swallowed) for
+// the guard's life, e.g. while code fills fields whose change messages must
+// not run, and puts back the state it found on every way out; a null window
+// is left alone.
+class TQZGUIMuted {
+public:
+    explicit TQZGUIMuted(TQZGUIWindow* window);
+    ~TQZGUIMuted();
+    TQZGUIMuted(const TQZGUIMuted&) = delete;
+    TQZGUIMuted& operator=(const TQZGUIMuted&) = delete;
+
+private:
+    TQZGUIWindow* window_;
+    bool wasMuted_ = false;
+};
+
 // Empty rectangles (left >= right or top >= bottom) and their union.
 inline bool RectIsEmpty(const TQZRect& r) { return r.left >= r.right || r.top >= r.bottom; }
 TQZRect UnionRects(const TQZRect& a, const TQZRect& b);

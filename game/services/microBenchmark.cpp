@@ -105,7 +105,7 @@ void TBenchmarkService::GoToStage(int32_t stage)
             if (StateEngine) StateEngine->PopUntil(STATE_MENU);
             break;
         case 3:
-            if (StateEngine && StateEngine->Current()) StateEngine->Current()->HandleEvent(5);
+            if (StateEngine && StateEngine->Current()) StateEngine->Current()->HandleEvent(kBenchmarkNewGameCommand);
             mode_ = 2;
             wait_ = 3.0f;
             break;

@@ -9,6 +9,10 @@
 #include <functional>
 #include <string>
 
+// The main menu's "Start New Game", which stage 3 presses. The menu is in the
+// shell, above the services; it checks that its command has this number.
+constexpr int32_t kBenchmarkNewGameCommand = 5;
+
 class TBenchmarkService : public TMicroService {
 public:
     TBenchmarkService();

@@ -57,8 +57,8 @@ TAboutGUI::TAboutGUI(TState* owner, TGUIWindow* layout) : TStateGUI(owner, layou
             from = end + 1;
         }
     }
-    TUIButton* cont = NewWindow<TUIButton>("Continue", TQZRect{230, 545, 440, 595}, block_, 1);
-    TUIButton* blog = NewWindow<TUIButton>("Visit Game Blog", TQZRect{460, 545, 670, 595}, block_, 2);
+    TUIButton* cont = NewWindow<TUIButton>("Continue", TQZRect{230, 545, 440, 595}, block_, ABOUTCMD_CONTINUE);
+    TUIButton* blog = NewWindow<TUIButton>("Visit Game Blog", TQZRect{460, 545, 670, 595}, block_, ABOUTCMD_BLOG);
     blog->SetEnabled(WebSettingConfigured("Internet.BlogURL"));
     Arrange();
     ChangeFocus(cont);
@@ -90,17 +90,17 @@ void TStateAbout::CreateGUI()
 void TStateAbout::HandleEvent(int32_t command)
 {
     switch (command) {
-        case 1:
+        case ABOUTCMD_CONTINUE:
         case GUICMD_BACK:
             if (StateEngine) StateEngine->PopState();
             break;
-        case 2:
+        case ABOUTCMD_BLOG:
             (void)OpenWebSetting("Internet.BlogURL", "the game blog");  // a failure is said there
             break;
-        case 3:
+        case ABOUTCMD_BENCHMARK:
             if (ServiceManager) ServiceManager->MarshalInstruction("Benchmark.Start");
             break;
-        case 4:
+        case ABOUTCMD_LOAD_GAME:
             // A file that does not load says why itself and leaves the session as it was.
             if (Gameflow) Gameflow->LoadGame();
             break;

@@ -3,6 +3,14 @@
 
 #include "mgrStates.h"
 
+// The about screen's command ids.
+enum TAboutCommand : int32_t {
+    ABOUTCMD_CONTINUE = 1,
+    ABOUTCMD_BLOG = 2,
+    ABOUTCMD_BENCHMARK = 3,  // no button: starts the benchmark
+    ABOUTCMD_LOAD_GAME = 4,  // no button: loads a saved game
+};
+
 class TAboutGUI : public TStateGUI {
 public:
     TAboutGUI(TState* owner, TGUIWindow* layout);

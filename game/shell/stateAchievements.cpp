@@ -18,7 +18,14 @@ namespace {
 constexpr int32_t kFrameWidth = 750, kFrameHeight = 500;
 constexpr TQZRect kListRect{15, 45, 395, 440};
 constexpr int32_t kTileHeight = 49, kTileStep = 54, kTileInset = 6, kBarWidth = 20;
-constexpr int32_t kMainMenu = 998, kSteamAchievements = 997, kLeaderboards = 996, kReset = 999;
+// The screen's command ids.
+enum TAchievementsCommand : int32_t {
+    ACHCMD_FIRST_TILE = 1,  // a tile sends its position in the list, from 1
+    ACHCMD_LEADERBOARDS = 996,
+    ACHCMD_STEAM = 997,
+    ACHCMD_MAIN_MENU = 998,
+    ACHCMD_RESET = 999,  // no button: asks to reset every achievement
+};
 }  // namespace
 
 std::string UnlockedText(double unlockTime)
@@ -49,12 +56,13 @@ TAchieveGUI::TAchieveGUI(TState* owner, TGUIWindow* layout) : TStateGUI(owner, l
     const struct {
         const char* caption;
         int32_t command;
-    } buttons[] = {{"Main Menu", kMainMenu}, {"Steam Achievements", kSteamAchievements}, {"Leaderboards", kLeaderboards}};
+    } buttons[] = {
+        {"Main Menu", ACHCMD_MAIN_MENU}, {"Steam Achievements", ACHCMD_STEAM}, {"Leaderboards", ACHCMD_LEADERBOARDS}};
     for (int32_t i = 0; i < 3; ++i) {
         const int32_t left = 15 + i * 245;
         TUIButton* b = NewWindow<TUIButton>(buttons[i].caption, TQZRect{left, 450, left + 230, 490}, frame_,
                                             buttons[i].command);
-        b->SetEnabled(buttons[i].command == kMainMenu);
+        b->SetEnabled(buttons[i].command == ACHCMD_MAIN_MENU);
         buttons_.push_back(b);
     }
     BuildList();
@@ -91,7 +99,7 @@ void TAchieveGUI::BuildList()
         TUIAchievement* tile = TUIAchievement::Create(Achievements->GetAchievement(i)->id, list_,
                                                       TQZRect{kTileInset, top, kTileInset + width, top + kTileHeight},
                                                       false);
-        tile->commandId = i + 1;  // the screen asks by position in the list
+        tile->commandId = ACHCMD_FIRST_TILE + i;
         tiles_.push_back(tile);
     }
     // The list scrolls by whole tiles' pixels; no bar when everything fits.
@@ -147,16 +155,16 @@ void TStateAchievements::Enter(TState* previous, int32_t param)
 void TStateAchievements::HandleEvent(int32_t command)
 {
     const int32_t count = Achievements ? Achievements->GetAchievementCount() : 0;
-    if (command >= 1 && command <= count) {
-        if (TAchieveGUI* gui = Gui()) gui->ShowDetails(command);
+    if (command >= ACHCMD_FIRST_TILE && command < ACHCMD_FIRST_TILE + count) {
+        if (TAchieveGUI* gui = Gui()) gui->ShowDetails(command - ACHCMD_FIRST_TILE + 1);
         return;
     }
     switch (command) {
-        case kMainMenu:
+        case ACHCMD_MAIN_MENU:
         case GUICMD_BACK:
             if (StateEngine) StateEngine->PopState();
             break;
-        case kReset:
+        case ACHCMD_RESET:
             // A screen not in this build is refused and logged inside.
             if (StateEngine) (void)StateEngine->PushById(STATE_CONFIRM, true, CONFIRM_RESET_ACHIEVEMENTS);
             break;

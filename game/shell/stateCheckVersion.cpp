@@ -30,9 +30,9 @@ TCheckVersionGUI::TCheckVersionGUI(TState* owner, TGUIWindow* layout) : TStateGU
     bar_ = MakeUIProgressBar(TQZRect{20, 145, kFrameWidth - 20, 175}, frame_, 0);
     bar_->max = kBarMaximum;
     bar_->SetVisible(false);
-    NewWindow<TUIButton>("Check for New Version", TQZRect{20, 195, 340, 240}, frame_, 1);
-    NewWindow<TUIButton>("View new version changes", TQZRect{360, 195, 680, 240}, frame_, 2);
-    NewWindow<TUIButton>("Download", TQZRect{20, 260, 340, 305}, frame_, 3);
+    NewWindow<TUIButton>("Check for New Version", TQZRect{20, 195, 340, 240}, frame_, VERCMD_CHECK);
+    NewWindow<TUIButton>("View new version changes", TQZRect{360, 195, 680, 240}, frame_, VERCMD_CHANGES);
+    NewWindow<TUIButton>("Download", TQZRect{20, 260, 340, 305}, frame_, VERCMD_DOWNLOAD);
     NewWindow<TUIButton>("Return to Menu", TQZRect{360, 260, 680, 305}, frame_, GUICMD_BACK);
     Arrange();
 }
@@ -55,22 +55,22 @@ bool TCheckVersionGUI::Arrange()
 void TCheckVersionGUI::Refresh(TVersionCheck& check, TTaskBarProgress* taskbar)
 {
     const bool busy = check.IsBusy();
-    Button(1)->SetEnabled(!busy);
-    Button(2)->SetEnabled(check.ChangelogReceived());
+    Button(VERCMD_CHECK)->SetEnabled(!busy);
+    Button(VERCMD_CHANGES)->SetEnabled(check.ChangelogReceived());
     status_->SetCaption(check.GetStatusText());
-    TUIButton* install = Button(3);
+    TUIButton* install = Button(VERCMD_DOWNLOAD);
     install->SetCaption(check.Downloaded() ? "Run Installer" : "Download");
     install->SetEnabled((check.NewVersion() || check.Downloaded()) && !busy);
     TGUIWindow* focused = GetRoot()->GetFocused();
     if (!focused || !focused->IsEnabled() || !Contains(focused)) {
-        if (Button(1)->IsEnabled()) ChangeFocus(Button(1));
+        if (Button(VERCMD_CHECK)->IsEnabled()) ChangeFocus(Button(VERCMD_CHECK));
     }
     const double remaining = check.GetTimeRemaining();
     if (remaining > 0) {
         bar_->max = kBarMaximum;
         bar_->position = int32_t(std::lround(remaining * 100));
         bar_->caption = "Waiting for response from server...";
-        bar_->SetVisible(check.State() != 3);
+        bar_->SetVisible(check.State() != VERSION_FAILED);
     } else {
         int64_t received = 0, total = 0;
         check.GetProgress(received, total);
@@ -130,12 +130,14 @@ void TStateCheckVersion::HandleEvent(int32_t command)
 {
     if (!StateEngine) return;
     switch (command) {
-        case 1: (void)check_->CheckForUpdate(); break;  // the outcome shows in the check's state, which the screen reads
-        case 2:
+        case VERCMD_CHECK:
+            (void)check_->CheckForUpdate();  // the outcome shows in the check's state, which the screen reads
+            break;
+        case VERCMD_CHANGES:
             if (check_->ChangelogReceived() && !check_->ShowChangelog())
                 SayNotOpened("the version changes", check_->ChangelogPath(), kNoOpener);
             break;
-        case 3:
+        case VERCMD_DOWNLOAD:
             if (check_->Downloaded()) {
                 if (check_->RunInstaller()) StateEngine->Clear();
             } else {

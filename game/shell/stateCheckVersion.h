@@ -11,6 +11,13 @@ class TUIButton;
 class TUILabel;
 class TUIProgressBar;
 
+// The version check screen's command ids ("Return to Menu" sends GUICMD_BACK).
+enum TCheckVersionCommand : int32_t {
+    VERCMD_CHECK = 1,
+    VERCMD_CHANGES = 2,  // "View new version changes"
+    VERCMD_DOWNLOAD = 3,  // "Download", then "Run Installer"
+};
+
 class TCheckVersionGUI : public TStateGUI {
 public:
     TCheckVersionGUI(TState* owner, TGUIWindow* layout);

@@ -35,8 +35,8 @@ TConfirmGUI::TConfirmGUI(TState* owner, TGUIWindow* layout, const std::string& t
     label->centreHorizontal = true;
     label->centreVertical = true;
     label->wordWrap = true;
-    NewWindow<TUIButton>("OK", TQZRect{40, 90, 180, 135}, frame_, 65534);
-    TUIButton* cancel = NewWindow<TUIButton>("Cancel", TQZRect{220, 90, 360, 135}, frame_, 65533);
+    NewWindow<TUIButton>("OK", TQZRect{40, 90, 180, 135}, frame_, CONFIRM_OK);
+    TUIButton* cancel = NewWindow<TUIButton>("Cancel", TQZRect{220, 90, 360, 135}, frame_, CONFIRM_CANCEL);
     Arrange();
     ChangeFocus(cancel);
 }

@@ -6,9 +6,11 @@
 
 #include <string>
 
+// The answers: the buttons' command ids, which the asking screen gets back.
 constexpr int32_t CONFIRM_OK = 65534;
 constexpr int32_t CONFIRM_CANCEL = 65533;
 
+// What is asked.
 constexpr int32_t CONFIRM_QUIT = 1;
 constexpr int32_t CONFIRM_ABORT_DOWNLOAD = 2;
 constexpr int32_t CONFIRM_RESTART = 3;

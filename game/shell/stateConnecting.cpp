@@ -50,7 +50,7 @@ TConnectingGUI::TConnectingGUI(TState* owner, TGUIWindow* layout) : TStateGUI(ow
     bar_ = MakeUIProgressBar(TQZRect{20, 120, kFrameWidth - 20, 150}, frame_, 0);
     bar_->max = int32_t(kJoinInterval);
     bar_->SetVisible(false);
-    retry_ = NewWindow<TUIButton>("Retry", TQZRect{40, 190, 230, 235}, frame_, 1);
+    retry_ = NewWindow<TUIButton>("Retry", TQZRect{40, 190, 230, 235}, frame_, CONNCMD_RETRY);
     TUIButton* cancel = NewWindow<TUIButton>("Cancel", TQZRect{270, 190, 460, 235}, frame_, GUICMD_BACK);
     Arrange();
     ChangeFocus(cancel);
@@ -124,7 +124,7 @@ void TStateConnecting::Update()
 void TStateConnecting::HandleEvent(int32_t command)
 {
     switch (command) {
-    case 1:
+    case CONNCMD_RETRY:
         if (Multiplayer && !Multiplayer->HostAddress().empty())
             Multiplayer->JoinHost(Multiplayer->HostAddress(), Multiplayer->HostPort());
         break;

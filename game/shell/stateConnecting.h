@@ -12,6 +12,9 @@ class TUILabel;
 class TUIProgressBar;
 class TQZClass;
 
+// "Retry" asks the host again; "Cancel" sends GUICMD_BACK.
+constexpr int32_t CONNCMD_RETRY = 1;
+
 // The text of a session state (0..6); empty for any other.
 std::string ConnectionStateText(int32_t state);
 

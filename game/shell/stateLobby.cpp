@@ -75,9 +75,9 @@ TLobbyGUI::TLobbyGUI(TState* owner, TGUIWindow* layout) : TStateGUI(owner, layou
     vs->centreHorizontal = true;
     vs->centreVertical = true;
     const int32_t buttons = kRowsTop + 4 * 94 - 59 + 30 + kRowHeight + 12;
-    ready_ = NewWindow<TUIButton>("Ready Up!", TQZRect{20, buttons, 200, buttons + 45}, panel_, 6);
-    start_ = NewWindow<TUIButton>("Start Game", TQZRect{210, buttons, 390, buttons + 45}, panel_, 5);
-    public_ = MakeUICycleButton("Open to Public", TQZRect{400, buttons, 580, buttons + 45}, panel_, 8);
+    ready_ = NewWindow<TUIButton>("Ready Up!", TQZRect{20, buttons, 200, buttons + 45}, panel_, LOBBYCMD_READY);
+    start_ = NewWindow<TUIButton>("Start Game", TQZRect{210, buttons, 390, buttons + 45}, panel_, LOBBYCMD_START);
+    public_ = MakeUICycleButton("Open to Public", TQZRect{400, buttons, 580, buttons + 45}, panel_, LOBBYCMD_PUBLIC);
     public_->AddOption("Open to Public");
     public_->AddOption("Closed");
     public_->SetEnabled(false);
@@ -166,14 +166,16 @@ void TStateLobby::Update()
 
 void TStateLobby::HandleEvent(int32_t command)
 {
+    if (command >= LOBBYCMD_SEAT_FIRST && command <= LOBBYCMD_SEAT_LAST) {
+        lobby_.TakeSeat(TSeat(command));
+        return;
+    }
     switch (command) {
-    case 1:
-    case 2:
-    case 3:
-    case 4: lobby_.TakeSeat(TSeat(command)); break;
-    case 5: (void)lobby_.StartGame(); break;  // refused until every seat is ready; the screen shows who is not
-    case 6: lobby_.ToggleReady(); break;
-    case 7:
+    case LOBBYCMD_START:
+        (void)lobby_.StartGame();  // refused until every seat is ready; the screen shows who is not
+        break;
+    case LOBBYCMD_READY: lobby_.ToggleReady(); break;
+    case LOBBYCMD_LOBBY_CHANGED:
         if (SteamManager) SteamManager->LobbyChanged();
         break;
     case GUICMD_BACK:

@@ -15,6 +15,17 @@ class TUICycleButton;
 class TUILabel;
 class TUILobbyPlayer;
 
+// The lobby's command ids.
+enum TLobbyCommand : int32_t {
+    // "Take Seat" on a seat's row sends the seat's number, 1 to 4.
+    LOBBYCMD_SEAT_FIRST = 1,
+    LOBBYCMD_SEAT_LAST = 4,
+    LOBBYCMD_START = 5,
+    LOBBYCMD_READY = 6,
+    LOBBYCMD_LOBBY_CHANGED = 7,  // no button: tells Steam the lobby changed
+    LOBBYCMD_PUBLIC = 8,         // "Open to Public", disabled
+};
+
 // The line under the seats that tells the player what happens next.
 std::string LobbyInstructions();
 

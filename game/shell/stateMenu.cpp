@@ -13,6 +13,7 @@
 #include "mgrSession.h"
 #include "mgrSettings.h"
 #include "mgrVideo.h"
+#include "microBenchmark.h"
 #include "osClock.h"
 #include "osDesktop.h"
 #include "qz7texture.h"
@@ -22,6 +23,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+
+static_assert(MENUCMD_NEW_GAME == kBenchmarkNewGameCommand, "the benchmark presses Start New Game by its number");
 
 namespace {
 constexpr int32_t kLogoTexture = 6;
@@ -35,9 +38,11 @@ struct TMenuCell {
     int32_t command;
 };
 constexpr TMenuCell kMenuCells[] = {
-    {0, 0, "Continue Game", 1},  {0, 1, "Start New Game", 5},  {0, 2, "Multiplayer Game", 11},
-    {0, 3, "Exit", 4},           {1, 0, "Achievements", 6},    {1, 1, "Preferences", 2},
-    {1, 2, "Game Options", 7},   {1, 3, "About Qar", 3},       {2, 0, "Check new Version", 8},
+    {0, 0, "Continue Game", MENUCMD_CONTINUE},    {0, 1, "Start New Game", MENUCMD_NEW_GAME},
+    {0, 2, "Multiplayer Game", MENUCMD_MULTIPLAYER}, {0, 3, "Exit", MENUCMD_EXIT},
+    {1, 0, "Achievements", MENUCMD_ACHIEVEMENTS}, {1, 1, "Preferences", MENUCMD_PREFERENCES},
+    {1, 2, "Game Options", MENUCMD_OPTIONS},      {1, 3, "About Qar", MENUCMD_ABOUT},
+    {2, 0, "Check new Version", MENUCMD_CHECK_VERSION},
 };
 
 // A 210 x 55 cell centred on (width / 2, height - 240), moved by the column
@@ -141,9 +146,9 @@ TMainMenuGUI::TMainMenuGUI(TState* owner, TGUIWindow* layout) : TStateGUI(owner,
     anim_ = NewWindow<TMainMenuAnim>(this, &deck_);
     title_ = NewWindow<TUITitle>(this, false);
     for (const TMenuCell& c : kMenuCells) NewWindow<TUIButton>(c.caption, TQZRect{}, this, c.command);
-    store_ = NewWindow<TUIButton>("", TQZRect{}, this, 13);
+    store_ = NewWindow<TUIButton>("", TQZRect{}, this, MENUCMD_STORE);
     store_->picture = UITexture(kStoreTexture);
-    multiplayerWarning_ = NewWindow<TUIButton>("", TQZRect{}, this, 1);
+    multiplayerWarning_ = NewWindow<TUIButton>("", TQZRect{}, this, MENUCMD_CONTINUE);
     multiplayerWarning_->picture = UITexture(kMultiplayerTexture);
     PlaceButtons();
     RefreshButtons();
@@ -186,16 +191,16 @@ void TMainMenuGUI::RefreshButtons()
 {
     const bool shared = IsMultiplayerActive();
     multiplayerWarning_->SetVisible(shared);
-    if (TUIButton* b = Button(5)) b->SetEnabled(!shared);
-    if (TUIButton* b = Button(1)) b->SetEnabled(GameInProgress() || shared);
-    if (TUIButton* b = Button(11)) b->SetEnabled(false);
+    if (TUIButton* b = Button(MENUCMD_NEW_GAME)) b->SetEnabled(!shared);
+    if (TUIButton* b = Button(MENUCMD_CONTINUE)) b->SetEnabled(GameInProgress() || shared);
+    if (TUIButton* b = Button(MENUCMD_MULTIPLAYER)) b->SetEnabled(false);
     store_->SetEnabled(WebSettingConfigured("Internet.SteamURL"));
     FocusFirstChoice();
 }
 
 void TMainMenuGUI::FocusFirstChoice()
 {
-    TUIButton* focus = Button(GameInProgress() ? 1 : 5);
+    TUIButton* focus = Button(GameInProgress() ? MENUCMD_CONTINUE : MENUCMD_NEW_GAME);
     if (focus && focus->CanFocus()) ChangeFocus(focus);
 }
 
@@ -223,9 +228,9 @@ void TStateMenu::Enter(TState* previous, int32_t param)
         w->RefreshButtons();
     }
     if (dynamic_cast<TStateConfirm*>(previous) && param == CONFIRM_OK) {
-        if (pendingKind == 4) {
+        if (pendingKind == MENUCMD_EXIT) {
             if (StateEngine) StateEngine->Clear();
-        } else if (pendingKind == 5) {
+        } else if (pendingKind == MENUCMD_NEW_GAME) {
             StartNewGame();
         }
     }
@@ -242,7 +247,7 @@ void TStateMenu::Quit()
     // A failed save is kept (SaveFailed) and named when the program ends.
     if (Gameflow) (void)Gameflow->SaveGame();
     if (GameInProgress()) {
-        pendingKind = 4;
+        pendingKind = MENUCMD_EXIT;
         // A screen not in this build is refused and logged inside.
         if (StateEngine) (void)StateEngine->PushById(STATE_CONFIRM, true, CONFIRM_QUIT);
     } else if (StateEngine) {
@@ -261,32 +266,32 @@ void TStateMenu::HandleEvent(int32_t command)
     if (!StateEngine) return;
     // A push of a screen not in this build is refused and logged inside.
     switch (command) {
-        case 1: (void)StateEngine->PushById(STATE_GAME, true); break;
-        case 2: (void)StateEngine->PushById(STATE_PREFERENCES, true); break;
-        case 3: (void)StateEngine->PushById(STATE_ABOUT, true); break;
-        case 4:
+        case MENUCMD_CONTINUE: (void)StateEngine->PushById(STATE_GAME, true); break;
+        case MENUCMD_PREFERENCES: (void)StateEngine->PushById(STATE_PREFERENCES, true); break;
+        case MENUCMD_ABOUT: (void)StateEngine->PushById(STATE_ABOUT, true); break;
+        case MENUCMD_EXIT:
         case GUICMD_BACK: Quit(); break;
-        case 5:
+        case MENUCMD_NEW_GAME:
             if (GameInProgress()) {
-                pendingKind = 5;
+                pendingKind = MENUCMD_NEW_GAME;
                 (void)StateEngine->PushById(STATE_CONFIRM, true, CONFIRM_RESTART);
             } else {
                 StartNewGame();
             }
             break;
-        case 6: (void)StateEngine->PushById(STATE_ACHIEVEMENTS, true); break;
-        case 7: (void)StateEngine->PushById(STATE_OPTIONS, true); break;
-        case 8: (void)StateEngine->PushById(STATE_CHECKVERSION, true); break;
-        case 10:
+        case MENUCMD_ACHIEVEMENTS: (void)StateEngine->PushById(STATE_ACHIEVEMENTS, true); break;
+        case MENUCMD_OPTIONS: (void)StateEngine->PushById(STATE_OPTIONS, true); break;
+        case MENUCMD_CHECK_VERSION: (void)StateEngine->PushById(STATE_CHECKVERSION, true); break;
+        case MENUCMD_TUTORIAL:
             if (ServiceManager) ServiceManager->MarshalInstruction("Tutorial.On");
             break;
-        case 11: (void)StateEngine->PushById(STATE_MULTIPLAYER_ENTRY, true); break;
-        case 13: (void)OpenWebSetting("Internet.SteamURL", "the store"); break;  // a failure is said there
-        case 14: (void)StateEngine->PushById(STATE_FURTHER, true); break;
-        case 15:
+        case MENUCMD_MULTIPLAYER: (void)StateEngine->PushById(STATE_MULTIPLAYER_ENTRY, true); break;
+        case MENUCMD_STORE: (void)OpenWebSetting("Internet.SteamURL", "the store"); break;  // a failure is said there
+        case MENUCMD_FURTHER: (void)StateEngine->PushById(STATE_FURTHER, true); break;
+        case MENUCMD_DEBUG_SAVE:
             if (Session && Session->SaveGame(UserFolder() + "debugsave.txt")) ShowNoticeText("Saved game state");
             break;
-        case 16:
+        case MENUCMD_DEBUG_LOAD:
             if (Session && Session->LoadGame(UserFolder() + "debugsave.txt")) ShowNoticeText("Loaded game state");
             if (auto* w = dynamic_cast<TMainMenuGUI*>(Window())) w->RefreshButtons();
             break;

@@ -9,6 +9,26 @@
 
 class TUIButton;
 
+// The menu's command ids. The numbers stay as they are: the end-to-end
+// scripts click the buttons by them and the benchmark presses "Start New
+// Game".
+enum TMenuCommand : int32_t {
+    MENUCMD_CONTINUE = 1,  // "Continue Game", and the shared game's picture
+    MENUCMD_PREFERENCES = 2,
+    MENUCMD_ABOUT = 3,
+    MENUCMD_EXIT = 4,
+    MENUCMD_NEW_GAME = 5,
+    MENUCMD_ACHIEVEMENTS = 6,
+    MENUCMD_OPTIONS = 7,
+    MENUCMD_CHECK_VERSION = 8,
+    MENUCMD_TUTORIAL = 10,  // no button: turns the tutorials on
+    MENUCMD_MULTIPLAYER = 11,
+    MENUCMD_STORE = 13,  // the store's picture
+    MENUCMD_FURTHER = 14,  // no button, nor the next three
+    MENUCMD_DEBUG_SAVE = 15,
+    MENUCMD_DEBUG_LOAD = 16,
+};
+
 // The card wave and the logo, drawn behind the menu's buttons.
 // Where the menu's waving fan of cards stands: the step between cards and
 // the base line of the wave (which swings 20 pixels either way).
@@ -67,7 +87,7 @@ public:
     void Leave(TState* next) override;
     void HandleEvent(int32_t commandId) override;
 
-    int32_t pendingKind = 0;  // 4 quit, 5 new game
+    int32_t pendingKind = 0;  // MENUCMD_EXIT or MENUCMD_NEW_GAME while the question is open
 
 private:
     void Quit();

@@ -55,7 +55,8 @@ TOptionsGUI::TOptionsGUI(TState* owner, TGUIWindow* layout) : TStateGUI(owner, l
     AddRow("Bidding Pause", "(Single player only) pause after bidding completes", 0, "Gameplay.WaitAfterBid", 0, 0);
     AddRow("Trump animation", "Special effect when playing a winning trump", 0, "Video.Effects.TrumpPlay", 0, 0);
     AddRow("Tutorials", "Show tutorials", 0, "Tutorial.Enabled", 0, 0);
-    NewWindow<TUIButton>("Mark all as unread", TQZRect{540, RowTop(6) + 3, 740, RowTop(6) + 39}, frame_, 4);
+    NewWindow<TUIButton>("Mark all as unread", TQZRect{540, RowTop(6) + 3, 740, RowTop(6) + 39}, frame_,
+                         OPTCMD_TUTORIALS_UNREAD);
     AddRow("Discard Protection", "Warning before discarding trumps from kitty", 0, "Gameplay.Discardwarning", 0, 0);
     AddRow("Hover in front", "Card drawn in full when mouse hovers over", 0, "Cards.BringToFront", 0, 0);
     AddRow("Limit card size", "Limit size of cards to graphic designed size", 0, "Cards.ForceSize", 0, 0);
@@ -79,9 +80,9 @@ TOptionsGUI::TOptionsGUI(TState* owner, TGUIWindow* layout) : TStateGUI(owner, l
     musicVolume_ = MakeUISliderBar(TQZRect{290, sound + 10, 830, sound + 33}, frame_, 0);
     musicVolume_->SetVisible(false);
 
-    buttons_[0] = NewWindow<TUIButton>("Apply", TQZRect{0, 0, kButtonWidth, kButtonHeight}, this, 2);
-    buttons_[1] = NewWindow<TUIButton>("Main Menu", TQZRect{0, 0, kButtonWidth, kButtonHeight}, this, 1);
-    buttons_[2] = NewWindow<TUIButton>("Reset Default", TQZRect{0, 0, kButtonWidth, kButtonHeight}, this, 3);
+    buttons_[0] = NewWindow<TUIButton>("Apply", TQZRect{0, 0, kButtonWidth, kButtonHeight}, this, OPTCMD_APPLY);
+    buttons_[1] = NewWindow<TUIButton>("Main Menu", TQZRect{0, 0, kButtonWidth, kButtonHeight}, this, OPTCMD_MAIN_MENU);
+    buttons_[2] = NewWindow<TUIButton>("Reset Default", TQZRect{0, 0, kButtonWidth, kButtonHeight}, this, OPTCMD_RESET);
     Arrange();
     Refresh();
     ChangeFocus(buttons_[1]);
@@ -178,17 +179,17 @@ void TStateOptions::HandleEvent(int32_t command)
 {
     auto* w = dynamic_cast<TOptionsGUI*>(Window());
     switch (command) {
-        case 1:
+        case OPTCMD_MAIN_MENU:
         case GUICMD_BACK:
             if (StateEngine) StateEngine->PopState();
             break;
-        case 2:
+        case OPTCMD_APPLY:
             if (w) w->Apply();
             break;
-        case 3:
+        case OPTCMD_RESET:
             if (w) w->ResetDefaults();
             break;
-        case 4:
+        case OPTCMD_TUTORIALS_UNREAD:
             if (ServiceManager) ServiceManager->MarshalInstruction("tutorial.reset");
             break;
         default: break;

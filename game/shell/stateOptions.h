@@ -11,6 +11,14 @@ class TUICycleButton;
 class TUISliderBar;
 class TUIToggleButton;
 
+// The options screen's command ids.
+enum TOptionsCommand : int32_t {
+    OPTCMD_MAIN_MENU = 1,
+    OPTCMD_APPLY = 2,
+    OPTCMD_RESET = 3,
+    OPTCMD_TUTORIALS_UNREAD = 4,  // "Mark all as unread"
+};
+
 // One option row: a toggle or a slider over a setting.
 struct TOptionMeta {
     int32_t kind = 0;  // 0 toggle, 1 slider

@@ -82,7 +82,7 @@ TPreferenceGUI::TPreferenceGUI(TState* owner, TGUIWindow* layout) : TStateGUI(ow
         previews_[kind] = NewWindow<TUIImagePreference>(
             TQZRect{left, 40, left + IMAGETILE_SIZE, 40 + IMAGETILE_SIZE}, tiles_[kind], kCommands[kind], kind);
     }
-    continue_ = NewWindow<TUIButton>("Continue", TQZRect{0, 0, kButtonWidth, kButtonHeight}, this, 1);
+    continue_ = NewWindow<TUIButton>("Continue", TQZRect{0, 0, kButtonWidth, kButtonHeight}, this, PREFCMD_CONTINUE);
     reset_ = NewWindow<TUIButton>("Reset Default", TQZRect{0, 0, kButtonWidth, kButtonHeight}, this, PREFCMD_RESET);
 
     panel_ = MakeUIFrame("Select Table", TQZRect{0, 0, 400, 400}, this);
@@ -170,7 +170,7 @@ void TStatePreferences2::HandleEvent(int32_t command)
 {
     auto* w = dynamic_cast<TPreferenceGUI*>(Window());
     switch (command) {
-        case 1:
+        case PREFCMD_CONTINUE:
         case GUICMD_BACK:
             if (StateEngine) StateEngine->PopState();
             break;

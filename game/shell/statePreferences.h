@@ -19,6 +19,7 @@ enum TPreferenceKind : int32_t { PREFERENCE_TABLE = 0, PREFERENCE_CARDSET = 1, P
 constexpr int32_t PREFERENCE_CARD = 11;
 
 // Command ids of the preferences window.
+constexpr int32_t PREFCMD_CONTINUE = 1;
 constexpr int32_t PREFCMD_RESET = -2;
 constexpr int32_t PREFCMD_TABLE = -3;
 constexpr int32_t PREFCMD_CARDSET = -4;

@@ -17,10 +17,14 @@ TTestingGUI::TTestingGUI(TState* owner, TGUIWindow* layout) : TStateGUI(owner, l
     outer_->forwardCommands = true;
     inner_ = MakeUIContainer(TQZRect{20, 10, 580, kBarHeight - 10}, outer_, 1);
     inner_->forwardCommands = true;
-    const char* names[3] = {"Test 1", "Test 2", "Test 3"};
+    constexpr struct {
+        const char* caption;
+        int32_t command;
+    } kButtons[3] = {{"Test 1", TESTCMD_CARDBACKS}, {"Test 2", TESTCMD_TABLES}, {"Test 3", TESTCMD_CARDSETS}};
     for (int32_t i = 0; i < 3; ++i) {
         const int32_t x = 15 + i * (kButtonWidth + 20);
-        NewWindow<TUIButton>(names[i], TQZRect{x, 8, x + kButtonWidth, 8 + kButtonHeight}, inner_, 10 + i);
+        NewWindow<TUIButton>(kButtons[i].caption, TQZRect{x, 8, x + kButtonWidth, 8 + kButtonHeight}, inner_,
+                             kButtons[i].command);
     }
     Arrange();
     ShowSelector("Video.Table", "Tables\\");
@@ -57,17 +61,17 @@ void TStateTesting::HandleEvent(int32_t command)
 {
     auto* w = dynamic_cast<TTestingGUI*>(Window());
     switch (command) {
-        case 1:
+        case TESTCMD_CLOSE:
         case GUICMD_BACK:
             if (StateEngine) StateEngine->PopState();
             break;
-        case 10:
+        case TESTCMD_CARDBACKS:
             if (w) w->ShowSelector("Video.Cardback", "Cardbacks\\");
             break;
-        case 11:
+        case TESTCMD_TABLES:
             if (w) w->ShowSelector("Video.Table", "Tables\\");
             break;
-        case 12:
+        case TESTCMD_CARDSETS:
             if (w) w->ShowSelector("Video.Cardface", "Cardsets\\");
             break;
         default: break;

@@ -6,6 +6,14 @@
 
 class TUIImageSelector;
 
+// The test screen's command ids.
+enum TTestingCommand : int32_t {
+    TESTCMD_CLOSE = 1,  // no button
+    TESTCMD_CARDBACKS = 10,  // "Test 1"
+    TESTCMD_TABLES = 11,  // "Test 2"
+    TESTCMD_CARDSETS = 12,  // "Test 3"
+};
+
 class TTestingGUI : public TStateGUI {
 public:
     TTestingGUI(TState* owner, TGUIWindow* layout);

@@ -1,5 +1,13 @@
 // The SDL back end of the window stand-in: SDL windows, SDL events turned
 // into input, cursors, capture, display facts and message boxes.
+//
+// Sections, in order: keys and buttons (SDL's keys, modifiers and mouse
+// buttons in the stand-in's terms); cursors; window flags and displays (the
+// effective DPI, styles as SDL flags, the client origin); frames (a frame
+// stretched into the window's surface); back end: windows (create, bounds,
+// style, title, icon, limits, full screen, show, focus); back end: input,
+// displays, frames and clipboard; back end: events (SDL's events turned into
+// the stand-in's, drops, window events); message boxes; start and shutdown.
 #include "osDesktop.h"
 #include "osKeys.h"
 #include "osWindowBackEnd.h"
@@ -21,6 +29,7 @@ namespace {
 
 SDL_Window* Native(const WindowRecord& r) { return static_cast<SDL_Window*>(r.native); }
 
+// ---------------------------------------------------------------- keys and buttons
 uint8_t KeyFromSdl(const SDL_Keysym& k)
 {
     SDL_Keycode c = k.sym;
@@ -102,6 +111,7 @@ int32_t ButtonFromSdl(uint8_t b)
     }
 }
 
+// ---------------------------------------------------------------- cursors
 SDL_SystemCursor SdlCursor(CursorHandle c)
 {
     switch (c) {
@@ -125,6 +135,7 @@ std::map<CursorHandle, SDL_Cursor*>& Cursors()
     return cursors;
 }
 
+// ---------------------------------------------------------------- window flags and displays
 // The desktop's scale as a DPI in quarter steps from 100 %: what the system
 // would call the effective DPI. Physical DPI a display reports is only a hint.
 uint32_t EffectiveDpi(float dpi)
@@ -152,6 +163,7 @@ void ClientOrigin(const WindowRecord& r, int32_t& x, int32_t& y)
     y = r.outer.top - f.top;
 }
 
+// ---------------------------------------------------------------- frames
 // Where a frame of another size than the window lands: output position i
 // of n shows source position m * (i + 0.5) / n, the nearest sample at the
 // pixel's centre, as a stretched texture was drawn.
@@ -193,6 +205,7 @@ bool CopyFrame(SDL_Surface& to, const uint32_t* pixels, int32_t pitch, int32_t w
     return true;
 }
 
+// ---------------------------------------------------------------- back end: windows
 class SdlBackEnd final : public BackEnd {
 public:
     WindowBackEnd Kind() const override { return WindowBackEnd::Sdl; }
@@ -304,6 +317,7 @@ public:
         SDL_SetWindowInputFocus(Native(r));
     }
 
+    // ------------------------------------------------------------ back end: input, displays, frames and clipboard
     void Poll() override
     {
         SDL_Event e;
@@ -395,6 +409,7 @@ public:
     }
     bool HasClipboard() override { return SDL_HasClipboardText() == SDL_TRUE; }
 
+    // ------------------------------------------------------------ back end: events
 private:
     WindowHandle HandleOf(uint32_t windowId)
     {
@@ -522,6 +537,7 @@ private:
     std::vector<int32_t> columns_;  // kept between frames: no allocation a frame
 };
 
+// ---------------------------------------------------------------- message boxes
 BoxAnswer SdlMessageBox(const MessageBoxRequest& request)
 {
     uint32_t flags = request.icon == BoxIcon::Error ? SDL_MESSAGEBOX_ERROR
@@ -566,6 +582,7 @@ BoxAnswer SdlMessageBox(const MessageBoxRequest& request)
 
 }  // namespace
 
+// ---------------------------------------------------------------- start and shutdown
 std::unique_ptr<BackEnd> MakeSdlBackEnd(std::string& failure)
 {
     // A window's close button is reported once, as that window's close

@@ -8,9 +8,9 @@
 // benchmark.
 //
 // Sections, in order: options and helpers (key mixing, the shared session's
-// text); the headless table (its screen stack, lobby, game, and the hand's
-// phases); the current rig and the log router; a peer's rig (its globals,
-// made current while it runs); the shared game of several rigs.
+// text); the headless table (within it: stack, lobby, game, hand phases);
+// the current rig and the log router; a peer's rig (its globals, made
+// current while it runs); the shared game of several rigs.
 #pragma once
 
 #include "qz7kvdata.h"
@@ -37,6 +37,7 @@
 
 namespace mptest {
 
+// ---------------------------------------------------------------- options and helpers
 constexpr int32_t kScreenMenu = 11;
 
 struct TTableOptions {
@@ -77,6 +78,7 @@ inline std::string SharedSessionText(const TSession& session)
     return root.ToText(true);
 }
 
+// ---------------------------------------------------------------- the headless table
 class THeadlessTable : public TScreenLink {
 public:
     explicit THeadlessTable(const TTableOptions& options) : options_(options) {}
@@ -545,6 +547,7 @@ private:
     TSeat aiSeat_ = 0, bidSeat_ = 0;
 };
 
+// ---------------------------------------------------------------- the current rig and the log router
 class TPeerRig;
 // The peer whose scope is open: admin-log lines go to it.
 inline TPeerRig*& CurrentRig()
@@ -565,6 +568,7 @@ public:
     TLogRouter& operator=(const TLogRouter&) = delete;
 };
 
+// ---------------------------------------------------------------- a peer's rig
 // One peer: its own managers, made the game's globals while it runs.
 class TPeerRig {
 public:
@@ -694,6 +698,7 @@ inline TLogRouter::TLogRouter(TPeerRig* fallback)
     });
 }
 
+// ---------------------------------------------------------------- the shared game
 // A shared game on the in-memory transport, stepped a millisecond at a time.
 class TSharedGame {
 public:

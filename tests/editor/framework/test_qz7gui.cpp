@@ -4,6 +4,8 @@
 
 #include "qz7text.h"
 
+#include <stdexcept>
+
 namespace {
 
 using guitest::GuiFixture;
@@ -240,6 +242,36 @@ TEST_F(WindowTest, MutedWindowsSwallowMessages)
     ClickAt({20, 20});
     EXPECT_EQ((std::vector<std::string>{"click"}), p->events);
     EXPECT_EQ(0, messages);
+}
+
+TEST_F(WindowTest, AMutingGuardPutsBackTheStateItFoundOnEveryWayOut)
+{
+    TQZGUIWindow* panel = Make({0, 0, 100, 100});
+    Make<Probe>({10, 10, 60, 40}, panel, 42);
+    int messages = 0;
+    root->onMessage = [&](int32_t, TQZGUIWindow*) { ++messages; };
+    // A fill that leaves early, by a return or by an exception.
+    const auto fill = [&](bool fails) {
+        const TQZGUIMuted muted(panel);
+        ClickAt({20, 20});
+        if (!fails) return;
+        throw std::runtime_error("fill failed");
+    };
+    fill(false);
+    EXPECT_FALSE(panel->HasState(QZSTATE_MUTED)) << "after a return";
+    EXPECT_THROW(fill(true), std::runtime_error);
+    EXPECT_FALSE(panel->HasState(QZSTATE_MUTED)) << "after an exception";
+    EXPECT_EQ(0, messages) << "the clicks while muted were swallowed";
+    ClickAt({20, 20});
+    EXPECT_EQ(1, messages);
+
+    {
+        const TQZGUIMuted outer(panel);
+        { const TQZGUIMuted inner(panel); }
+        EXPECT_TRUE(panel->HasState(QZSTATE_MUTED)) << "an inner guard leaves the outer one's mute";
+    }
+    EXPECT_FALSE(panel->HasState(QZSTATE_MUTED));
+    const TQZGUIMuted none(nullptr);  // no window: nothing to mute
 }
 
 TEST_F(WindowTest, DisabledAncestorsBlockPressesOnTheirChildren)

@@ -1,6 +1,12 @@
 // The multiplayer manager between a host and clients on the in-memory
 // transport: its game messages, the lobby's rules, the party's joins and
 // leaves, and what hand-built messages from the wrong side cannot do.
+//
+// Sections, in order: the rigs (the event log, a host and one client);
+// joining; what only the host may say; starting from the lobby; chat,
+// refused moves and misere offers; leaving (players, the Steam lobby, the
+// host); the log, help and floods; actions and their lines, refused floods,
+// traffic; records and handlers.
 #include "mgrSteam.h"
 #include "mptable.h"
 #include "netsim.h"
@@ -14,6 +20,7 @@ namespace {
 
 using namespace mptest;
 
+// ---------------------------------------------------------------- the rigs
 // What a rig's game flow announced.
 class TEventLog : public TQZClass {
 public:
@@ -96,6 +103,7 @@ protected:
     TPeerRig* client = nullptr;
 };
 
+// ---------------------------------------------------------------- joining
 TEST_F(MultiplayerTest, AJoinerTakesAComputerSeatAndSeesItselfLocal)
 {
     const TSeat seat = SeatOf(*host, "Cleo");
@@ -129,6 +137,7 @@ TEST_F(MultiplayerTest, WithoutASharedGameTheAnswersAreSinglePlayers)
     EXPECT_FALSE(alone.Logged("SetIsMultiplayer"));
 }
 
+// ---------------------------------------------------------------- what only the host may say
 // Hand-built messages from a client that only the host may send, or that
 // act only on a client: the host's game stays as it was.
 TEST_F(MultiplayerTest, AClientCannotSpeakWithTheHostsVoice)
@@ -258,6 +267,7 @@ TEST_F(MultiplayerTest, SeatsMoveOnlyIntoComputerSeatsAndTheSenderIsTheTransport
     EXPECT_EQ(hostEvents.Count("event"), 0);
 }
 
+// ---------------------------------------------------------------- starting from the lobby
 TEST_F(MultiplayerTest, StartCountsOnlyFromTheHostOnceEveryPersonIsReady)
 {
     {
@@ -299,6 +309,7 @@ TEST(LobbyAloneTest, AHostAloneMarkedReadyCannotStart)
     EXPECT_NE(host.multiplayer.Party()->PartyState(), PARTY_CLOSED);
 }
 
+// ---------------------------------------------------------------- chat, refused moves and misere offers
 TEST_F(MultiplayerTest, AChatLineReachesEveryoneOnceAsItsSenderWrote)
 {
     TPeerRig& other = game.AddClient(Passive("Otto"), "c2");
@@ -367,6 +378,7 @@ TEST_F(MultiplayerTest, AClientOffersMisereOnlyAsTheHostPlays)
     }
 }
 
+// ---------------------------------------------------------------- leaving
 TEST_F(MultiplayerTest, APlayerWhoLeavesIsAnnouncedOnceAndTheLastTakesTheSharedGameAlong)
 {
     TPeerRig& other = game.AddClient(Passive("Otto"), "c2");
@@ -450,6 +462,7 @@ TEST_F(MultiplayerTest, AHostThatVanishesEndsTheClientsGameWhenItsLinkTimesOut)
     EXPECT_TRUE(client->Logged("Multiplayer disconnected"));
 }
 
+// ---------------------------------------------------------------- the log, help and floods
 TEST_F(MultiplayerTest, LinesLoggedOnTheNetworkThreadReachTheAdminLogOnTheMainThread)
 {
     // The admin log feeds the console, a widget of the main thread.
@@ -557,6 +570,7 @@ TEST_F(MultiplayerTest, AMemberThatAcknowledgesNothingWhileAskingForHelpIsDroppe
     EXPECT_TRUE(client->multiplayer.IsMultiplayer()) << "the others play on";
 }
 
+// ---------------------------------------------------------------- actions, refused floods, traffic
 TEST_F(MultiplayerTest, ActionsTravelThroughSubmitAndBroadcastWithTheirLines)
 {
     {
@@ -604,6 +618,7 @@ TEST_F(MultiplayerTest, TheGameMessagesAreCounted)
     EXPECT_GE(host->multiplayer.Traffic().messagesReceived, 1);
 }
 
+// ---------------------------------------------------------------- records and handlers
 TEST(MultiplayerRecords, ChatAndWelcomeRoundTripAndRefuseWhatDoesNotFit)
 {
     TMPChatLine line;

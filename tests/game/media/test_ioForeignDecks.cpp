@@ -1,6 +1,10 @@
 // The foreign deck readers on decks written by the builders in
 // foreigndecks.h: card order, colours, texts, card sizes, the joker's
 // composition, the order of trial, and files that lie about their sizes.
+//
+// Sections, in order: helpers (loading from bytes, colours by position);
+// REKO Amiga; REKO PC; REKO PC-RKP; WizSolitaire; single picture; damage;
+// order of trial.
 #include "clCardGraphics.h"
 #include "coreGame.h"
 #include "foreigndecks.h"
@@ -22,6 +26,7 @@
 
 namespace {
 
+// ---------------------------------------------------------------- helpers
 using mediatest::PixelOf;
 using mediatest::PngOf;
 using vqdecks::Bytes;
