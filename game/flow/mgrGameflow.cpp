@@ -7,6 +7,7 @@
 #include "mgrAudio.h"
 #include "mgrSession.h"
 #include "mgrSettings.h"
+#include "sessionActions.h"
 #include "osFiles.h"
 #include "qz7files.h"
 

@@ -1,7 +1,7 @@
 // The governor's actions: what each checks of the session and does to it.
 // The queue that runs them (sessionGovernor.cpp) needs nothing of the session
 // itself.
-#include "sessionGovernor.h"
+#include "sessionActions.h"
 
 #include "GameTextHelpers.h"
 #include "clShellLinks.h"
@@ -34,23 +34,51 @@ int32_t ActiveOrder(const TSessionTricks& tricks, TSeat order[4])
 }
 }  // namespace
 
-// ---------------------------------------------------------------- base
-TGovernAction::TGovernAction(TGovernActionType type, int32_t awaitedState) : type_(type), awaited_(awaitedState)
+// ---------------------------------------------------------------- decoding
+std::unique_ptr<TGovernAction> DecodeGovernAction(const std::vector<uint8_t>& bytes)
 {
-    block_.AddField(&type_, sizeof(type_));
+    std::unique_ptr<TGovernAction> action;
+    try {
+        TGovernAction probe(ACTION_NULL, 0);
+        probe.LoadFrom(bytes);
+        switch (probe.Type()) {
+        case ACTION_NEWGAME: action = std::make_unique<TActionNewGame>(); break;
+        case ACTION_NEWHAND: action = std::make_unique<TActionNewHand>(); break;
+        case ACTION_BID: action = std::make_unique<TActionBid>(); break;
+        case ACTION_DISCARD: action = std::make_unique<TActionDiscard>(); break;
+        case ACTION_PLAYCARD: action = std::make_unique<TActionPlaycard>(); break;
+        case ACTION_CONTINUE: action = std::make_unique<TActionContinue>(); break;
+        default:
+            AdminLog("Dropped game action of unknown type " + std::to_string(int32_t(probe.Type())));
+            return nullptr;
+        }
+        action->LoadFrom(bytes);
+    } catch (const EQZReadError&) {
+        AdminLog("Dropped game action: message too short");
+        return nullptr;
+    }
+    if (!action->HasValidFields()) {
+        AdminLog("Dropped game action: bad values in " + ActionTypeName(action->Type()));
+        return nullptr;
+    }
+    return action;
 }
 
-std::string TGovernAction::Describe(const TSession&) const { return ActionTypeName(type_); }
-void TGovernAction::Execute(TSession&) {}
-bool TGovernAction::Acceptable(const TSession&) const { return true; }
-bool TGovernAction::IsLegal(const TSession&) const { return true; }
-bool TGovernAction::IsReady(const TSession&) const { return awaited_ == 0 || StateIs(awaited_); }
-
-// ---------------------------------------------------------------- new game
-TActionNewGame::TActionNewGame(TSeat seat) : TGovernAction(ACTION_NEWGAME, 0), seat_(seat)
+// ---------------------------------------------------------------- one seat's
+TSeatAction::TSeatAction(TGovernActionType type, int32_t awaitedState, TSeat seat)
+    : TGovernAction(type, awaitedState), seat_(seat)
 {
     block_.AddField(&seat_, sizeof(seat_));
 }
+
+bool TSeatAction::SentBySeatOwner(const TSession& session, int32_t partyId) const
+{
+    const TSessionPlayer* p = session.Players().GetPlayer(seat_);
+    return p && p->PartyId() == partyId && !p->IsAI();
+}
+
+// ---------------------------------------------------------------- new game
+TActionNewGame::TActionNewGame(TSeat seat) : TSeatAction(ACTION_NEWGAME, 0, seat) {}
 
 void TActionNewGame::Execute(TSession& s) { s.NewGame(seat_); }
 
@@ -72,9 +100,8 @@ bool TActionNewHand::IsLegal(const TSession& s) const
 
 // ---------------------------------------------------------------- bid
 TActionBid::TActionBid(TSeat seat, const std::string& note, TBid bid)
-    : TGovernAction(ACTION_BID, STATE_BIDDING), seat_(seat), bid_(bid), note_(note)
+    : TSeatAction(ACTION_BID, STATE_BIDDING, seat), bid_(bid), note_(note)
 {
-    block_.AddField(&seat_, sizeof(seat_));
     block_.AddField(&bid_, sizeof(bid_));
 }
 
@@ -124,9 +151,8 @@ void TActionBid::Execute(TSession& s)
 TActionPlaycard::TActionPlaycard(TSeat seat, TCard card) : TActionPlaycard(ACTION_PLAYCARD, STATE_GAME, seat, card) {}
 
 TActionPlaycard::TActionPlaycard(TGovernActionType type, int32_t awaited, TSeat seat, TCard card)
-    : TGovernAction(type, awaited), seat_(seat), card_(card)
+    : TSeatAction(type, awaited, seat), card_(card)
 {
-    block_.AddField(&seat_, sizeof(seat_));
     block_.AddField(&card_, sizeof(card_));
 }
 
@@ -276,10 +302,7 @@ void TActionDiscard::Execute(TSession& s)
 }
 
 // ---------------------------------------------------------------- continue
-TActionContinue::TActionContinue(TSeat seat) : TGovernAction(ACTION_CONTINUE, 0), seat_(seat)
-{
-    block_.AddField(&seat_, sizeof(seat_));
-}
+TActionContinue::TActionContinue(TSeat seat) : TSeatAction(ACTION_CONTINUE, 0, seat) {}
 
 std::string TActionContinue::Describe(const TSession& s) const
 {
@@ -302,10 +325,4 @@ bool TActionContinue::SameAs(const TGovernAction& other) const
 void TActionContinue::Execute(TSession& s)
 {
     if (TSessionPlayer* p = s.Players().GetPlayer(seat_)) p->SetContinue(true);
-}
-
-bool TGovernAction::SentBySeatOwner(const TSession& session, int32_t partyId) const
-{
-    const TSessionPlayer* p = session.Players().GetPlayer(Seat());
-    return p && p->PartyId() == partyId && !p->IsAI();
 }

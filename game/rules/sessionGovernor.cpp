@@ -13,6 +13,18 @@ std::string ActionTypeName(TGovernActionType type)
     return type >= 0 && type <= 6 ? kNames[type] : "ACTION_" + std::to_string(int32_t(type));
 }
 
+// ---------------------------------------------------------------- an action
+TGovernAction::TGovernAction(TGovernActionType type, int32_t awaitedState) : type_(type), awaited_(awaitedState)
+{
+    block_.AddField(&type_, sizeof(type_));
+}
+
+std::string TGovernAction::Describe(const TSession&) const { return ActionTypeName(type_); }
+void TGovernAction::Execute(TSession&) {}
+bool TGovernAction::Acceptable(const TSession&) const { return true; }
+bool TGovernAction::IsLegal(const TSession&) const { return true; }
+bool TGovernAction::IsReady(const TSession&) const { return awaited_ == 0 || CurrentStateId() == awaited_; }
+
 // ---------------------------------------------------------------- governor
 void TSessionGovernor::Submit(std::unique_ptr<TGovernAction> action)
 {
@@ -63,7 +75,8 @@ std::vector<uint8_t> PackRefusal(const TGovernAction& action, const std::string&
     return stream.Bytes();
 }
 
-bool UnpackRefusal(const std::vector<uint8_t>& bytes, std::string& reason, std::unique_ptr<TGovernAction>& action)
+bool UnpackRefusal(const std::vector<uint8_t>& bytes, TActionDecoder decode, std::string& reason,
+                   std::unique_ptr<TGovernAction>& action)
 {
     TQZBytesStream stream(bytes);
     try {
@@ -72,7 +85,7 @@ bool UnpackRefusal(const std::vector<uint8_t>& bytes, std::string& reason, std::
         return false;
     }
     const size_t used = size_t(stream.Position());
-    action = TSessionGovernor::DecodeGovernAction(std::vector<uint8_t>(bytes.begin() + ptrdiff_t(used), bytes.end()));
+    action = decode(std::vector<uint8_t>(bytes.begin() + ptrdiff_t(used), bytes.end()));
     return action != nullptr;
 }
 
@@ -141,8 +154,9 @@ void TSessionGovernor::RemoveListener(TGovernListener listener)
     std::erase_if(listeners_, [&](const TGovernListener& l) { return l == listener; });
 }
 
-void TSessionGovernor::RegisterHandlers()
+void TSessionGovernor::RegisterHandlers(TActionDecoder decode)
 {
+    decode_ = decode;
     MultiplayerLink().RegisterHandler(GAMEMSG_ACTION_SUBMITTED,
                                       [this](const std::vector<uint8_t>& b, int32_t sender) { OnClientAction(b, sender); });
     MultiplayerLink().RegisterHandler(GAMEMSG_ACTION_BROADCAST,
@@ -151,7 +165,7 @@ void TSessionGovernor::RegisterHandlers()
 
 void TSessionGovernor::OnClientAction(const std::vector<uint8_t>& bytes, int32_t senderPartyId)
 {
-    std::unique_ptr<TGovernAction> action = DecodeGovernAction(bytes);
+    std::unique_ptr<TGovernAction> action = decode_ ? decode_(bytes) : nullptr;
     if (!action) return;
     // Only the host starts games and deals, whatever seat a new game names.
     action->SetOrigin(senderPartyId);
@@ -168,34 +182,5 @@ void TSessionGovernor::OnClientAction(const std::vector<uint8_t>& bytes, int32_t
 
 void TSessionGovernor::OnHostBroadcast(const std::vector<uint8_t>& bytes)
 {
-    if (std::unique_ptr<TGovernAction> action = DecodeGovernAction(bytes)) Enqueue(std::move(action), true);
-}
-
-std::unique_ptr<TGovernAction> TSessionGovernor::DecodeGovernAction(const std::vector<uint8_t>& bytes)
-{
-    std::unique_ptr<TGovernAction> action;
-    try {
-        TGovernAction probe(ACTION_NULL, 0);
-        probe.LoadFrom(bytes);
-        switch (probe.Type()) {
-        case ACTION_NEWGAME: action = std::make_unique<TActionNewGame>(); break;
-        case ACTION_NEWHAND: action = std::make_unique<TActionNewHand>(); break;
-        case ACTION_BID: action = std::make_unique<TActionBid>(); break;
-        case ACTION_DISCARD: action = std::make_unique<TActionDiscard>(); break;
-        case ACTION_PLAYCARD: action = std::make_unique<TActionPlaycard>(); break;
-        case ACTION_CONTINUE: action = std::make_unique<TActionContinue>(); break;
-        default:
-            AdminLog("Dropped game action of unknown type " + std::to_string(int32_t(probe.Type())));
-            return nullptr;
-        }
-        action->LoadFrom(bytes);
-    } catch (const EQZReadError&) {
-        AdminLog("Dropped game action: message too short");
-        return nullptr;
-    }
-    if (!action->HasValidFields()) {
-        AdminLog("Dropped game action: bad values in " + ActionTypeName(action->Type()));
-        return nullptr;
-    }
-    return action;
+    if (std::unique_ptr<TGovernAction> action = decode_ ? decode_(bytes) : nullptr) Enqueue(std::move(action), true);
 }

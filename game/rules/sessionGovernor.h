@@ -2,7 +2,9 @@
 // queue. Screens, computer opponents and the network submit actions; the
 // game screens run the queue head once a frame while it is ready. In a
 // shared game the host checks each action and broadcasts it, so every peer
-// executes the same sequence.
+// executes the same sequence. The queue knows an action by what every action
+// answers (TGovernAction); the game's actions themselves are in
+// sessionActions.h.
 #pragma once
 
 #include "qz7core.h"
@@ -71,8 +73,9 @@ public:
     // has parted from the host's).
     virtual bool CanExecute(const TSession&) const { return true; }
     // Whether the party holds the action's seat as a person (a client's
-    // action for a seat it does not own is refused).
-    bool SentBySeatOwner(const TSession& session, int32_t partyId) const;
+    // action for a seat it does not own is refused); an action of no seat is
+    // nobody's.
+    virtual bool SentBySeatOwner(const TSession&, int32_t /*partyId*/) const { return false; }
 
     // Queued from the host's broadcast: the host has judged it, and a client
     // runs it as judged so that every peer executes the same sequence.
@@ -96,100 +99,15 @@ private:
     int32_t origin_ = 0;
 };
 
+// Reads an action from its bytes (the actions' own module knows their byte
+// forms); nullptr when the bytes hold no well-formed action.
+using TActionDecoder = std::unique_ptr<TGovernAction> (*)(const std::vector<uint8_t>& bytes);
+
 // What the host sends with GAMEMSG_ACTION_REFUSED: the reason and the action.
 std::vector<uint8_t> PackRefusal(const TGovernAction& action, const std::string& reason);
 // False when the bytes hold no reason followed by a well-formed action.
-[[nodiscard]] bool UnpackRefusal(const std::vector<uint8_t>& bytes, std::string& reason, std::unique_ptr<TGovernAction>& action);
-
-class TActionNewGame : public TGovernAction {
-public:
-    explicit TActionNewGame(TSeat seat = 0);
-    TSeat Seat() const override { return seat_; }
-    void Execute(TSession& session) override;
-    bool HasValidFields() const override { return IsSeat(seat_); }
-
-private:
-    TSeat seat_;
-};
-
-class TActionNewHand : public TGovernAction {
-public:
-    explicit TActionNewHand(const std::string& deckText = std::string());
-    const std::string& DeckText() const { return deck_; }
-    std::string Describe(const TSession& session) const override;
-    void Execute(TSession& session) override;
-    bool IsLegal(const TSession& session) const override;
-    bool HasValidFields() const override;
-
-private:
-    std::string deck_;
-};
-
-class TActionBid : public TGovernAction {
-public:
-    TActionBid(TSeat seat = 0, const std::string& note = std::string(), TBid bid = BID_NONE);
-    TSeat Seat() const override { return seat_; }
-    const TBid& Bid() const { return bid_; }
-    std::string Describe(const TSession& session) const override;
-    void Execute(TSession& session) override;
-    bool Acceptable(const TSession& session) const override;
-    bool SameAs(const TGovernAction& other) const override;
-    bool IsLegal(const TSession& session) const override;
-    bool HasValidFields() const override { return IsSeat(seat_) && IsValidBid(bid_); }
-    bool CanExecute(const TSession& session) const override;
-
-private:
-    TSeat seat_;
-    TBid bid_;
-    std::string note_;  // kept with the bid; not part of the byte form
-};
-
-class TActionPlaycard : public TGovernAction {
-public:
-    TActionPlaycard(TSeat seat = 0, TCard card = 0);
-    TSeat Seat() const override { return seat_; }
-    TCard Card() const { return card_; }
-    std::string Describe(const TSession& session) const override;
-    void Execute(TSession& session) override;
-    bool Acceptable(const TSession& session) const override;
-    bool SameAs(const TGovernAction& other) const override;
-    bool IsLegal(const TSession& session) const override;
-    bool IsReady(const TSession& session) const override;
-    bool HasValidFields() const override { return IsSeat(seat_) && IsCardInDeck(card_); }
-    bool IsStale(const TSession& session) const override;
-    bool CanExecute(const TSession& session) const override;
-
-protected:
-    TActionPlaycard(TGovernActionType type, int32_t awaited, TSeat seat, TCard card);
-    TSeat seat_;
-    TCard card_;
-};
-
-class TActionDiscard : public TActionPlaycard {
-public:
-    TActionDiscard(TSeat seat = 0, TCard card = 0);
-    void Execute(TSession& session) override;
-    bool Acceptable(const TSession& session) const override;
-    bool IsLegal(const TSession& session) const override;
-    bool IsReady(const TSession& session) const override;
-    bool IsStale(const TSession&) const override { return false; }
-    bool CanExecute(const TSession& session) const override;
-};
-
-class TActionContinue : public TGovernAction {
-public:
-    explicit TActionContinue(TSeat seat = 0);
-    TSeat Seat() const override { return seat_; }
-    std::string Describe(const TSession& session) const override;
-    void Execute(TSession& session) override;
-    bool Acceptable(const TSession& session) const override;
-    bool SameAs(const TGovernAction& other) const override;
-    bool IsReady(const TSession& session) const override;
-    bool HasValidFields() const override { return IsSeat(seat_); }
-
-private:
-    TSeat seat_;
-};
+[[nodiscard]] bool UnpackRefusal(const std::vector<uint8_t>& bytes, TActionDecoder decode, std::string& reason,
+                                 std::unique_ptr<TGovernAction>& action);
 
 using TGovernListener = TQZMethod<void(TGovernAction*)>;
 
@@ -217,16 +135,14 @@ public:
     bool Authority() const { return authority_; }
     void SetAuthority(bool value) { authority_ = value; }
 
-    void RegisterHandlers();
+    // The host's and the clients' handlers of game messages 3 and 4, which
+    // read actions with the decoder.
+    void RegisterHandlers(TActionDecoder decode);
     // The host receiving a client's action: dropped unless the sender owns
     // the action's seat.
     void OnClientAction(const std::vector<uint8_t>& bytes, int32_t senderPartyId);
     // A peer receiving the host's broadcast.
     void OnHostBroadcast(const std::vector<uint8_t>& bytes);
-
-    // The action in the bytes, or nullptr (with a log line) when they do not
-    // hold a well-formed action.
-    static std::unique_ptr<TGovernAction> DecodeGovernAction(const std::vector<uint8_t>& bytes);
 
 private:
     // Drops an action with a log line; a client's action is reported back to
@@ -240,4 +156,5 @@ private:
     std::deque<std::unique_ptr<TGovernAction>> queue_;
     std::vector<TGovernListener> listeners_;
     bool authority_ = true;
+    TActionDecoder decode_ = nullptr;
 };

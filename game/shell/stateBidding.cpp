@@ -8,6 +8,7 @@
 #include "mgrSession.h"
 #include "mgrSettings.h"
 #include "mgrTimers.h"
+#include "sessionActions.h"
 
 namespace {
 constexpr uint32_t kBidKey = 1;

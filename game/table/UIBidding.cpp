@@ -10,6 +10,7 @@
 #include "mgrGameflow.h"
 #include "mgrSession.h"
 #include "mgrVideo.h"
+#include "sessionActions.h"
 
 #include <algorithm>
 #include <memory>

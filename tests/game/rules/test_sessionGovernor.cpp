@@ -40,10 +40,10 @@ TEST(GovernActionTest, DecodingDropsWhatIsNotAWellFormedAction)
         {"continue of seat 0", Bytes({6, 0, 0, 0, 0}), false},
     };
     for (const Row& r : rows) {
-        auto a = TSessionGovernor::DecodeGovernAction(r.bytes);
+        auto a = DecodeGovernAction(r.bytes);
         EXPECT_EQ(a != nullptr, r.decoded) << r.what;
     }
-    auto a = TSessionGovernor::DecodeGovernAction(TActionPlaycard(3, 52).SaveTo());
+    auto a = DecodeGovernAction(TActionPlaycard(3, 52).SaveTo());
     auto* play = dynamic_cast<TActionPlaycard*>(a.get());
     ASSERT_NE(play, nullptr);
     EXPECT_EQ(play->Seat(), 3);
@@ -230,7 +230,7 @@ TEST_F(GovernorTest, HostAcceptsOnlyActionsForSeatsTheSenderOwns)
     Spades();
     TPlayerGUID guid{};
     S().Players().GetPlayer(2)->MakeRemote(7, guid, "Remote");
-    S().Governor().RegisterHandlers();
+    S().Governor().RegisterHandlers(DecodeGovernAction);
     Play(1, 12);
     ASSERT_EQ(net.sent.size(), 1u);
     EXPECT_EQ(net.sent[0].first, GAMEMSG_ACTION_BROADCAST);
@@ -251,7 +251,7 @@ TEST_F(GovernorTest, ClientSendsToTheHostAndRunsWhatTheHostBroadcasts)
     net.host = false;
     SetMultiplayerLink(&net);
     Spades();
-    S().Governor().RegisterHandlers();
+    S().Governor().RegisterHandlers(DecodeGovernAction);
     Play(1, 12);
     ASSERT_EQ(net.sent.size(), 1u);
     EXPECT_EQ(net.sent[0].first, GAMEMSG_ACTION_SUBMITTED);
@@ -270,7 +270,7 @@ TEST_F(GovernorTest, AClientThatCannotCarryOutTheHostsMoveAsksForHelpAndDropsIt)
     net.host = false;
     SetMultiplayerLink(&net);
     Spades();
-    S().Governor().RegisterHandlers();
+    S().Governor().RegisterHandlers(DecodeGovernAction);
     ASSERT_EQ(S().Tricks().SeatToPlay(), 1);
     const struct {
         const char* what;
@@ -306,7 +306,7 @@ protected:
     {
         SessionTest::SetUp();
         SetMultiplayerLink(&net);
-        S().Governor().RegisterHandlers();
+        S().Governor().RegisterHandlers(DecodeGovernAction);
         TPlayerGUID guid{};
         for (TSeat s = 2; s <= 4; ++s) S().Players().GetPlayer(s)->MakeRemote(s, guid, "R" + std::to_string(s));
     }
@@ -328,7 +328,7 @@ protected:
         EXPECT_EQ(net.toPlayer[0].id, GAMEMSG_ACTION_REFUSED);
         std::string reason;
         std::unique_ptr<TGovernAction> back;
-        ASSERT_TRUE(UnpackRefusal(net.toPlayer[0].bytes, reason, back));
+        ASSERT_TRUE(UnpackRefusal(net.toPlayer[0].bytes, DecodeGovernAction, reason, back));
         EXPECT_EQ(back->SaveTo(), action.SaveTo());
         EXPECT_FALSE(reason.empty());
         for (const auto& [id, bytes] : net.sent) EXPECT_NE(bytes, action.SaveTo()) << "never broadcast";
@@ -503,7 +503,7 @@ TEST_F(GovernorHostTest, AClientCannotStartAGameEvenForItsOwnSeat)
     SetMultiplayerLink(&net);
     TPlayerGUID guid{};
     S().Players().GetPlayer(2)->MakeRemote(7, guid, "Remote");
-    S().Governor().RegisterHandlers();
+    S().Governor().RegisterHandlers(DecodeGovernAction);
     S().SetScore(1, 120);
     screen.id = STATE_GAME;
     TCardset deck;
@@ -530,7 +530,7 @@ TEST_F(GovernorClientTest, AClientRunsTheHostsDecisionWhateverItsOwnSettings)
     FakeNetwork net;
     net.host = false;
     SetMultiplayerLink(&net);
-    S().Governor().RegisterHandlers();
+    S().Governor().RegisterHandlers(DecodeGovernAction);
     S().NewHand(DeckText());
     S().StartBidding();
     screen.id = STATE_BIDDING;
