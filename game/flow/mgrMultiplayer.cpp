@@ -489,7 +489,7 @@ void TMultiplayer::ShowChat(const TMPChatLine& line)
 void TMultiplayer::OnRefused(uint8_t, const std::vector<uint8_t>& body)
 {
     TMPRefusedAction refused;
-    if (!UnpackRefusal(body, DecodeGovernAction, refused.reason, refused.action)) return;
+    if (!UnpackRefusal(body, DecodeGovernAction, refused.reason, refused.why, refused.action)) return;
     refused.text = "The host did not accept that move (" + refused.reason + ")";
     AdminLog("Refused by the host: " + (Session ? refused.action->Describe(*Session) : ActionTypeName(refused.action->Type())) +
              " (" + refused.reason + ")");

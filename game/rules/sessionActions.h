@@ -14,12 +14,18 @@
 // a well-formed action. The governor reads what the network brings with it.
 std::unique_ptr<TGovernAction> DecodeGovernAction(const std::vector<uint8_t>& bytes);
 
+// The one answer to "may this machine's player play this card for the seat
+// now?": the governor's (RefusalHere) for that play, REFUSAL_NONE when it
+// may. The hand, the board and the play screen ask nothing else.
+TRefusal PlayRefusal(const TSession& session, TSeat seat, TCard card);
+
 // An action for one seat: the seat is its first field.
 class TSeatAction : public TGovernAction {
 public:
     TSeat Seat() const override { return seat_; }
     bool HasValidFields() const override { return IsSeat(seat_); }
     bool SentBySeatOwner(const TSession& session, int32_t partyId) const override;
+    bool SeatPlayedHere(const TSession& session) const override;
 
 protected:
     TSeatAction(TGovernActionType type, int32_t awaitedState, TSeat seat);
@@ -38,7 +44,7 @@ public:
     const std::string& DeckText() const { return deck_; }
     std::string Describe(const TSession& session) const override;
     void Execute(TSession& session) override;
-    bool IsLegal(const TSession& session) const override;
+    TRefusal WhyNotLegal(const TSession& session) const override;
     bool HasValidFields() const override;
 
 private:
@@ -51,9 +57,9 @@ public:
     const TBid& Bid() const { return bid_; }
     std::string Describe(const TSession& session) const override;
     void Execute(TSession& session) override;
-    bool Acceptable(const TSession& session) const override;
+    TRefusal WhyNotAcceptable(const TSession& session) const override;
     bool SameAs(const TGovernAction& other) const override;
-    bool IsLegal(const TSession& session) const override;
+    TRefusal WhyNotLegal(const TSession& session) const override;
     bool HasValidFields() const override { return IsSeat(seat_) && IsValidBid(bid_); }
     bool CanExecute(const TSession& session) const override;
 
@@ -68,10 +74,11 @@ public:
     TCard Card() const { return card_; }
     std::string Describe(const TSession& session) const override;
     void Execute(TSession& session) override;
-    bool Acceptable(const TSession& session) const override;
+    TRefusal WhyNotAcceptable(const TSession& session) const override;
     bool SameAs(const TGovernAction& other) const override;
-    bool IsLegal(const TSession& session) const override;
-    bool IsReady(const TSession& session) const override;
+    TRefusal WhyNotLegal(const TSession& session) const override;
+    TRefusal WhyNotReady(const TSession& session) const override;
+    void LogIllegal(const TSession& session, TRefusal reason) const override;
     bool HasValidFields() const override { return IsSeat(seat_) && IsCardInDeck(card_); }
     bool IsStale(const TSession& session) const override;
     bool CanExecute(const TSession& session) const override;
@@ -85,9 +92,10 @@ class TActionDiscard : public TActionPlaycard {
 public:
     TActionDiscard(TSeat seat = 0, TCard card = 0);
     void Execute(TSession& session) override;
-    bool Acceptable(const TSession& session) const override;
-    bool IsLegal(const TSession& session) const override;
-    bool IsReady(const TSession& session) const override;
+    TRefusal WhyNotAcceptable(const TSession& session) const override;
+    TRefusal WhyNotLegal(const TSession& session) const override;
+    TRefusal WhyNotReady(const TSession& session) const override;
+    void LogIllegal(const TSession& session, TRefusal reason) const override;
     bool IsStale(const TSession&) const override { return false; }
     bool CanExecute(const TSession& session) const override;
 };
@@ -97,7 +105,7 @@ public:
     explicit TActionContinue(TSeat seat = 0);
     std::string Describe(const TSession& session) const override;
     void Execute(TSession& session) override;
-    bool Acceptable(const TSession& session) const override;
+    TRefusal WhyNotAcceptable(const TSession& session) const override;
     bool SameAs(const TGovernAction& other) const override;
-    bool IsReady(const TSession& session) const override;
+    TRefusal WhyNotReady(const TSession& session) const override;
 };

@@ -10,6 +10,7 @@
 #include "qz7core.h"
 #include "clDatablocks.h"
 #include "coreGame.h"
+#include "sessionRefusals.h"
 
 #include <deque>
 #include <memory>
@@ -60,10 +61,20 @@ public:
 
     virtual std::string Describe(const TSession& session) const;
     virtual void Execute(TSession& session);
-    virtual bool Acceptable(const TSession& session) const;
     virtual bool SameAs(const TGovernAction& other) const { return this == &other; }
-    virtual bool IsLegal(const TSession& session) const;
-    virtual bool IsReady(const TSession& session) const;
+    // The queue's three checks, each answering with the rule that refuses
+    // (REFUSAL_NONE when the check passes): may the action be queued now,
+    // may it run now (one that may not waits at the head), and is it legal
+    // as it runs. The base: any time, once its screen is up, always.
+    virtual TRefusal WhyNotAcceptable(const TSession& session) const;
+    virtual TRefusal WhyNotReady(const TSession& session) const;
+    virtual TRefusal WhyNotLegal(const TSession& session) const;
+    bool Acceptable(const TSession& session) const { return WhyNotAcceptable(session) == REFUSAL_NONE; }
+    bool IsReady(const TSession& session) const { return WhyNotReady(session) == REFUSAL_NONE; }
+    // The legality check as the queue makes it: a refusal goes to the log
+    // the way the action words it.
+    bool IsLegal(const TSession& session) const;
+    virtual void LogIllegal(const TSession&, TRefusal) const {}
     // Whether every field holds a value the game can have (decoded bytes).
     virtual bool HasValidFields() const { return true; }
     // Not ready and never going to be: the queue drops it rather than wait.
@@ -76,6 +87,9 @@ public:
     // action for a seat it does not own is refused); an action of no seat is
     // nobody's.
     virtual bool SentBySeatOwner(const TSession&, int32_t /*partyId*/) const { return false; }
+    // Whether the action's seat is this machine's own player, a person (not
+    // one the computer plays); an action of no seat is nobody's.
+    virtual bool SeatPlayedHere(const TSession&) const { return false; }
 
     // Queued from the host's broadcast: the host has judged it, and a client
     // runs it as judged so that every peer executes the same sequence.
@@ -103,11 +117,15 @@ private:
 // forms); nullptr when the bytes hold no well-formed action.
 using TActionDecoder = std::unique_ptr<TGovernAction> (*)(const std::vector<uint8_t>& bytes);
 
-// What the host sends with GAMEMSG_ACTION_REFUSED: the reason and the action.
-std::vector<uint8_t> PackRefusal(const TGovernAction& action, const std::string& reason);
-// False when the bytes hold no reason followed by a well-formed action.
-[[nodiscard]] bool UnpackRefusal(const std::vector<uint8_t>& bytes, TActionDecoder decode, std::string& reason,
-                                 std::unique_ptr<TGovernAction>& action);
+// What the host sends with GAMEMSG_ACTION_REFUSED: the text its player reads,
+// the action, then the reason's number (4 bytes). A peer that knows no
+// reasons reads the text and the action and leaves the rest, as it always
+// has; from such a host the reason is REFUSAL_UNNAMED, as is a number this
+// peer does not know.
+std::vector<uint8_t> PackRefusal(const TGovernAction& action, const std::string& text, TRefusal reason);
+// False when the bytes hold no text followed by a well-formed action.
+[[nodiscard]] bool UnpackRefusal(const std::vector<uint8_t>& bytes, TActionDecoder decode, std::string& text,
+                                 TRefusal& reason, std::unique_ptr<TGovernAction>& action);
 
 using TGovernListener = TQZMethod<void(TGovernAction*)>;
 
@@ -128,6 +146,12 @@ public:
     int32_t QueueLength() const { return int32_t(queue_.size()); }
     const TGovernAction* Head() const { return queue_.empty() ? nullptr : queue_.front().get(); }
 
+    // What the governor answers this machine's player about an action it
+    // would submit now: REFUSAL_NONE when the action would be queued and run
+    // at once, else the first rule that refuses it (the seat must be this
+    // machine's person's, then the queue's checks in the order it makes them).
+    TRefusal RefusalHere(const TGovernAction& action) const;
+
     void AddListener(TGovernListener listener);
     // Removes the entries of that method bound to that object.
     void RemoveListener(TGovernListener listener);
@@ -145,9 +169,10 @@ public:
     void OnHostBroadcast(const std::vector<uint8_t>& bytes);
 
 private:
-    // Drops an action with a log line; a client's action is reported back to
-    // it, so its player is told and the game never waits for it.
-    void Refuse(const TGovernAction& action, const std::string& reason);
+    // Drops an action with a log line naming the verdict; a client's action
+    // is reported back to it with the verdict and the reason, so its player
+    // is told and the game never waits for it.
+    void Refuse(const TGovernAction& action, const std::string& verdict, TRefusal reason);
     // Drops a host's action this peer cannot carry out, with a log line, and
     // asks the host for help: its whole session, which this peer goes on from.
     void Stuck(const TGovernAction& action, const std::string& reason);

@@ -154,7 +154,7 @@ TEST_F(MultiplayerTest, AClientCannotSpeakWithTheHostsVoice)
         {"a session update", GAMEMSG_SESSION_UPDATE, tree.SaveToBytes()},
         {"a broadcast new game", GAMEMSG_ACTION_BROADCAST, TActionNewGame(2).SaveTo()},
         {"a broadcast deal", GAMEMSG_ACTION_BROADCAST, TActionNewHand(deck.ToText()).SaveTo()},
-        {"a refusal", GAMEMSG_ACTION_REFUSED, PackRefusal(TActionNewGame(1), "no")},
+        {"a refusal", GAMEMSG_ACTION_REFUSED, PackRefusal(TActionNewGame(1), "no", REFUSAL_HOST_ONLY)},
         {"a game start", GAMEMSG_LOBBY, PackLobbyMessage(LOBBY_GAME_START, 1, 1)},
         {"the host's seat", GAMEMSG_LOBBY, PackLobbyMessage(LOBBY_SEAT_REQUEST, 2, SeatOf(*host, "Hannah"))},
         {"seat 0", GAMEMSG_LOBBY, PackLobbyMessage(LOBBY_SEAT_REQUEST, 2, 0)},
