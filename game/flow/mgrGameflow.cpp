@@ -143,6 +143,11 @@ void TGameflow::NewHand()
     Session->Governor().Submit(std::make_unique<TActionNewHand>(deck.ToText()));
 }
 
+void TGameflow::Bid(const TBid& bid, TSeat seat, const std::string& note)
+{
+    if (Session) Session->Governor().Submit(std::make_unique<TActionBid>(seat, note, bid));
+}
+
 void TGameflow::Discard(TCard card, TSeat seat)
 {
     if (Session) Session->Governor().Submit(std::make_unique<TActionDiscard>(seat, card));

@@ -8,7 +8,6 @@
 #include "mgrSession.h"
 #include "mgrSettings.h"
 #include "mgrTimers.h"
-#include "sessionActions.h"
 
 namespace {
 constexpr uint32_t kBidKey = 1;
@@ -97,7 +96,7 @@ int32_t TStateBidding::OnBidCallback(int64_t seat, uint32_t)
         return 0;
     const TAIBidOutput out = AI->ChooseBid(s, TSeat(seat));
     MarkAsked(ACTION_BID, TSeat(seat));
-    s.Governor().Submit(std::make_unique<TActionBid>(TSeat(seat), out.note, out.bid));
+    if (Gameflow) Gameflow->Bid(out.bid, TSeat(seat), out.note);
     return 1;
 }
 

@@ -10,10 +10,8 @@
 #include "mgrGameflow.h"
 #include "mgrSession.h"
 #include "mgrVideo.h"
-#include "sessionActions.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -165,8 +163,7 @@ void TUIBidding::OnBidButton(int32_t value)
 
 void TUIBidding::Submit(const TBid& bid)
 {
-    const TSeat seat = Session->Bidding().CurrentBidder();
-    Session->Governor().Submit(std::make_unique<TActionBid>(seat, kBidOrigin, bid));
+    if (Gameflow) Gameflow->Bid(bid, Session->Bidding().CurrentBidder(), kBidOrigin);
     Lock(true);
 }
 

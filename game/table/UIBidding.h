@@ -1,7 +1,7 @@
 // The panel on which this machine's player bids: five suit tiles, five
 // trick-count tiles, misere, "Place Bid" and "Pass", above the four seats
 // with their bids so far and a prompt line. Only bids that may be made now
-// are offered; the panel submits the bid to the session's governor itself.
+// are offered; the bid goes to the game flow, the way in of every move.
 #pragma once
 
 #include "UIFrame.h"
