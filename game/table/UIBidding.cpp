@@ -25,10 +25,18 @@ TQZRect Cell(int32_t row, int32_t column)
     return {125 * column, 45 * row + 25, 125 * column + 115, 45 * row + 60};
 }
 
+// The seats' rows: the first 47 below the panel's top, one every 32, each
+// seat's bid text 3 below its row's top.
+constexpr int32_t kFirstRowTop = 47;
+constexpr int32_t kRowHeight = 32;
+constexpr int32_t kRowTextDrop = 3;
+
+int32_t SeatRowTop(TSeat seat) { return kFirstRowTop + kRowHeight * (seat - 1); }
+
 TQZRect SeatRow(const TQZRect& r, TSeat seat)
 {
-    const int32_t top = r.top + 32 * (seat - 1) + 47;
-    return {r.left + 7, top, r.right - 7, top + 32};
+    const int32_t top = r.top + SeatRowTop(seat);
+    return {r.left + 7, top, r.right - 7, top + kRowHeight};
 }
 
 TQZRect Square(TQZPoint centre, int32_t side)
@@ -220,7 +228,7 @@ void TUIBidding::Draw(const TQZRect& rect)
             if (s == current) draw->DrawIcon(5, Square(centre, 24));
             else draw->DrawIcon(TVideoDraw::BidIcon(auction.GetBid(s)), Square(centre, 16));
             DrawTeamMarker(TeamOfSeat(s), row);
-            DrawText({40, 32 * (s - 1) + 50}, auction.BidText(s, &Session->Players()));
+            DrawText({40, SeatRowTop(s) + kRowTextDrop}, auction.BidText(s, &Session->Players()));
         }
     });
     if (IsSeat(current)) draw->DrawAnimatedBorder(0xFF000000, SeatRow(rect, current));
