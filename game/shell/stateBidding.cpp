@@ -37,6 +37,7 @@ void TStateBidding::Enter(TState* previous, int32_t param)
         panel_->Arrange();
         panel_->Refresh();
     }
+    KeepPrompt();
     if (Gameflow) Gameflow->TriggerTutorial("bidding", 1);
 }
 
@@ -65,9 +66,15 @@ void TStateBidding::HandleEvent(int32_t commandId)
     panel_->SelectSuit(CardSuit(hand.Get(position)));
 }
 
+void TStateBidding::KeepPrompt()
+{
+    if (Session && panel_ && Session->Prompt() != panel_->Prompt()) Session->SetPrompt(panel_->Prompt());
+}
+
 void TStateBidding::Update()
 {
     TStateTable::Update();
+    KeepPrompt();
     if (!Session || !Timers || !IsCurrent() || !Window() || !Window()->IsEnabled()) return;
     TSession& s = *Session;
     if (s.Status() != STATUS_BIDDING) {

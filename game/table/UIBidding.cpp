@@ -73,7 +73,7 @@ TQZRect BiddingPanelRect(TQZPoint board, TQZPoint card)
     const TQZRect top = BoardSeatRect(BOARD_TOP, board, card);
     const TQZRect bottom = BoardSeatRect(BOARD_BOTTOM, board, card);
     // Down to a card raised from the local hand; the board's prompt line is
-    // off while the panel shows (the panel writes the prompt itself).
+    // off while the panel shows (the panel shows the prompt itself).
     const int32_t floor = bottom.top - int32_t(CARDSET_MAX_LIFT);
     y = std::max(y, top.bottom + kGap);
     const int32_t height = std::clamp(floor - kGap - y, BIDDING_MIN_HEIGHT, BIDDING_HEIGHT);
@@ -138,7 +138,7 @@ void TUIBidding::Refresh()
     if (local && !buttonArea_->IsVisible() && Gameflow) Gameflow->PlayMultiplayerAlert();
     buttonArea_->SetVisible(local);
     lastPoints_ = BidPoints(ComposedBid());
-    if (Session) Session->SetPrompt(PromptText());
+    prompt_ = PromptText();
 }
 
 void TUIBidding::Lock(bool flag)
@@ -232,5 +232,5 @@ void TUIBidding::Draw(const TQZRect& rect)
         }
     });
     if (IsSeat(current)) draw->DrawAnimatedBorder(0xFF000000, SeatRow(rect, current));
-    DrawText({12, 184}, Session->Prompt());
+    DrawText({12, 184}, prompt_);
 }

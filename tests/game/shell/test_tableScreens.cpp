@@ -285,6 +285,33 @@ TEST_F(TableScreens, TheHandTheBoardAndThePlayScreenPlayExactlyWhatTheGovernorTa
     EXPECT_GT(no, 0);
 }
 
+// The auction's prompt is the bidding panel's own, and the session's prompt
+// (what the table report prints and a saved game keeps) follows it frame by
+// frame, through the local player's turn and after its pass.
+TEST_F(TableScreens, TheAuctionsPromptIsThePanelsAndTheSessionKeepsIt)
+{
+    Command(5);
+    ASSERT_TRUE(RunUntil(STATE_BIDDING, 20000));
+    std::set<std::string> seen;
+    bool passed = false;
+    for (int32_t guard = 0; guard < 20000 && CurrentId() == STATE_BIDDING; ++guard) {
+        TUIBidding* panel = static_cast<TStateBidding*>(StateEngine->Current())->Panel();
+        ASSERT_NE(nullptr, panel);
+        EXPECT_EQ(panel->Prompt(), S().Prompt());
+        EXPECT_EQ(S().Prompt(), ReportLines()["prompt"]);
+        seen.insert(S().Prompt());
+        if (!passed && panel->ButtonArea()->IsVisible()) {
+            EXPECT_EQ("Place your bid", S().Prompt());
+            BidOnPanel({SUIT_SPADES, 1});
+            passed = true;
+        }
+        Step();
+    }
+    EXPECT_TRUE(passed);
+    EXPECT_EQ(1u, seen.count("Place your bid"));
+    EXPECT_EQ(1u, seen.count("Waiting for other player..."));
+}
+
 // Scripts send their next key once the report's "input" line shows every
 // key and click they sent taken and acted on: until the screen has answered
 // one, it must count as waiting, or a key sent again could reach the next

@@ -140,7 +140,7 @@ TEST_F(BiddingTest, PlaceBidSubmitsTheComposedBidForTheLocalSeatOnce)
     EXPECT_EQ(2, S().Bidding().CurrentBidder());
     panel->Update();
     EXPECT_FALSE(panel->ButtonArea()->IsVisible());
-    EXPECT_EQ("Waiting for other player...", S().Prompt());
+    EXPECT_EQ("Waiting for other player...", panel->Prompt());
 }
 
 // The panel's bid is a move like any other: it goes in through the game
@@ -247,7 +247,7 @@ TEST_F(BiddingTest, AnotherSeatsTurnOffersNothing)
     panel = NewWindow<TUIBidding>(root.get());
     panel->Arrange();
     EXPECT_FALSE(panel->ButtonArea()->IsVisible());
-    EXPECT_EQ("Waiting for other player...", S().Prompt());
+    EXPECT_EQ("Waiting for other player...", panel->Prompt());
     panel->HandleCommand(nullptr, BIDCMD_PASS);
     panel->HandleCommand(nullptr, BIDCMD_PLACE);
     EXPECT_EQ(0, S().Governor().QueueLength());
@@ -256,11 +256,11 @@ TEST_F(BiddingTest, AnotherSeatsTurnOffersNothing)
 TEST_F(BiddingTest, PromptNamesTheWinnerOnceTheAuctionIsOver)
 {
     LocalTurnAfter({{SUIT_HEARTS, 8}, kPass, kPass});
-    EXPECT_EQ("Place your bid", S().Prompt());
+    EXPECT_EQ("Place your bid", panel->Prompt());
     S().Bidding().PlaceBid(kPass, "");
     panel->Update();
     const std::string name = S().Players().GetPlayer(2)->Name();
-    EXPECT_EQ(name + " WINS: " + BidText(MakeBid(SUIT_HEARTS, 8)), S().Prompt());
+    EXPECT_EQ(name + " WINS: " + BidText(MakeBid(SUIT_HEARTS, 8)), panel->Prompt());
     EXPECT_FALSE(panel->ButtonArea()->IsVisible());
 }
 
