@@ -30,7 +30,7 @@ public:
         if (auto* chat = dynamic_cast<TMPChatLine*>(payload))
             heard.push_back("chat " + std::to_string(chat->seat) + " " + chat->name + ": " + chat->text);
         else if (auto* refused = dynamic_cast<TMPRefusedAction*>(payload))
-            heard.push_back("refused " + ActionTypeName(refused->action->Type()));
+            heard.push_back("refused " + ActionTypeName(refused->action->Type()) + " " + RefusalName(refused->why));
         else
             heard.push_back("event");
     }
@@ -343,6 +343,9 @@ TEST_F(MultiplayerTest, ARefusedMoveReachesThePlayerAsAMessage)
     Run();
     EXPECT_EQ(clientEvents.Count("refused ACTION_BID"), 1);
     EXPECT_EQ(clientEvents.Count("text The host did not accept that move"), 1);
+    // The rule by name; the player reads the verdict as before.
+    EXPECT_EQ(clientEvents.Count("refused ACTION_BID REFUSAL_WRONG_STATE"), 1);
+    EXPECT_EQ(clientEvents.Count("text The host did not accept that move (not acceptable now)"), 1);
     EXPECT_EQ(host->session.Governor().QueueLength(), 0);
 }
 
