@@ -7,6 +7,7 @@
 #include "mgrAudio.h"
 #include "mgrSession.h"
 #include "mgrSettings.h"
+#include "sessionActions.h"
 #include "osFiles.h"
 #include "qz7files.h"
 
@@ -140,6 +141,11 @@ void TGameflow::NewHand()
     deck.FillDeck();
     deck.Shuffle();
     Session->Governor().Submit(std::make_unique<TActionNewHand>(deck.ToText()));
+}
+
+void TGameflow::Bid(const TBid& bid, TSeat seat, const std::string& note)
+{
+    if (Session) Session->Governor().Submit(std::make_unique<TActionBid>(seat, note, bid));
 }
 
 void TGameflow::Discard(TCard card, TSeat seat)

@@ -64,6 +64,10 @@ public:
     void ResetForNewGame();
     void NewGame(bool keep);
     void NewHand();
+    // The moves: every one a screen, a panel or a computer seat makes comes
+    // in here and goes to the governor. The note is the bidder's reason,
+    // kept with the bid.
+    void Bid(const TBid& bid, TSeat seat, const std::string& note);
     void Discard(TCard card, TSeat seat);
     void PlayCard(TCard card, TSeat seat);
     void ContinueGame(TSeat seat);

@@ -4,6 +4,7 @@
 #include "mgrGameflow.h"
 #include "mgrSession.h"
 #include "mgrSettings.h"
+#include "sessionActions.h"
 #include "mgrSteam.h"
 #include "mpPeer.h"
 #include "qz7kvdata.h"
@@ -121,7 +122,7 @@ void TMultiplayer::Init()
     handlers_.Register(GAMEMSG_CHAT, MakeMethod<&TMultiplayer::OnChat>(this));
     handlers_.Register(GAMEMSG_ACTION_REFUSED, MakeMethod<&TMultiplayer::OnRefused>(this));
     SetMultiplayerLink(this);
-    if (Session) Session->Governor().RegisterHandlers();
+    if (Session) Session->Governor().RegisterHandlers(DecodeGovernAction);
     AdminLog("MULTIPLAYER INITIALIZED!");
 }
 
@@ -488,7 +489,7 @@ void TMultiplayer::ShowChat(const TMPChatLine& line)
 void TMultiplayer::OnRefused(uint8_t, const std::vector<uint8_t>& body)
 {
     TMPRefusedAction refused;
-    if (!UnpackRefusal(body, refused.reason, refused.action)) return;
+    if (!UnpackRefusal(body, DecodeGovernAction, refused.reason, refused.why, refused.action)) return;
     refused.text = "The host did not accept that move (" + refused.reason + ")";
     AdminLog("Refused by the host: " + (Session ? refused.action->Describe(*Session) : ActionTypeName(refused.action->Type())) +
              " (" + refused.reason + ")");

@@ -56,7 +56,8 @@ public:
 // dropped; the screens offer the move again.
 class TMPRefusedAction : public TQZClass {
 public:
-    std::string reason;
+    std::string reason;                   // the host's verdict, as its log reads it
+    TRefusal why = REFUSAL_UNNAMED;       // the rule that refused it
     std::unique_ptr<TGovernAction> action;
     std::string text;  // for the player
 };

@@ -9,6 +9,7 @@
 #include "aiDiscard.h"
 #include "aiPlaying.h"
 #include "mgrSession.h"
+#include "sessionActions.h"
 
 #include <memory>
 

@@ -286,6 +286,13 @@ TSeat TSession::LocalSeat() const
     return 1;  // a game always has a local seat; seat 1 stands in without one
 }
 
+bool TSession::IsLocalHuman(TSeat seat) const
+{
+    if (!IsSeat(seat) || seat != LocalSeat()) return false;
+    const TSessionPlayer* p = players_->GetPlayer(seat);
+    return p && p->IsLocal() && !p->IsComputerControlled();
+}
+
 // ---------------------------------------------------------------- saved game
 namespace {
 constexpr const char* kRootName = "savegameQar";

@@ -99,6 +99,9 @@ public:
     int32_t ViewRotation() const { return viewRotation_; }
     void SetViewRotation(int32_t value) { viewRotation_ = value; }
     TSeat LocalSeat() const;
+    // The seat is this machine's own player, a person (not the computer):
+    // only such a seat's moves come from this machine's input.
+    bool IsLocalHuman(TSeat seat) const;
     int32_t MoveCount(TSeat seat) const { return IsSeat(seat) ? moveCount_[seat - 1] : 0; }
 
     TCardset& Deck() { return deck_; }

@@ -1,7 +1,7 @@
 // The governor's actions: what each checks of the session and does to it.
 // The queue that runs them (sessionGovernor.cpp) needs nothing of the session
 // itself.
-#include "sessionGovernor.h"
+#include "sessionActions.h"
 
 #include "GameTextHelpers.h"
 #include "clShellLinks.h"
@@ -34,23 +34,58 @@ int32_t ActiveOrder(const TSessionTricks& tricks, TSeat order[4])
 }
 }  // namespace
 
-// ---------------------------------------------------------------- base
-TGovernAction::TGovernAction(TGovernActionType type, int32_t awaitedState) : type_(type), awaited_(awaitedState)
+// ---------------------------------------------------------------- decoding
+std::unique_ptr<TGovernAction> DecodeGovernAction(const std::vector<uint8_t>& bytes)
 {
-    block_.AddField(&type_, sizeof(type_));
+    std::unique_ptr<TGovernAction> action;
+    try {
+        TGovernAction probe(ACTION_NULL, 0);
+        probe.LoadFrom(bytes);
+        switch (probe.Type()) {
+        case ACTION_NEWGAME: action = std::make_unique<TActionNewGame>(); break;
+        case ACTION_NEWHAND: action = std::make_unique<TActionNewHand>(); break;
+        case ACTION_BID: action = std::make_unique<TActionBid>(); break;
+        case ACTION_DISCARD: action = std::make_unique<TActionDiscard>(); break;
+        case ACTION_PLAYCARD: action = std::make_unique<TActionPlaycard>(); break;
+        case ACTION_CONTINUE: action = std::make_unique<TActionContinue>(); break;
+        default:
+            AdminLog("Dropped game action of unknown type " + std::to_string(int32_t(probe.Type())));
+            return nullptr;
+        }
+        action->LoadFrom(bytes);
+    } catch (const EQZReadError&) {
+        AdminLog("Dropped game action: message too short");
+        return nullptr;
+    }
+    if (!action->HasValidFields()) {
+        AdminLog("Dropped game action: bad values in " + ActionTypeName(action->Type()));
+        return nullptr;
+    }
+    return action;
 }
 
-std::string TGovernAction::Describe(const TSession&) const { return ActionTypeName(type_); }
-void TGovernAction::Execute(TSession&) {}
-bool TGovernAction::Acceptable(const TSession&) const { return true; }
-bool TGovernAction::IsLegal(const TSession&) const { return true; }
-bool TGovernAction::IsReady(const TSession&) const { return awaited_ == 0 || StateIs(awaited_); }
-
-// ---------------------------------------------------------------- new game
-TActionNewGame::TActionNewGame(TSeat seat) : TGovernAction(ACTION_NEWGAME, 0), seat_(seat)
+// ---------------------------------------------------------------- one seat's
+TSeatAction::TSeatAction(TGovernActionType type, int32_t awaitedState, TSeat seat)
+    : TGovernAction(type, awaitedState), seat_(seat)
 {
     block_.AddField(&seat_, sizeof(seat_));
 }
+
+bool TSeatAction::SentBySeatOwner(const TSession& session, int32_t partyId) const
+{
+    const TSessionPlayer* p = session.Players().GetPlayer(seat_);
+    return p && p->PartyId() == partyId && !p->IsAI();
+}
+
+bool TSeatAction::SeatPlayedHere(const TSession& session) const { return session.IsLocalHuman(seat_); }
+
+TRefusal PlayRefusal(const TSession& session, TSeat seat, TCard card)
+{
+    return session.Governor().RefusalHere(TActionPlaycard(seat, card));
+}
+
+// ---------------------------------------------------------------- new game
+TActionNewGame::TActionNewGame(TSeat seat) : TSeatAction(ACTION_NEWGAME, 0, seat) {}
 
 void TActionNewGame::Execute(TSession& s) { s.NewGame(seat_); }
 
@@ -64,17 +99,17 @@ std::string TActionNewHand::Describe(const TSession&) const { return ActionTypeN
 void TActionNewHand::Execute(TSession& s) { s.NewHand(deck_); }
 bool TActionNewHand::HasValidFields() const { return IsValidDeckText(deck_); }
 
-bool TActionNewHand::IsLegal(const TSession& s) const
+TRefusal TActionNewHand::WhyNotLegal(const TSession& s) const
 {
     // A hand in progress is never replaced: only a finished or thrown-in one.
-    return s.Status() == STATUS_STARTING && IsValidDeckText(deck_);
+    if (s.Status() != STATUS_STARTING) return REFUSAL_HAND_IN_PROGRESS;
+    return IsValidDeckText(deck_) ? REFUSAL_NONE : REFUSAL_NOT_A_DECK;
 }
 
 // ---------------------------------------------------------------- bid
 TActionBid::TActionBid(TSeat seat, const std::string& note, TBid bid)
-    : TGovernAction(ACTION_BID, STATE_BIDDING), seat_(seat), bid_(bid), note_(note)
+    : TSeatAction(ACTION_BID, STATE_BIDDING, seat), bid_(bid), note_(note)
 {
-    block_.AddField(&seat_, sizeof(seat_));
     block_.AddField(&bid_, sizeof(bid_));
 }
 
@@ -90,7 +125,10 @@ std::string TActionBid::Describe(const TSession& s) const
     return ActionTypeName(Type()) + " " + wording;
 }
 
-bool TActionBid::Acceptable(const TSession&) const { return StateIs(STATE_BIDDING); }
+TRefusal TActionBid::WhyNotAcceptable(const TSession&) const
+{
+    return StateIs(STATE_BIDDING) ? REFUSAL_NONE : REFUSAL_WRONG_STATE;
+}
 
 bool TActionBid::SameAs(const TGovernAction& other) const
 {
@@ -98,17 +136,19 @@ bool TActionBid::SameAs(const TGovernAction& other) const
     return o && o->seat_ == seat_ && BidEquals(o->bid_, bid_);
 }
 
-bool TActionBid::IsLegal(const TSession& s) const
+TRefusal TActionBid::WhyNotLegal(const TSession& s) const
 {
     const TSessionBidding& auction = s.Bidding();
-    if (s.Status() != STATUS_BIDDING || !StateIs(STATE_BIDDING)) return false;
-    if (seat_ != auction.CurrentBidder() || auction.SeatsNotPassed() <= 1) return false;
-    if (s.Governor().IsQueued(*this)) return false;
-    if (!IsValidBid(bid_)) return false;
-    if (bid_.count == 1) return true;  // a pass is always allowed
-    if (IsMisereBid(bid_) && !s.MisereAllowed()) return false;
+    if (s.Status() != STATUS_BIDDING) return REFUSAL_NO_AUCTION;
+    if (!StateIs(STATE_BIDDING)) return REFUSAL_WRONG_STATE;
+    if (seat_ != auction.CurrentBidder()) return REFUSAL_NOT_BIDDERS_TURN;
+    if (auction.SeatsNotPassed() <= 1) return REFUSAL_AUCTION_OVER;
+    if (s.Governor().IsQueued(*this)) return REFUSAL_BID_QUEUED;
+    if (!IsValidBid(bid_)) return REFUSAL_NO_SUCH_BID;
+    if (bid_.count == 1) return REFUSAL_NONE;  // a pass is always allowed
+    if (IsMisereBid(bid_) && !s.MisereAllowed()) return REFUSAL_MISERE_OFF;
     // A scoring bid must beat the highest bid standing.
-    return BidPoints(bid_) > BidPoints(auction.WinningBid());
+    return BidPoints(bid_) > BidPoints(auction.WinningBid()) ? REFUSAL_NONE : REFUSAL_BID_TOO_LOW;
 }
 
 bool TActionBid::CanExecute(const TSession& s) const { return s.Bidding().CurrentBidder() == seat_; }
@@ -124,9 +164,8 @@ void TActionBid::Execute(TSession& s)
 TActionPlaycard::TActionPlaycard(TSeat seat, TCard card) : TActionPlaycard(ACTION_PLAYCARD, STATE_GAME, seat, card) {}
 
 TActionPlaycard::TActionPlaycard(TGovernActionType type, int32_t awaited, TSeat seat, TCard card)
-    : TGovernAction(type, awaited), seat_(seat), card_(card)
+    : TSeatAction(type, awaited, seat), card_(card)
 {
-    block_.AddField(&seat_, sizeof(seat_));
     block_.AddField(&card_, sizeof(card_));
 }
 
@@ -135,10 +174,12 @@ std::string TActionPlaycard::Describe(const TSession& s) const
     return ActionTypeName(Type()) + " " + PlayerName(s, seat_) + " plays " + CardName(card_);
 }
 
-bool TActionPlaycard::Acceptable(const TSession& s) const
+TRefusal TActionPlaycard::WhyNotAcceptable(const TSession& s) const
 {
-    if (!StateIs(STATE_GAME) || s.Governor().CountActions(ACTION_PLAYCARD, seat_) > 0) return false;
-    if (s.Status() != STATUS_PLAYING || !IsSeat(seat_)) return false;
+    if (!StateIs(STATE_GAME)) return REFUSAL_WRONG_STATE;
+    if (s.Governor().CountActions(ACTION_PLAYCARD, seat_) > 0) return REFUSAL_PLAY_QUEUED;
+    if (s.Status() != STATUS_PLAYING) return REFUSAL_NO_TRICK;
+    if (!IsSeat(seat_)) return REFUSAL_NO_SUCH_SEAT;
     // Out of turn: the seat is not the one to play once the cards in flight
     // and the plays already queued have landed. A play for the next trick,
     // whose leader is not known yet, waits.
@@ -149,12 +190,14 @@ bool TActionPlaycard::Acceptable(const TSession& s) const
     for (int32_t i = 0; i < active; ++i) played += tricks.CurrentTrickRef().Card(order[i]) != 0 ? 1 : 0;
     int32_t inFlight = s.MovesInFlight(MOVE_PLAY);
     int32_t projected = played + inFlight + s.Governor().CountActions(ACTION_PLAYCARD);
-    if (projected < active) return order[projected] == seat_;
+    if (projected < active) return order[projected] == seat_ ? REFUSAL_NONE : REFUSAL_NOT_YOUR_TURN;
     // The trick is full: the next one is led by its winner, known once every
     // card has landed; after the tenth trick nobody plays.
-    if (projected == active && inFlight == 0 && tricks.TrickComplete())
-        return tricks.Current() < 10 && seat_ == tricks.TrickWinner();
-    return true;
+    if (projected == active && inFlight == 0 && tricks.TrickComplete()) {
+        if (tricks.Current() >= 10) return REFUSAL_NO_TRICK;
+        return seat_ == tricks.TrickWinner() ? REFUSAL_NONE : REFUSAL_NOT_YOUR_TURN;
+    }
+    return REFUSAL_NONE;
 }
 
 bool TActionPlaycard::IsStale(const TSession& s) const
@@ -171,31 +214,33 @@ bool TActionPlaycard::SameAs(const TGovernAction& other) const
     return o && o->Type() == Type() && o->seat_ == seat_ && o->card_ == card_;
 }
 
-bool TActionPlaycard::IsReady(const TSession& s) const
+TRefusal TActionPlaycard::WhyNotReady(const TSession& s) const
 {
-    return TGovernAction::IsReady(s) && !s.MoveInProgress() && seat_ == s.Tricks().SeatToPlay() &&
-           !s.Tricks().TrickComplete();
+    if (const TRefusal why = TGovernAction::WhyNotReady(s); why != REFUSAL_NONE) return why;
+    if (s.MoveInProgress()) return REFUSAL_CARD_MOVING;
+    if (seat_ != s.Tricks().SeatToPlay()) return REFUSAL_NOT_YOUR_TURN;
+    return s.Tricks().TrickComplete() ? REFUSAL_NO_TRICK : REFUSAL_NONE;
 }
 
-bool TActionPlaycard::IsLegal(const TSession& s) const
+TRefusal TActionPlaycard::WhyNotLegal(const TSession& s) const
 {
-    auto refuse = [&](const std::string& reason) {
-        AdminLog("ActionPlayCard (" + CardName(card_) + ") not legal - " + reason);
-        return false;
-    };
     const TSessionTricks& tricks = s.Tricks();
-    if (!IsSeat(seat_)) return refuse("no such seat");
-    if (s.Status() != STATUS_PLAYING || tricks.TrickComplete()) return refuse("no trick to play to");
-    if (seat_ != tricks.SeatToPlay()) return refuse(" not player " + std::to_string(seat_) + "'s turn");
+    if (!IsSeat(seat_)) return REFUSAL_NO_SUCH_SEAT;
+    if (s.Status() != STATUS_PLAYING || tricks.TrickComplete()) return REFUSAL_NO_TRICK;
+    if (seat_ != tricks.SeatToPlay()) return REFUSAL_NOT_YOUR_TURN;
     const TCardset& hand = s.HandOf(seat_);
-    if (!hand.Contains(card_)) return refuse("player " + std::to_string(seat_) + " not holding card.");
-    if (s.OutOfPlay().Contains(card_)) return refuse("card already played");
-    if (s.MoveCount(seat_) >= 1) return refuse("action already in progress for this player");
-    if (s.Governor().IsQueued(*this)) return refuse("duplicate action already in queue");
+    if (!hand.Contains(card_)) return REFUSAL_NOT_HELD;
+    if (s.OutOfPlay().Contains(card_)) return REFUSAL_ALREADY_PLAYED;
+    if (s.MoveCount(seat_) >= 1) return REFUSAL_SEAT_BUSY;
+    if (s.Governor().IsQueued(*this)) return REFUSAL_PLAY_QUEUED;
     bool leading = tricks.CardsPlayed() == 0 || tricks.LedSuit() == SUIT_NOTRUMPS;
-    if (!leading && !IsLegalPlay(card_, hand, tricks.LedSuit(), tricks.CurrentTrump()))
-        return refuse("must follow suit");
-    return true;
+    if (!leading && !IsLegalPlay(card_, hand, tricks.LedSuit(), tricks.CurrentTrump())) return REFUSAL_MUST_FOLLOW_SUIT;
+    return REFUSAL_NONE;
+}
+
+void TActionPlaycard::LogIllegal(const TSession&, TRefusal reason) const
+{
+    AdminLog("ActionPlayCard (" + CardName(card_) + ") not legal - " + RefusalText(reason, seat_));
 }
 
 bool TActionPlaycard::CanExecute(const TSession& s) const
@@ -218,15 +263,16 @@ static bool DiscardStateAllowed()
     return StateIs(STATE_KITTY) || (StateIs(STATE_BIDCOMPLETE) && RuleVariants().discardsOnBidComplete);
 }
 
-bool TActionDiscard::Acceptable(const TSession& s) const
+TRefusal TActionDiscard::WhyNotAcceptable(const TSession& s) const
 {
-    if (!IsSeat(seat_)) return false;
-    if (!DiscardStateAllowed()) return false;
+    if (!IsSeat(seat_)) return REFUSAL_NO_SUCH_SEAT;
+    if (!DiscardStateAllowed()) return REFUSAL_WRONG_STATE;
     // More discards than the declarer can make are refused as they come.
     TContract c = s.GetContract();
     bool sittingOut = IsMisereBid(c.bid) && seat_ == PartnerOf(c.declarer);
     int32_t held = s.HandOf(seat_).Count() + s.CardsComing(seat_);
-    return sittingOut || held - s.Governor().CountActions(ACTION_DISCARD, seat_) > 10;
+    if (sittingOut || held - s.Governor().CountActions(ACTION_DISCARD, seat_) > 10) return REFUSAL_NONE;
+    return REFUSAL_TOO_MANY_DISCARDS;
 }
 
 // The kitty lands first: until then the hand does not show what may go.
@@ -234,37 +280,35 @@ bool TActionDiscard::Acceptable(const TSession& s) const
 // dealt the kitty out (the deal is each peer's own): a card the hand does
 // not hold yet waits while the kitty still holds cards, or it would run as
 // nothing and the kitty screen would wait for a discard that never comes.
-bool TActionDiscard::IsReady(const TSession& s) const
+TRefusal TActionDiscard::WhyNotReady(const TSession& s) const
 {
-    if (!DiscardStateAllowed()) return false;
-    if (!IsSeat(seat_)) return true;
-    if (s.CardsComing(seat_) != 0) return false;
-    return s.HandOf(seat_).Contains(card_) || s.Deck().Count() == 0;
+    if (!DiscardStateAllowed()) return REFUSAL_WRONG_STATE;
+    if (!IsSeat(seat_)) return REFUSAL_NONE;
+    if (s.CardsComing(seat_) != 0) return REFUSAL_KITTY_COMING;
+    return s.HandOf(seat_).Contains(card_) || s.Deck().Count() == 0 ? REFUSAL_NONE : REFUSAL_KITTY_COMING;
 }
 
-bool TActionDiscard::IsLegal(const TSession& s) const
+TRefusal TActionDiscard::WhyNotLegal(const TSession& s) const
 {
-    auto refuse = [&](const std::string& reason) {
-        AdminLog(Describe(s) + reason);
-        return false;
-    };
-    if (!IsSeat(seat_)) return refuse(" not legal; no such seat");
-    if (!RuleVariants().discardsOnBidComplete && !StateIs(STATE_KITTY))
-        return refuse(" not legal; not in KITTY state");
-    if (!StateIs(STATE_KITTY) && !StateIs(STATE_BIDCOMPLETE))
-        return refuse(" not legal; not in KITTY or BID_COMPLETE state");
-    if (!s.HasContract()) return refuse(" not legal; no contract");
+    if (!IsSeat(seat_)) return REFUSAL_NO_SUCH_SEAT;
+    if (!RuleVariants().discardsOnBidComplete && !StateIs(STATE_KITTY)) return REFUSAL_NOT_KITTY;
+    if (!StateIs(STATE_KITTY) && !StateIs(STATE_BIDCOMPLETE)) return REFUSAL_NOT_KITTY_OR_BID_COMPLETE;
+    if (!s.HasContract()) return REFUSAL_NO_CONTRACT;
     TContract c = s.GetContract();
     bool sittingOut = IsMisereBid(c.bid) && seat_ == PartnerOf(c.declarer);
-    if (seat_ != c.declarer && !sittingOut) return refuse(" not legal; only the declarer discards");
+    if (seat_ != c.declarer && !sittingOut) return REFUSAL_NOT_DECLARER;
     // The declarer keeps ten cards, in misere too; the partner who sits a
     // misere out gives up every card. Cards leave the hand as their move
     // starts, so the hand itself tells how many are left.
-    if (!sittingOut && s.HandOf(seat_).Count() <= 10)
-        return refuse(" not legal; cannot discard so many cards");
-    if (!s.HandOf(seat_).Contains(card_)) return refuse(" not legal; hand does not contain card");
-    if (s.Governor().IsQueued(*this)) return refuse(" not legal; duplicate discard action already queued");
-    return true;
+    if (!sittingOut && s.HandOf(seat_).Count() <= 10) return REFUSAL_TOO_MANY_DISCARDS;
+    if (!s.HandOf(seat_).Contains(card_)) return REFUSAL_DISCARD_NOT_HELD;
+    if (s.Governor().IsQueued(*this)) return REFUSAL_DISCARD_QUEUED;
+    return REFUSAL_NONE;
+}
+
+void TActionDiscard::LogIllegal(const TSession& s, TRefusal reason) const
+{
+    AdminLog(Describe(s) + " not legal; " + RefusalText(reason, seat_));
 }
 
 bool TActionDiscard::CanExecute(const TSession& s) const { return IsSeat(seat_) && s.HandOf(seat_).Contains(card_); }
@@ -276,22 +320,20 @@ void TActionDiscard::Execute(TSession& s)
 }
 
 // ---------------------------------------------------------------- continue
-TActionContinue::TActionContinue(TSeat seat) : TGovernAction(ACTION_CONTINUE, 0), seat_(seat)
-{
-    block_.AddField(&seat_, sizeof(seat_));
-}
+TActionContinue::TActionContinue(TSeat seat) : TSeatAction(ACTION_CONTINUE, 0, seat) {}
 
 std::string TActionContinue::Describe(const TSession& s) const
 {
     return ActionTypeName(Type()) + " " + PlayerName(s, seat_) + " continues";
 }
 
-bool TActionContinue::Acceptable(const TSession&) const
+TRefusal TActionContinue::WhyNotAcceptable(const TSession&) const
 {
-    return StateIs(STATE_GAMEWIN) || StateIs(STATE_HANDWIN) ||
-           (StateIs(STATE_BIDCOMPLETE) && RuleVariants().continuesOnBidComplete);
+    const bool resultScreen = StateIs(STATE_GAMEWIN) || StateIs(STATE_HANDWIN) ||
+                              (StateIs(STATE_BIDCOMPLETE) && RuleVariants().continuesOnBidComplete);
+    return resultScreen ? REFUSAL_NONE : REFUSAL_WRONG_STATE;
 }
-bool TActionContinue::IsReady(const TSession& s) const { return Acceptable(s); }
+TRefusal TActionContinue::WhyNotReady(const TSession& s) const { return WhyNotAcceptable(s); }
 
 bool TActionContinue::SameAs(const TGovernAction& other) const
 {
@@ -302,10 +344,4 @@ bool TActionContinue::SameAs(const TGovernAction& other) const
 void TActionContinue::Execute(TSession& s)
 {
     if (TSessionPlayer* p = s.Players().GetPlayer(seat_)) p->SetContinue(true);
-}
-
-bool TGovernAction::SentBySeatOwner(const TSession& session, int32_t partyId) const
-{
-    const TSessionPlayer* p = session.Players().GetPlayer(Seat());
-    return p && p->PartyId() == partyId && !p->IsAI();
 }

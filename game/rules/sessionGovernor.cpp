@@ -13,7 +13,37 @@ std::string ActionTypeName(TGovernActionType type)
     return type >= 0 && type <= 6 ? kNames[type] : "ACTION_" + std::to_string(int32_t(type));
 }
 
+// ---------------------------------------------------------------- an action
+TGovernAction::TGovernAction(TGovernActionType type, int32_t awaitedState) : type_(type), awaited_(awaitedState)
+{
+    block_.AddField(&type_, sizeof(type_));
+}
+
+std::string TGovernAction::Describe(const TSession&) const { return ActionTypeName(type_); }
+void TGovernAction::Execute(TSession&) {}
+TRefusal TGovernAction::WhyNotAcceptable(const TSession&) const { return REFUSAL_NONE; }
+TRefusal TGovernAction::WhyNotLegal(const TSession&) const { return REFUSAL_NONE; }
+
+TRefusal TGovernAction::WhyNotReady(const TSession&) const
+{
+    return awaited_ == 0 || CurrentStateId() == awaited_ ? REFUSAL_NONE : REFUSAL_WRONG_STATE;
+}
+
+bool TGovernAction::IsLegal(const TSession& session) const
+{
+    const TRefusal why = WhyNotLegal(session);
+    if (why != REFUSAL_NONE) LogIllegal(session, why);
+    return why == REFUSAL_NONE;
+}
+
 // ---------------------------------------------------------------- governor
+namespace {
+// The verdicts a refused action's log line and its client read.
+constexpr const char* kNotAcceptableNow = "not acceptable now";
+constexpr const char* kOutOfTurn = "out of turn";
+constexpr const char* kNotLegal = "not legal";
+}  // namespace
+
 void TSessionGovernor::Submit(std::unique_ptr<TGovernAction> action)
 {
     if (!action) return;
@@ -29,21 +59,29 @@ void TSessionGovernor::Enqueue(std::unique_ptr<TGovernAction> action, bool fromH
     if (!action) return;
     if (fromHost) {
         action->SetDecided();
-    } else if (!action->Acceptable(session_)) {
-        if (action->Origin() != 0) Refuse(*action, "not acceptable now");
+    } else if (const TRefusal why = action->WhyNotAcceptable(session_); why != REFUSAL_NONE) {
+        if (action->Origin() != 0) Refuse(*action, kNotAcceptableNow, why);
         return;
     }
     queue_.push_back(std::move(action));
 }
 
-void TSessionGovernor::Refuse(const TGovernAction& action, const std::string& reason)
+TRefusal TSessionGovernor::RefusalHere(const TGovernAction& action) const
 {
-    const std::string line = "Dropped: " + action.Describe(session_) + " (" + reason + ")";
+    if (!action.SeatPlayedHere(session_)) return REFUSAL_NOT_LOCAL_PLAYER;
+    if (const TRefusal why = action.WhyNotAcceptable(session_); why != REFUSAL_NONE) return why;
+    if (const TRefusal why = action.WhyNotReady(session_); why != REFUSAL_NONE) return why;
+    return action.WhyNotLegal(session_);
+}
+
+void TSessionGovernor::Refuse(const TGovernAction& action, const std::string& verdict, TRefusal reason)
+{
+    const std::string line = "Dropped: " + action.Describe(session_) + " (" + verdict + ")";
     // Another player's requests can come as a flood.
     if (action.Origin() != 0) MultiplayerLink().LogRefusal(action.Origin(), line);
     else AdminLog(line);
     if (action.Origin() != 0 && IsMultiplayerHost())
-        MultiplayerLink().SendToPlayer(action.Origin(), GAMEMSG_ACTION_REFUSED, PackRefusal(action, reason));
+        MultiplayerLink().SendToPlayer(action.Origin(), GAMEMSG_ACTION_REFUSED, PackRefusal(action, verdict, reason));
 }
 
 void TSessionGovernor::Stuck(const TGovernAction& action, const std::string& reason)
@@ -54,26 +92,37 @@ void TSessionGovernor::Stuck(const TGovernAction& action, const std::string& rea
     MultiplayerLink().AskForHelp();
 }
 
-std::vector<uint8_t> PackRefusal(const TGovernAction& action, const std::string& reason)
+std::vector<uint8_t> PackRefusal(const TGovernAction& action, const std::string& text, TRefusal reason)
 {
     TQZBytesStream stream;
-    WriteStreamString(stream, reason);
+    WriteStreamString(stream, text);
     const std::vector<uint8_t> bytes = action.SaveTo();
     WriteStreamBuffer(stream, bytes.data(), int64_t(bytes.size()));
+    WriteStreamInt(stream, int32_t(reason));
     return stream.Bytes();
 }
 
-bool UnpackRefusal(const std::vector<uint8_t>& bytes, std::string& reason, std::unique_ptr<TGovernAction>& action)
+bool UnpackRefusal(const std::vector<uint8_t>& bytes, TActionDecoder decode, std::string& text, TRefusal& reason,
+                   std::unique_ptr<TGovernAction>& action)
 {
     TQZBytesStream stream(bytes);
     try {
-        reason = ReadStreamString(stream);
+        text = ReadStreamString(stream);
     } catch (const EQZReadError&) {
         return false;
     }
     const size_t used = size_t(stream.Position());
-    action = TSessionGovernor::DecodeGovernAction(std::vector<uint8_t>(bytes.begin() + ptrdiff_t(used), bytes.end()));
-    return action != nullptr;
+    action = decode(std::vector<uint8_t>(bytes.begin() + ptrdiff_t(used), bytes.end()));
+    if (!action) return false;
+    // The reason follows the action, whose bytes are as long as it writes them.
+    reason = REFUSAL_UNNAMED;
+    const size_t at = used + action->SaveTo().size();
+    if (bytes.size() >= at + sizeof(int32_t)) {
+        TQZBytesStream tail(bytes.data() + at, bytes.size() - at);
+        const int32_t value = ReadStreamInt(tail);
+        if (IsRefusal(value) && value != REFUSAL_NONE) reason = TRefusal(value);
+    }
+    return true;
 }
 
 void TSessionGovernor::ProcessQueue()
@@ -85,14 +134,17 @@ void TSessionGovernor::ProcessQueue()
             std::unique_ptr<TGovernAction> stale = std::move(queue_.front());
             queue_.pop_front();
             if (stale->Decided()) Stuck(*stale, "out of turn here");
-            else Refuse(*stale, "out of turn");
+            else Refuse(*stale, kOutOfTurn, REFUSAL_NOT_YOUR_TURN);
             continue;
         }
         std::unique_ptr<TGovernAction> action = std::move(queue_.front());
         queue_.pop_front();
-        if (!action->Decided() && !action->IsLegal(session_)) {
-            Refuse(*action, "not legal");
-            continue;
+        if (!action->Decided()) {
+            if (const TRefusal why = action->WhyNotLegal(session_); why != REFUSAL_NONE) {
+                action->LogIllegal(session_, why);
+                Refuse(*action, kNotLegal, why);
+                continue;
+            }
         }
         if (action->Decided() && !action->CanExecute(session_)) {
             Stuck(*action, "not possible here");
@@ -141,8 +193,9 @@ void TSessionGovernor::RemoveListener(TGovernListener listener)
     std::erase_if(listeners_, [&](const TGovernListener& l) { return l == listener; });
 }
 
-void TSessionGovernor::RegisterHandlers()
+void TSessionGovernor::RegisterHandlers(TActionDecoder decode)
 {
+    decode_ = decode;
     MultiplayerLink().RegisterHandler(GAMEMSG_ACTION_SUBMITTED,
                                       [this](const std::vector<uint8_t>& b, int32_t sender) { OnClientAction(b, sender); });
     MultiplayerLink().RegisterHandler(GAMEMSG_ACTION_BROADCAST,
@@ -151,16 +204,16 @@ void TSessionGovernor::RegisterHandlers()
 
 void TSessionGovernor::OnClientAction(const std::vector<uint8_t>& bytes, int32_t senderPartyId)
 {
-    std::unique_ptr<TGovernAction> action = DecodeGovernAction(bytes);
+    std::unique_ptr<TGovernAction> action = decode_ ? decode_(bytes) : nullptr;
     if (!action) return;
     // Only the host starts games and deals, whatever seat a new game names.
     action->SetOrigin(senderPartyId);
     if (action->Type() == ACTION_NEWGAME || action->Type() == ACTION_NEWHAND) {
-        Refuse(*action, "only the host starts games and deals");
+        Refuse(*action, RefusalText(REFUSAL_HOST_ONLY), REFUSAL_HOST_ONLY);
         return;
     }
     if (!action->SentBySeatOwner(session_, senderPartyId)) {
-        Refuse(*action, "party " + std::to_string(senderPartyId) + " does not own seat " + std::to_string(action->Seat()));
+        Refuse(*action, RefusalText(REFUSAL_NOT_SEAT_OWNER, action->Seat(), senderPartyId), REFUSAL_NOT_SEAT_OWNER);
         return;
     }
     Submit(std::move(action));
@@ -168,34 +221,5 @@ void TSessionGovernor::OnClientAction(const std::vector<uint8_t>& bytes, int32_t
 
 void TSessionGovernor::OnHostBroadcast(const std::vector<uint8_t>& bytes)
 {
-    if (std::unique_ptr<TGovernAction> action = DecodeGovernAction(bytes)) Enqueue(std::move(action), true);
-}
-
-std::unique_ptr<TGovernAction> TSessionGovernor::DecodeGovernAction(const std::vector<uint8_t>& bytes)
-{
-    std::unique_ptr<TGovernAction> action;
-    try {
-        TGovernAction probe(ACTION_NULL, 0);
-        probe.LoadFrom(bytes);
-        switch (probe.Type()) {
-        case ACTION_NEWGAME: action = std::make_unique<TActionNewGame>(); break;
-        case ACTION_NEWHAND: action = std::make_unique<TActionNewHand>(); break;
-        case ACTION_BID: action = std::make_unique<TActionBid>(); break;
-        case ACTION_DISCARD: action = std::make_unique<TActionDiscard>(); break;
-        case ACTION_PLAYCARD: action = std::make_unique<TActionPlaycard>(); break;
-        case ACTION_CONTINUE: action = std::make_unique<TActionContinue>(); break;
-        default:
-            AdminLog("Dropped game action of unknown type " + std::to_string(int32_t(probe.Type())));
-            return nullptr;
-        }
-        action->LoadFrom(bytes);
-    } catch (const EQZReadError&) {
-        AdminLog("Dropped game action: message too short");
-        return nullptr;
-    }
-    if (!action->HasValidFields()) {
-        AdminLog("Dropped game action: bad values in " + ActionTypeName(action->Type()));
-        return nullptr;
-    }
-    return action;
+    if (std::unique_ptr<TGovernAction> action = decode_ ? decode_(bytes) : nullptr) Enqueue(std::move(action), true);
 }

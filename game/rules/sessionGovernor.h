@@ -2,12 +2,15 @@
 // queue. Screens, computer opponents and the network submit actions; the
 // game screens run the queue head once a frame while it is ready. In a
 // shared game the host checks each action and broadcasts it, so every peer
-// executes the same sequence.
+// executes the same sequence. The queue knows an action by what every action
+// answers (TGovernAction); the game's actions themselves are in
+// sessionActions.h.
 #pragma once
 
 #include "qz7core.h"
 #include "clDatablocks.h"
 #include "coreGame.h"
+#include "sessionRefusals.h"
 
 #include <deque>
 #include <memory>
@@ -58,10 +61,20 @@ public:
 
     virtual std::string Describe(const TSession& session) const;
     virtual void Execute(TSession& session);
-    virtual bool Acceptable(const TSession& session) const;
     virtual bool SameAs(const TGovernAction& other) const { return this == &other; }
-    virtual bool IsLegal(const TSession& session) const;
-    virtual bool IsReady(const TSession& session) const;
+    // The queue's three checks, each answering with the rule that refuses
+    // (REFUSAL_NONE when the check passes): may the action be queued now,
+    // may it run now (one that may not waits at the head), and is it legal
+    // as it runs. The base: any time, once its screen is up, always.
+    virtual TRefusal WhyNotAcceptable(const TSession& session) const;
+    virtual TRefusal WhyNotReady(const TSession& session) const;
+    virtual TRefusal WhyNotLegal(const TSession& session) const;
+    bool Acceptable(const TSession& session) const { return WhyNotAcceptable(session) == REFUSAL_NONE; }
+    bool IsReady(const TSession& session) const { return WhyNotReady(session) == REFUSAL_NONE; }
+    // The legality check as the queue makes it: a refusal goes to the log
+    // the way the action words it.
+    bool IsLegal(const TSession& session) const;
+    virtual void LogIllegal(const TSession&, TRefusal) const {}
     // Whether every field holds a value the game can have (decoded bytes).
     virtual bool HasValidFields() const { return true; }
     // Not ready and never going to be: the queue drops it rather than wait.
@@ -71,8 +84,12 @@ public:
     // has parted from the host's).
     virtual bool CanExecute(const TSession&) const { return true; }
     // Whether the party holds the action's seat as a person (a client's
-    // action for a seat it does not own is refused).
-    bool SentBySeatOwner(const TSession& session, int32_t partyId) const;
+    // action for a seat it does not own is refused); an action of no seat is
+    // nobody's.
+    virtual bool SentBySeatOwner(const TSession&, int32_t /*partyId*/) const { return false; }
+    // Whether the action's seat is this machine's own player, a person (not
+    // one the computer plays); an action of no seat is nobody's.
+    virtual bool SeatPlayedHere(const TSession&) const { return false; }
 
     // Queued from the host's broadcast: the host has judged it, and a client
     // runs it as judged so that every peer executes the same sequence.
@@ -96,100 +113,19 @@ private:
     int32_t origin_ = 0;
 };
 
-// What the host sends with GAMEMSG_ACTION_REFUSED: the reason and the action.
-std::vector<uint8_t> PackRefusal(const TGovernAction& action, const std::string& reason);
-// False when the bytes hold no reason followed by a well-formed action.
-[[nodiscard]] bool UnpackRefusal(const std::vector<uint8_t>& bytes, std::string& reason, std::unique_ptr<TGovernAction>& action);
+// Reads an action from its bytes (the actions' own module knows their byte
+// forms); nullptr when the bytes hold no well-formed action.
+using TActionDecoder = std::unique_ptr<TGovernAction> (*)(const std::vector<uint8_t>& bytes);
 
-class TActionNewGame : public TGovernAction {
-public:
-    explicit TActionNewGame(TSeat seat = 0);
-    TSeat Seat() const override { return seat_; }
-    void Execute(TSession& session) override;
-    bool HasValidFields() const override { return IsSeat(seat_); }
-
-private:
-    TSeat seat_;
-};
-
-class TActionNewHand : public TGovernAction {
-public:
-    explicit TActionNewHand(const std::string& deckText = std::string());
-    const std::string& DeckText() const { return deck_; }
-    std::string Describe(const TSession& session) const override;
-    void Execute(TSession& session) override;
-    bool IsLegal(const TSession& session) const override;
-    bool HasValidFields() const override;
-
-private:
-    std::string deck_;
-};
-
-class TActionBid : public TGovernAction {
-public:
-    TActionBid(TSeat seat = 0, const std::string& note = std::string(), TBid bid = BID_NONE);
-    TSeat Seat() const override { return seat_; }
-    const TBid& Bid() const { return bid_; }
-    std::string Describe(const TSession& session) const override;
-    void Execute(TSession& session) override;
-    bool Acceptable(const TSession& session) const override;
-    bool SameAs(const TGovernAction& other) const override;
-    bool IsLegal(const TSession& session) const override;
-    bool HasValidFields() const override { return IsSeat(seat_) && IsValidBid(bid_); }
-    bool CanExecute(const TSession& session) const override;
-
-private:
-    TSeat seat_;
-    TBid bid_;
-    std::string note_;  // kept with the bid; not part of the byte form
-};
-
-class TActionPlaycard : public TGovernAction {
-public:
-    TActionPlaycard(TSeat seat = 0, TCard card = 0);
-    TSeat Seat() const override { return seat_; }
-    TCard Card() const { return card_; }
-    std::string Describe(const TSession& session) const override;
-    void Execute(TSession& session) override;
-    bool Acceptable(const TSession& session) const override;
-    bool SameAs(const TGovernAction& other) const override;
-    bool IsLegal(const TSession& session) const override;
-    bool IsReady(const TSession& session) const override;
-    bool HasValidFields() const override { return IsSeat(seat_) && IsCardInDeck(card_); }
-    bool IsStale(const TSession& session) const override;
-    bool CanExecute(const TSession& session) const override;
-
-protected:
-    TActionPlaycard(TGovernActionType type, int32_t awaited, TSeat seat, TCard card);
-    TSeat seat_;
-    TCard card_;
-};
-
-class TActionDiscard : public TActionPlaycard {
-public:
-    TActionDiscard(TSeat seat = 0, TCard card = 0);
-    void Execute(TSession& session) override;
-    bool Acceptable(const TSession& session) const override;
-    bool IsLegal(const TSession& session) const override;
-    bool IsReady(const TSession& session) const override;
-    bool IsStale(const TSession&) const override { return false; }
-    bool CanExecute(const TSession& session) const override;
-};
-
-class TActionContinue : public TGovernAction {
-public:
-    explicit TActionContinue(TSeat seat = 0);
-    TSeat Seat() const override { return seat_; }
-    std::string Describe(const TSession& session) const override;
-    void Execute(TSession& session) override;
-    bool Acceptable(const TSession& session) const override;
-    bool SameAs(const TGovernAction& other) const override;
-    bool IsReady(const TSession& session) const override;
-    bool HasValidFields() const override { return IsSeat(seat_); }
-
-private:
-    TSeat seat_;
-};
+// What the host sends with GAMEMSG_ACTION_REFUSED: the text its player reads,
+// the action, then the reason's number (4 bytes). A peer that knows no
+// reasons reads the text and the action and leaves the rest, as it always
+// has; from such a host the reason is REFUSAL_UNNAMED, as is a number this
+// peer does not know.
+std::vector<uint8_t> PackRefusal(const TGovernAction& action, const std::string& text, TRefusal reason);
+// False when the bytes hold no text followed by a well-formed action.
+[[nodiscard]] bool UnpackRefusal(const std::vector<uint8_t>& bytes, TActionDecoder decode, std::string& text,
+                                 TRefusal& reason, std::unique_ptr<TGovernAction>& action);
 
 using TGovernListener = TQZMethod<void(TGovernAction*)>;
 
@@ -210,6 +146,12 @@ public:
     int32_t QueueLength() const { return int32_t(queue_.size()); }
     const TGovernAction* Head() const { return queue_.empty() ? nullptr : queue_.front().get(); }
 
+    // What the governor answers this machine's player about an action it
+    // would submit now: REFUSAL_NONE when the action would be queued and run
+    // at once, else the first rule that refuses it (the seat must be this
+    // machine's person's, then the queue's checks in the order it makes them).
+    TRefusal RefusalHere(const TGovernAction& action) const;
+
     void AddListener(TGovernListener listener);
     // Removes the entries of that method bound to that object.
     void RemoveListener(TGovernListener listener);
@@ -217,21 +159,20 @@ public:
     bool Authority() const { return authority_; }
     void SetAuthority(bool value) { authority_ = value; }
 
-    void RegisterHandlers();
+    // The host's and the clients' handlers of game messages 3 and 4, which
+    // read actions with the decoder.
+    void RegisterHandlers(TActionDecoder decode);
     // The host receiving a client's action: dropped unless the sender owns
     // the action's seat.
     void OnClientAction(const std::vector<uint8_t>& bytes, int32_t senderPartyId);
     // A peer receiving the host's broadcast.
     void OnHostBroadcast(const std::vector<uint8_t>& bytes);
 
-    // The action in the bytes, or nullptr (with a log line) when they do not
-    // hold a well-formed action.
-    static std::unique_ptr<TGovernAction> DecodeGovernAction(const std::vector<uint8_t>& bytes);
-
 private:
-    // Drops an action with a log line; a client's action is reported back to
-    // it, so its player is told and the game never waits for it.
-    void Refuse(const TGovernAction& action, const std::string& reason);
+    // Drops an action with a log line naming the verdict; a client's action
+    // is reported back to it with the verdict and the reason, so its player
+    // is told and the game never waits for it.
+    void Refuse(const TGovernAction& action, const std::string& verdict, TRefusal reason);
     // Drops a host's action this peer cannot carry out, with a log line, and
     // asks the host for help: its whole session, which this peer goes on from.
     void Stuck(const TGovernAction& action, const std::string& reason);
@@ -240,4 +181,5 @@ private:
     std::deque<std::unique_ptr<TGovernAction>> queue_;
     std::vector<TGovernListener> listeners_;
     bool authority_ = true;
+    TActionDecoder decode_ = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "mgrGameflow.h"
 #include "mgrSession.h"
 #include "mgrSettings.h"
+#include "sessionActions.h"
 #include "mgrStates.h"
 #include "qz7text.h"
 #include "qz7timer.h"
@@ -159,7 +160,7 @@ std::unique_ptr<TGovernAction> TRecorderService::DecodeNext()
 {
     if (position_ >= buffer_.Size()) return nullptr;
     std::vector<uint8_t> rest(buffer_.Data() + position_, buffer_.Data() + buffer_.Size());
-    std::unique_ptr<TGovernAction> action = TSessionGovernor::DecodeGovernAction(rest);
+    std::unique_ptr<TGovernAction> action = DecodeGovernAction(rest);
     if (action) position_ += int32_t(action->SaveTo().size());
     return action;
 }

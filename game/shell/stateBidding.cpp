@@ -37,6 +37,7 @@ void TStateBidding::Enter(TState* previous, int32_t param)
         panel_->Arrange();
         panel_->Refresh();
     }
+    KeepPrompt();
     if (Gameflow) Gameflow->TriggerTutorial("bidding", 1);
 }
 
@@ -65,9 +66,15 @@ void TStateBidding::HandleEvent(int32_t commandId)
     panel_->SelectSuit(CardSuit(hand.Get(position)));
 }
 
+void TStateBidding::KeepPrompt()
+{
+    if (Session && panel_ && Session->Prompt() != panel_->Prompt()) Session->SetPrompt(panel_->Prompt());
+}
+
 void TStateBidding::Update()
 {
     TStateTable::Update();
+    KeepPrompt();
     if (!Session || !Timers || !IsCurrent() || !Window() || !Window()->IsEnabled()) return;
     TSession& s = *Session;
     if (s.Status() != STATUS_BIDDING) {
@@ -96,7 +103,7 @@ int32_t TStateBidding::OnBidCallback(int64_t seat, uint32_t)
         return 0;
     const TAIBidOutput out = AI->ChooseBid(s, TSeat(seat));
     MarkAsked(ACTION_BID, TSeat(seat));
-    s.Governor().Submit(std::make_unique<TActionBid>(TSeat(seat), out.note, out.bid));
+    if (Gameflow) Gameflow->Bid(out.bid, TSeat(seat), out.note);
     return 1;
 }
 

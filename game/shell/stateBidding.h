@@ -20,6 +20,8 @@ private:
     int32_t OnBidCallback(int64_t seat, uint32_t key);
     int32_t OnBiddingDone(int64_t param1, uint32_t key);
     void CancelTimers();
+    // The session's prompt is the panel's while the panel shows it.
+    void KeepPrompt();
 
     TUIBidding* panel_ = nullptr;  // owned by the screen's window
 };

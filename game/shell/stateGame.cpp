@@ -12,6 +12,7 @@
 #include "mgrSession.h"
 #include "mgrSettings.h"
 #include "mgrTimers.h"
+#include "sessionActions.h"
 
 namespace {
 constexpr uint32_t kThinkingKey = 1;
@@ -89,12 +90,13 @@ void TStateGame::HandleEvent(int32_t commandId)
     const int32_t position = commandId - GUICMD_CARD;
     if (position < 1 || position > 15) return;
     TSession& s = *Session;
-    // Only the local player's own card, on its own turn.
-    const TSeat seat = s.Tricks().SeatToPlay();
-    if (s.Status() != STATUS_PLAYING || !LocalHumanSeat(seat) || s.Tricks().TrickComplete() || trickStep_ != 0) return;
+    // A card of this machine's player's hand; whether it may be played now
+    // is the governor's answer alone. The screen only holds the input while
+    // a trick is gathered and while a play it asked for is on its way.
+    const TSeat seat = s.LocalSeat();
     const TCardset& hand = s.HandOf(seat);
-    if (position > hand.Count() || s.Governor().CountActions(ACTION_PLAYCARD, seat) > 0 || Asked(ACTION_PLAYCARD, seat))
-        return;
+    if (position > hand.Count() || trickStep_ != 0 || Asked(ACTION_PLAYCARD, seat)) return;
+    if (PlayRefusal(s, seat, hand.Get(position)) != REFUSAL_NONE) return;
     MarkAsked(ACTION_PLAYCARD, seat);
     if (Gameflow) Gameflow->PlayCard(hand.Get(position), seat);
 }

@@ -8,6 +8,7 @@
 #include "coreGameDiagnostics.h"
 #include "mgrGameflow.h"
 #include "mgrSession.h"
+#include "sessionActions.h"
 #include "stateBidComplete.h"
 
 namespace {

@@ -81,12 +81,7 @@ bool TStateTable::DecidesFor(TSeat seat)
     return p && p->IsComputerControlled() && (Session->Governor().Authority() || p->IsLocal());
 }
 
-bool TStateTable::LocalHumanSeat(TSeat seat)
-{
-    if (!Session || !IsSeat(seat) || seat != Session->LocalSeat()) return false;
-    const TSessionPlayer* p = Session->Players().GetPlayer(seat);
-    return p && p->IsLocal() && !p->IsComputerControlled();
-}
+bool TStateTable::LocalHumanSeat(TSeat seat) { return Session && Session->IsLocalHuman(seat); }
 
 bool TStateTable::Asked(TGovernActionType type, TSeat seat) const
 {

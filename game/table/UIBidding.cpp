@@ -12,7 +12,6 @@
 #include "mgrVideo.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -26,10 +25,18 @@ TQZRect Cell(int32_t row, int32_t column)
     return {125 * column, 45 * row + 25, 125 * column + 115, 45 * row + 60};
 }
 
+// The seats' rows: the first 47 below the panel's top, one every 32, each
+// seat's bid text 3 below its row's top.
+constexpr int32_t kFirstRowTop = 47;
+constexpr int32_t kRowHeight = 32;
+constexpr int32_t kRowTextDrop = 3;
+
+int32_t SeatRowTop(TSeat seat) { return kFirstRowTop + kRowHeight * (seat - 1); }
+
 TQZRect SeatRow(const TQZRect& r, TSeat seat)
 {
-    const int32_t top = r.top + 32 * (seat - 1) + 47;
-    return {r.left + 7, top, r.right - 7, top + 32};
+    const int32_t top = r.top + SeatRowTop(seat);
+    return {r.left + 7, top, r.right - 7, top + kRowHeight};
 }
 
 TQZRect Square(TQZPoint centre, int32_t side)
@@ -66,7 +73,7 @@ TQZRect BiddingPanelRect(TQZPoint board, TQZPoint card)
     const TQZRect top = BoardSeatRect(BOARD_TOP, board, card);
     const TQZRect bottom = BoardSeatRect(BOARD_BOTTOM, board, card);
     // Down to a card raised from the local hand; the board's prompt line is
-    // off while the panel shows (the panel writes the prompt itself).
+    // off while the panel shows (the panel shows the prompt itself).
     const int32_t floor = bottom.top - int32_t(CARDSET_MAX_LIFT);
     y = std::max(y, top.bottom + kGap);
     const int32_t height = std::clamp(floor - kGap - y, BIDDING_MIN_HEIGHT, BIDDING_HEIGHT);
@@ -131,7 +138,7 @@ void TUIBidding::Refresh()
     if (local && !buttonArea_->IsVisible() && Gameflow) Gameflow->PlayMultiplayerAlert();
     buttonArea_->SetVisible(local);
     lastPoints_ = BidPoints(ComposedBid());
-    if (Session) Session->SetPrompt(PromptText());
+    prompt_ = PromptText();
 }
 
 void TUIBidding::Lock(bool flag)
@@ -164,8 +171,7 @@ void TUIBidding::OnBidButton(int32_t value)
 
 void TUIBidding::Submit(const TBid& bid)
 {
-    const TSeat seat = Session->Bidding().CurrentBidder();
-    Session->Governor().Submit(std::make_unique<TActionBid>(seat, kBidOrigin, bid));
+    if (Gameflow) Gameflow->Bid(bid, Session->Bidding().CurrentBidder(), kBidOrigin);
     Lock(true);
 }
 
@@ -222,9 +228,9 @@ void TUIBidding::Draw(const TQZRect& rect)
             if (s == current) draw->DrawIcon(5, Square(centre, 24));
             else draw->DrawIcon(TVideoDraw::BidIcon(auction.GetBid(s)), Square(centre, 16));
             DrawTeamMarker(TeamOfSeat(s), row);
-            DrawText({40, 32 * (s - 1) + 50}, auction.BidText(s, &Session->Players()));
+            DrawText({40, SeatRowTop(s) + kRowTextDrop}, auction.BidText(s, &Session->Players()));
         }
     });
     if (IsSeat(current)) draw->DrawAnimatedBorder(0xFF000000, SeatRow(rect, current));
-    DrawText({12, 184}, Session->Prompt());
+    DrawText({12, 184}, prompt_);
 }

@@ -1,7 +1,7 @@
 // The panel on which this machine's player bids: five suit tiles, five
 // trick-count tiles, misere, "Place Bid" and "Pass", above the four seats
 // with their bids so far and a prompt line. Only bids that may be made now
-// are offered; the panel submits the bid to the session's governor itself.
+// are offered; the bid goes to the game flow, the way in of every move.
 #pragma once
 
 #include "UIFrame.h"
@@ -23,8 +23,8 @@ constexpr int32_t BIDDING_MIN_HEIGHT = 360;
 // Where the panel stands on a board of the given size with cards of the
 // given size: centred across and above the middle, but never over the top
 // hand or under a card raised from the local hand (on a short board it gives
-// up some of its empty bottom edge rather than meet either). It writes the
-// prompt itself: the board's prompt line is off while it shows.
+// up some of its empty bottom edge rather than meet either). It shows the
+// auction's prompt itself: the board's prompt line is off while it shows.
 TQZRect BiddingPanelRect(TQZPoint board, TQZPoint card);
 constexpr const char* kBidOrigin = "LOCAL_PLAYER";
 
@@ -46,6 +46,10 @@ public:
     // Whether the seat to bid is this machine's own player, in a running auction.
     bool IsLocalTurn() const;
     std::string PromptText() const;
+    // The prompt the panel shows: its text as the last Refresh found it. The
+    // panel owns it; the bidding screen keeps the session's prompt (the one
+    // the saved game and the table report carry) in step with it.
+    const std::string& Prompt() const { return prompt_; }
 
     TGUIWindow* ButtonArea() const { return buttonArea_; }
     TUIBidButton* SuitButton(int32_t suit) const { return suitButtons_[size_t(suit)]; }
@@ -73,6 +77,7 @@ private:
     std::array<TUIBidButton*, 5> trickButtons_{};
     TUIBidButton* misereButton_ = nullptr;
     int32_t lastPoints_ = 0;
+    std::string prompt_;
     TRenderer renderer_;
     bool locked_ = false;
 };

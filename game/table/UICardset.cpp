@@ -11,6 +11,7 @@
 #include "mgrVideo.h"
 #include "qz7texture.h"
 #include "qz7timer.h"
+#include "sessionActions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,6 +53,13 @@ TQZPoint CardsetStep(int32_t layout, TQZPoint area, TQZPoint card, int32_t count
     default:
         return {card.x * 10 / 20, card.y * 7 / 20};
     }
+}
+
+TRefusal CardClickRefusal(TSeat seat, TCard card)
+{
+    if (!Session) return REFUSAL_NOT_LOCAL_PLAYER;
+    if (CurrentStateId() == STATE_GAME) return PlayRefusal(*Session, seat, card);
+    return Session->IsLocalHuman(seat) ? REFUSAL_NONE : REFUSAL_NOT_LOCAL_PLAYER;
 }
 
 TUICardset::TUICardset(const TQZRect& rect, TGUIWindow* parent, int32_t layout, const TCardset* cards)
@@ -214,36 +222,20 @@ void TUICardset::MouseMove(TQZPoint point, TGUIWindow* hit)
     if (hit == this && interactive) pointer_ = point;
 }
 
-bool TUICardset::SeatIsLocal() const
-{
-    if (!IsSeat(seat)) return true;  // the table set or a set of no seat
-    if (!Session) return false;
-    const TSessionPlayer* player = Session->Players().GetPlayer(TSeat(seat));
-    return player && player->IsLocal();
-}
-
-bool TUICardset::TrickPlayAccepts() const
-{
-    if (IsClickLocked() || !Session) return false;
-    const TSessionTricks& tricks = Session->Tricks();
-    return tricks.SeatToPlay() == seat && !tricks.TrickComplete() && !Session->MoveInProgress();
-}
-
 bool TUICardset::MouseDown(TQZPoint point)
 {
     const bool result = TGUIWindow::MouseDown(point);
     if (!interactive || !cards_) return result;
     const int32_t hit = HitCard(point);
-    if (hit == 0 || GetCardMark(hit) == CARDMARK_NOT_ALLOWED || !SeatIsLocal()) return result;
+    if (hit == 0) return result;
+    // A card played holds the hand until it has gone out of play: one click
+    // a turn, whatever the answer to a second one would be.
     const int32_t state = CurrentStateId();
-    if (state == STATE_GAME) {
-        if (!TrickPlayAccepts()) return result;
-        SendCommand(GUICMD_CARD + hit);
-        SetClickLock(true);
-    } else {
-        SendCommand(GUICMD_CARD + hit);
-        AdminLog("ActiveStateiD=" + std::to_string(state));
-    }
+    if (state == STATE_GAME && IsClickLocked()) return result;
+    if (CardClickRefusal(TSeat(seat), cards_->Get(hit)) != REFUSAL_NONE) return result;
+    SendCommand(GUICMD_CARD + hit);
+    if (state == STATE_GAME) SetClickLock(true);
+    else AdminLog("ActiveStateiD=" + std::to_string(state));
     return result;
 }
 

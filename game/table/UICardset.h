@@ -10,6 +10,7 @@
 #include "clRenderer.h"
 #include "coreGame.h"
 #include "qz7texture.h"
+#include "sessionRefusals.h"
 
 #include <array>
 #include <cstdint>
@@ -38,6 +39,13 @@ constexpr TQZColour CARDSET_VEIL = 0xB0000000;
 // The step between neighbouring cards of n in an area: for the fan and the
 // column the spacing, for the circle its two radii.
 TQZPoint CardsetStep(int32_t layout, TQZPoint area, TQZPoint card, int32_t count);
+
+// Whether a click on the card of the seat's hand may speak, asked by the
+// hand and by the board it passes through: in trick play it is a play, and
+// the answer is the governor's alone (PlayRefusal); on the other screens
+// (the kitty, the auction) the card must be this machine's player's, and
+// the screen decides what the click means.
+TRefusal CardClickRefusal(TSeat seat, TCard card);
 
 class TUICardset : public TGUIWindow {
 public:
@@ -90,10 +98,6 @@ public:
     TCardDrawRecord* drawRecord = nullptr;
 
 private:
-    // Whether a card click may speak for the set's seat: only this
-    // machine's own player's hand plays.
-    bool SeatIsLocal() const;
-    bool TrickPlayAccepts() const;
     // What a mark depends on beyond the position, looked up once for a set.
     struct TMarkContext {
         bool bringToFront = false;

@@ -139,13 +139,15 @@ void TUIGameBoard::Draw(const TQZRect& rect)
 
 void TUIGameBoard::PostCommand(TGUIWindow* sender, int32_t id)
 {
-    // A card click speaks for the seat whose hand it came from: only the
-    // local player's hand may send one, whatever the set itself allowed.
+    // A card click speaks for the seat whose hand it came from, whatever the
+    // set itself allowed: the same question the set asks.
     if (id > GUICMD_CARD && id <= GUICMD_CARD + CARDSET_POSITIONS) {
+        const int32_t position = id - GUICMD_CARD;
         for (TSeat s = 1; s <= 4; ++s) {
             if (sender != hands_[s - 1]) continue;
-            const TSessionPlayer* player = Session ? Session->Players().GetPlayer(s) : nullptr;
-            if (!player || !player->IsLocal()) return;
+            const TCardset* cards = hands_[s - 1]->Cards();
+            const TCard card = cards && position <= cards->Count() ? cards->Get(position) : 0;
+            if (CardClickRefusal(s, card) != REFUSAL_NONE) return;
         }
     }
     TGUIWindow::PostCommand(sender, id);

@@ -5,7 +5,9 @@
 // flying every card the session moves.
 //
 // Card clicks (GUICMD_CARD + position) pass through the board to the screen
-// that owns it, from the local player's hand only.
+// that owns it when the hand's own question lets them (CardClickRefusal):
+// from this machine's player's hand only, in trick play only a card the
+// governor would take now.
 #pragma once
 
 #include "UIBoardLayout.h"

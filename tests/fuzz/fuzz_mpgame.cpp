@@ -7,6 +7,7 @@
 #include "mgrMultiplayer.h"
 #include "mpMessages.h"
 #include "mptable.h"
+#include "sessionActions.h"
 #include "sessionGovernor.h"
 
 #include <cstdlib>

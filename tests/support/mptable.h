@@ -27,6 +27,7 @@
 #include "qz7netadmin.h"
 #include "qz7netmemory.h"
 #include "qz7netparty.h"
+#include "sessionActions.h"
 
 #include <algorithm>
 #include <functional>

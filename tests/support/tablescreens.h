@@ -12,6 +12,7 @@
 #include "mgrServices.h"
 #include "mgrSession.h"
 #include "mgrSettings.h"
+#include "sessionActions.h"
 #include "mgrVideo.h"
 #include "mgrTimers.h"
 #include "osClock.h"

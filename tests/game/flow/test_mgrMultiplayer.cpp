@@ -37,7 +37,7 @@ public:
         if (auto* chat = dynamic_cast<TMPChatLine*>(payload))
             heard.push_back("chat " + std::to_string(chat->seat) + " " + chat->name + ": " + chat->text);
         else if (auto* refused = dynamic_cast<TMPRefusedAction*>(payload))
-            heard.push_back("refused " + ActionTypeName(refused->action->Type()));
+            heard.push_back("refused " + ActionTypeName(refused->action->Type()) + " " + RefusalName(refused->why));
         else
             heard.push_back("event");
     }
@@ -163,7 +163,7 @@ TEST_F(MultiplayerTest, AClientCannotSpeakWithTheHostsVoice)
         {"a session update", GAMEMSG_SESSION_UPDATE, tree.SaveToBytes()},
         {"a broadcast new game", GAMEMSG_ACTION_BROADCAST, TActionNewGame(2).SaveTo()},
         {"a broadcast deal", GAMEMSG_ACTION_BROADCAST, TActionNewHand(deck.ToText()).SaveTo()},
-        {"a refusal", GAMEMSG_ACTION_REFUSED, PackRefusal(TActionNewGame(1), "no")},
+        {"a refusal", GAMEMSG_ACTION_REFUSED, PackRefusal(TActionNewGame(1), "no", REFUSAL_HOST_ONLY)},
         {"a game start", GAMEMSG_LOBBY, PackLobbyMessage(LOBBY_GAME_START, 1, 1)},
         {"the host's seat", GAMEMSG_LOBBY, PackLobbyMessage(LOBBY_SEAT_REQUEST, 2, SeatOf(*host, "Hannah"))},
         {"seat 0", GAMEMSG_LOBBY, PackLobbyMessage(LOBBY_SEAT_REQUEST, 2, 0)},
@@ -354,6 +354,9 @@ TEST_F(MultiplayerTest, ARefusedMoveReachesThePlayerAsAMessage)
     Run();
     EXPECT_EQ(clientEvents.Count("refused ACTION_BID"), 1);
     EXPECT_EQ(clientEvents.Count("text The host did not accept that move"), 1);
+    // The rule by name; the player reads the verdict as before.
+    EXPECT_EQ(clientEvents.Count("refused ACTION_BID REFUSAL_WRONG_STATE"), 1);
+    EXPECT_EQ(clientEvents.Count("text The host did not accept that move (not acceptable now)"), 1);
     EXPECT_EQ(host->session.Governor().QueueLength(), 0);
 }
 

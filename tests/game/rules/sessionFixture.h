@@ -7,6 +7,7 @@
 #include "mgrSettings.h"
 #include "mgrTimers.h"
 #include "mgrSession.h"
+#include "sessionActions.h"
 
 #include <gtest/gtest.h>
 

@@ -40,10 +40,10 @@ TEST(GovernActionTest, DecodingDropsWhatIsNotAWellFormedAction)
         {"continue of seat 0", Bytes({6, 0, 0, 0, 0}), false},
     };
     for (const Row& r : rows) {
-        auto a = TSessionGovernor::DecodeGovernAction(r.bytes);
+        auto a = DecodeGovernAction(r.bytes);
         EXPECT_EQ(a != nullptr, r.decoded) << r.what;
     }
-    auto a = TSessionGovernor::DecodeGovernAction(TActionPlaycard(3, 52).SaveTo());
+    auto a = DecodeGovernAction(TActionPlaycard(3, 52).SaveTo());
     auto* play = dynamic_cast<TActionPlaycard*>(a.get());
     ASSERT_NE(play, nullptr);
     EXPECT_EQ(play->Seat(), 3);
@@ -166,6 +166,94 @@ TEST_F(GovernorTest, InMisereThePartnerDiscardsAllAndTheDeclarerStillKeepsTen)
     SetSetting("Variation.Misere", "");
 }
 
+// The one answer to "may this machine's player play this card now": what
+// the queue would do with the play, refused by the rule's name; where the
+// answer is yes the play runs the moment it is submitted, and where it is no
+// it does not.
+TEST_F(GovernorTest, ThePlayGateAnswersAsTheQueueActs)
+{
+    using Arrange = std::function<void()>;
+    const Arrange leads = [this] { Spades(); };
+    // Seat 4 leads the six of hearts; seat 1 holds a heart and two spades.
+    const Arrange follows = [this] {
+        StartPlay(4, {SUIT_SPADES, 7}, {Set({12, 11, 40}), Set({10, 41, 42}), Set({8, 43, 30}), Set({7, 44, 31})});
+        Play(4, 44);
+    };
+    const Arrange flying = [this, follows] {
+        SetSetting("Speed.Play", "100");
+        follows();
+    };
+    struct Row {
+        const char* what;
+        Arrange arrange;
+        TSeat seat;
+        TCard card;
+        TRefusal why;
+    };
+    const Row rows[] = {
+        {"the leader's card", leads, 1, 12, REFUSAL_NONE},
+        {"a card the leader does not hold", leads, 1, 43, REFUSAL_NOT_HELD},
+        {"the card of a computer's seat", leads, 2, 10, REFUSAL_NOT_LOCAL_PLAYER},
+        {"the local seat played by the computer",
+         [this] {
+             Spades();
+             SetSetting("Debug.AutoPlay", "true");
+         },
+         1, 12, REFUSAL_NOT_LOCAL_PLAYER},
+        {"once the leader has played",
+         [this] {
+             Spades();
+             Play(1, 12);
+         },
+         1, 11, REFUSAL_NOT_YOUR_TURN},
+        {"a heart on a heart lead", follows, 1, 40, REFUSAL_NONE},
+        {"a spade on a heart lead", follows, 1, 12, REFUSAL_MUST_FOLLOW_SUIT},
+        {"while the lead is flying", flying, 1, 40, REFUSAL_CARD_MOVING},
+        {"while a play of the seat waits",
+         [this, flying] {
+             flying();
+             S().Governor().Submit(std::make_unique<TActionPlaycard>(1, 40));
+         },
+         1, 40, REFUSAL_PLAY_QUEUED},
+        {"a complete trick",
+         [this] {
+             Spades();
+             Play(1, 12);
+             Play(2, 10);
+             Play(3, 8);
+             Play(4, 7);
+         },
+         1, 11, REFUSAL_NO_TRICK},
+        {"on the kitty screen",
+         [this] {
+             Spades();
+             screen.id = STATE_KITTY;
+         },
+         1, 12, REFUSAL_WRONG_STATE},
+        {"no trick being played",
+         [this] {
+             Spades();
+             S().SetStatus(STATUS_KITTY);
+         },
+         1, 12, REFUSAL_NO_TRICK},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TearDown();
+        SetUp();
+        r.arrange();
+        EXPECT_EQ(RefusalName(r.why), RefusalName(PlayRefusal(S(), r.seat, r.card)));
+        // Who plays a seat is asked of the screens, not of the queue.
+        if (r.why != REFUSAL_NOT_LOCAL_PLAYER) {
+            const bool held = S().HandOf(r.seat).Contains(r.card);
+            Play(r.seat, r.card);
+            EXPECT_EQ(r.why == REFUSAL_NONE, held && !S().HandOf(r.seat).Contains(r.card)) << "played at once";
+        }
+        SetSetting("Speed.Play", "");
+        SetSetting("Debug.AutoPlay", "");
+    }
+}
+
 struct Listener {
     int calls = 0;
     void Heard(TGovernAction*) { ++calls; }
@@ -230,7 +318,7 @@ TEST_F(GovernorTest, HostAcceptsOnlyActionsForSeatsTheSenderOwns)
     Spades();
     TPlayerGUID guid{};
     S().Players().GetPlayer(2)->MakeRemote(7, guid, "Remote");
-    S().Governor().RegisterHandlers();
+    S().Governor().RegisterHandlers(DecodeGovernAction);
     Play(1, 12);
     ASSERT_EQ(net.sent.size(), 1u);
     EXPECT_EQ(net.sent[0].first, GAMEMSG_ACTION_BROADCAST);
@@ -251,7 +339,7 @@ TEST_F(GovernorTest, ClientSendsToTheHostAndRunsWhatTheHostBroadcasts)
     net.host = false;
     SetMultiplayerLink(&net);
     Spades();
-    S().Governor().RegisterHandlers();
+    S().Governor().RegisterHandlers(DecodeGovernAction);
     Play(1, 12);
     ASSERT_EQ(net.sent.size(), 1u);
     EXPECT_EQ(net.sent[0].first, GAMEMSG_ACTION_SUBMITTED);
@@ -270,7 +358,7 @@ TEST_F(GovernorTest, AClientThatCannotCarryOutTheHostsMoveAsksForHelpAndDropsIt)
     net.host = false;
     SetMultiplayerLink(&net);
     Spades();
-    S().Governor().RegisterHandlers();
+    S().Governor().RegisterHandlers(DecodeGovernAction);
     ASSERT_EQ(S().Tricks().SeatToPlay(), 1);
     const struct {
         const char* what;
@@ -306,7 +394,7 @@ protected:
     {
         SessionTest::SetUp();
         SetMultiplayerLink(&net);
-        S().Governor().RegisterHandlers();
+        S().Governor().RegisterHandlers(DecodeGovernAction);
         TPlayerGUID guid{};
         for (TSeat s = 2; s <= 4; ++s) S().Players().GetPlayer(s)->MakeRemote(s, guid, "R" + std::to_string(s));
     }
@@ -321,16 +409,18 @@ protected:
         net.handlers[GAMEMSG_ACTION_SUBMITTED](action.SaveTo(), action.Seat());
         S().ProcessActions();
     }
-    void ExpectRefused(const TGovernAction& action)
+    void ExpectRefused(const TGovernAction& action, TRefusal why)
     {
         ASSERT_EQ(net.toPlayer.size(), 1u);
         EXPECT_EQ(net.toPlayer[0].party, action.Seat());
         EXPECT_EQ(net.toPlayer[0].id, GAMEMSG_ACTION_REFUSED);
         std::string reason;
+        TRefusal named = REFUSAL_NONE;
         std::unique_ptr<TGovernAction> back;
-        ASSERT_TRUE(UnpackRefusal(net.toPlayer[0].bytes, reason, back));
+        ASSERT_TRUE(UnpackRefusal(net.toPlayer[0].bytes, DecodeGovernAction, reason, named, back));
         EXPECT_EQ(back->SaveTo(), action.SaveTo());
         EXPECT_FALSE(reason.empty());
+        EXPECT_EQ(RefusalName(why), RefusalName(named));
         for (const auto& [id, bytes] : net.sent) EXPECT_NE(bytes, action.SaveTo()) << "never broadcast";
     }
     // Bids in turn from seat 2, by the host's own queue.
@@ -359,7 +449,7 @@ TEST_F(GovernorLegalityTest, ABidAfterTheAuctionIsOverIsDropped)
     TActionBid late(last, "", {SUIT_NOTRUMPS, 8});
     FromClient(late);
     EXPECT_TRUE(BidEquals(S().Bidding().GetBid(last), before));
-    ExpectRefused(late);
+    ExpectRefused(late, REFUSAL_AUCTION_OVER);
 }
 
 TEST_F(GovernorLegalityTest, AnEqualBidIsDropped)
@@ -370,7 +460,7 @@ TEST_F(GovernorLegalityTest, AnEqualBidIsDropped)
     TActionBid equal(next, "", {SUIT_HEARTS, 7});
     FromClient(equal);
     EXPECT_EQ(S().Bidding().CurrentBidder(), next) << "the turn did not move on";
-    ExpectRefused(equal);
+    ExpectRefused(equal, REFUSAL_BID_TOO_LOW);
 }
 
 TEST_F(GovernorLegalityTest, ADeclarersDiscardBeyondTheLimitIsDropped)
@@ -387,7 +477,7 @@ TEST_F(GovernorLegalityTest, ADeclarersDiscardBeyondTheLimitIsDropped)
     FromClient(tooMany);
     EXPECT_EQ(S().HandOf(2).Count(), 10);
     EXPECT_TRUE(S().HandOf(2).Contains(4));
-    ExpectRefused(tooMany);
+    ExpectRefused(tooMany, REFUSAL_TOO_MANY_DISCARDS);
 }
 
 TEST_F(GovernorLegalityTest, AMisereBidIsDroppedWhileTheHostPlaysWithoutIt)
@@ -397,7 +487,7 @@ TEST_F(GovernorLegalityTest, AMisereBidIsDroppedWhileTheHostPlaysWithoutIt)
     TActionBid misere(S().Bidding().CurrentBidder(), "", BID_MISERE);
     FromClient(misere);
     EXPECT_FALSE(IsMisereBid(S().Bidding().GetBid(misere.Seat())));
-    ExpectRefused(misere);
+    ExpectRefused(misere, REFUSAL_MISERE_OFF);
     // A client learns the host's choice with the session: its own setting
     // does not decide what it may offer.
     SetSetting("Variation.Misere", "true");
@@ -405,6 +495,153 @@ TEST_F(GovernorLegalityTest, AMisereBidIsDroppedWhileTheHostPlaysWithoutIt)
     EXPECT_FALSE(S().MisereAllowed());
     S().SetHostMisere(std::nullopt);
     EXPECT_TRUE(S().MisereAllowed());
+}
+
+// Each rule the host refuses a client's move by, named in the refusal the
+// client gets, beside the verdict its player has always read. Spades are
+// trumps; seat 1 (the host's own) leads the three of hearts.
+TEST_F(GovernorLegalityTest, EachRefusalNamesItsRule)
+{
+    using Arrange = std::function<void()>;
+    const Arrange led = [this] {
+        StartPlay(1, {SUIT_SPADES, 7}, {Set({12, 11, 40}), Set({10, 41, 42}), Set({8, 43, 30}), Set({7, 44, 31})});
+        Play(1, 40);
+    };
+    const Arrange flying = [this, led] {
+        SetSetting("Speed.Play", "100");
+        led();
+        ASSERT_TRUE(S().MoveInProgress());
+    };
+    // Seat 2 declares clubs; a kitty of three came to the seat.
+    const Arrange kitty = [this] {
+        Contract(2, {SUIT_CLUBS, 7});
+        for (TSeat s = 1; s <= 4; ++s) S().HandOf(s).Clear();
+        for (TCard c = 3; c <= 15; ++c) S().HandOf(2).Add(c);
+        for (TCard c = 16; c <= 26; ++c) S().HandOf(3).Add(c);  // eleven, to pass the count
+        S().Deck().Clear();
+        S().SetStatus(STATUS_KITTY);
+        screen.id = STATE_KITTY;
+    };
+    const Arrange hearts7 = [this] { Auction({{SUIT_HEARTS, 7}}); };
+    using Make = std::function<std::unique_ptr<TGovernAction>()>;
+    auto play = [](TSeat seat, TCard card) -> Make { return [=] { return std::make_unique<TActionPlaycard>(seat, card); }; };
+    auto bid = [](TSeat seat, TBid b) -> Make { return [=] { return std::make_unique<TActionBid>(seat, "", b); }; };
+    auto discard = [](TSeat seat, TCard card) -> Make { return [=] { return std::make_unique<TActionDiscard>(seat, card); }; };
+    struct Row {
+        const char* what;
+        Arrange arrange;
+        std::vector<Make> sent;  // the last one is refused
+        int32_t party;           // that sends the last
+        const char* verdict;
+        TRefusal why;
+    };
+    const Row rows[] = {
+        {"a spade on a heart lead", led, {play(2, 10)}, 2, "not legal", REFUSAL_MUST_FOLLOW_SUIT},
+        {"a heart seat 2 does not hold", led, {play(2, 43)}, 2, "not legal", REFUSAL_NOT_HELD},
+        {"seat 3 before seat 2", led, {play(3, 43)}, 3, "not acceptable now", REFUSAL_NOT_YOUR_TURN},
+        {"a second play while the first waits", flying, {play(2, 41), play(2, 42)}, 2, "not acceptable now",
+         REFUSAL_PLAY_QUEUED},
+        {"a play on the kitty screen", kitty, {play(2, 3)}, 2, "not acceptable now", REFUSAL_WRONG_STATE},
+        {"seat 3 left waiting behind a play that was dropped", flying, {play(2, 43), play(3, 43)}, 3, "out of turn",
+         REFUSAL_NOT_YOUR_TURN},
+        {"a bid out of turn", hearts7, {bid(4, {SUIT_NOTRUMPS, 8})}, 4, "not legal", REFUSAL_NOT_BIDDERS_TURN},
+        {"a bid below the standing one", hearts7, {bid(3, {SUIT_SPADES, 7})}, 3, "not legal", REFUSAL_BID_TOO_LOW},
+        {"misere where it is not played",
+         [this] {
+             SetSetting("Variation.Misere", "false");
+             Auction({});
+         },
+         {bid(2, BID_MISERE)}, 2, "not legal", REFUSAL_MISERE_OFF},
+        {"a bid once three have passed",
+         [this] { Auction({{SUIT_HEARTS, 7}, {SUIT_SPADES, 1}, {SUIT_SPADES, 1}, {SUIT_SPADES, 1}}); },
+         {bid(2, {SUIT_NOTRUMPS, 8})}, 2, "not legal", REFUSAL_AUCTION_OVER},
+        {"a bid on the game screen", led, {bid(2, {SUIT_NOTRUMPS, 8})}, 2, "not acceptable now", REFUSAL_WRONG_STATE},
+        {"a bid with no auction running",
+         [this] {
+             S().SetStatus(STATUS_PLAYING);
+             screen.id = STATE_BIDDING;
+         },
+         {bid(2, {SUIT_NOTRUMPS, 8})}, 2, "not legal", REFUSAL_NO_AUCTION},
+        {"a discard by a defender", kitty, {discard(3, 16)}, 3, "not legal", REFUSAL_NOT_DECLARER},
+        {"a discard of a card not held", kitty, {discard(2, 16)}, 2, "not legal", REFUSAL_DISCARD_NOT_HELD},
+        {"a discard below ten cards", kitty, {discard(2, 3), discard(2, 4), discard(2, 5), discard(2, 6)}, 2,
+         "not acceptable now", REFUSAL_TOO_MANY_DISCARDS},
+        {"a discard during trick play", led, {discard(2, 41)}, 2, "not acceptable now", REFUSAL_WRONG_STATE},
+        {"a new game from a client", led, {[] { return std::make_unique<TActionNewGame>(2); }}, 2,
+         "only the host starts games and deals", REFUSAL_HOST_ONLY},
+        {"seat 2's play from party 3", led, {play(2, 41)}, 3, "party 3 does not own seat 2", REFUSAL_NOT_SEAT_OWNER},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TearDown();
+        SetUp();
+        r.arrange();
+        net.toPlayer.clear();
+        for (const Make& make : r.sent) {
+            // Each from its seat's client; the refused one from the row's.
+            const std::unique_ptr<TGovernAction> action = make();
+            net.handlers[GAMEMSG_ACTION_SUBMITTED](action->SaveTo(), &make == &r.sent.back() ? r.party : action->Seat());
+        }
+        timers.Tick(100);
+        S().ProcessActions();
+        ASSERT_FALSE(net.toPlayer.empty());
+        const auto& last = net.toPlayer.back();
+        EXPECT_EQ(r.party, last.party);
+        std::string verdict;
+        TRefusal why = REFUSAL_NONE;
+        std::unique_ptr<TGovernAction> back;
+        ASSERT_TRUE(UnpackRefusal(last.bytes, DecodeGovernAction, verdict, why, back));
+        EXPECT_EQ(r.sent.back()()->SaveTo(), back->SaveTo());
+        EXPECT_EQ(r.verdict, verdict);
+        EXPECT_EQ(RefusalName(r.why), RefusalName(why));
+        SetSetting("Speed.Play", "");
+        SetSetting("Variation.Misere", "");
+    }
+}
+
+// The reason rides behind the action: a peer that knows no reasons reads
+// the text and the action as it always has, and a host that sends none (or
+// one this peer does not know) leaves the reason unnamed.
+TEST(GovernRefusalTest, TheReasonFollowsTheActionAndOldPeersReadPastIt)
+{
+    TCardset deck;
+    deck.FillDeck();
+    const TActionNewHand hand(deck.ToText());
+    const std::vector<uint8_t> bytes = PackRefusal(TActionPlaycard(3, 52), "not legal", REFUSAL_MUST_FOLLOW_SUIT);
+    // What a peer without reasons does with the body.
+    TQZBytesStream stream(bytes);
+    EXPECT_EQ("not legal", ReadStreamString(stream));
+    const std::vector<uint8_t> rest(bytes.begin() + ptrdiff_t(stream.Position()), bytes.end());
+    std::unique_ptr<TGovernAction> old = DecodeGovernAction(rest);
+    ASSERT_NE(nullptr, old);
+    EXPECT_EQ(TActionPlaycard(3, 52).SaveTo(), old->SaveTo());
+    EXPECT_EQ(rest.size(), old->SaveTo().size() + 4);
+
+    std::vector<uint8_t> unknown = PackRefusal(TActionPlaycard(3, 52), "x", REFUSAL_MUST_FOLLOW_SUIT);
+    unknown[unknown.size() - 4] = 0x7F;
+    TQZBytesStream older;
+    WriteStreamString(older, "not legal");
+    for (uint8_t b : TActionPlaycard(3, 52).SaveTo()) WriteStreamByte(older, b);
+    struct Row {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        TRefusal why;
+    } rows[] = {
+        {"a play, followed by its reason", bytes, REFUSAL_MUST_FOLLOW_SUIT},
+        {"a deck text of its own length first", PackRefusal(hand, "not legal", REFUSAL_NOT_A_DECK), REFUSAL_NOT_A_DECK},
+        {"from a host that names none", older.Bytes(), REFUSAL_UNNAMED},
+        {"a number this peer does not know", unknown, REFUSAL_UNNAMED},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::string text;
+        TRefusal why = REFUSAL_NONE;
+        std::unique_ptr<TGovernAction> action;
+        ASSERT_TRUE(UnpackRefusal(r.bytes, DecodeGovernAction, text, why, action));
+        EXPECT_EQ(RefusalName(r.why), RefusalName(why));
+    }
+    EXPECT_EQ("party 7 does not own seat 2", RefusalText(REFUSAL_NOT_SEAT_OWNER, 2, 7));
+    EXPECT_EQ(" not player 3's turn", RefusalText(REFUSAL_NOT_YOUR_TURN, 3));
 }
 
 }  // namespace
@@ -503,7 +740,7 @@ TEST_F(GovernorHostTest, AClientCannotStartAGameEvenForItsOwnSeat)
     SetMultiplayerLink(&net);
     TPlayerGUID guid{};
     S().Players().GetPlayer(2)->MakeRemote(7, guid, "Remote");
-    S().Governor().RegisterHandlers();
+    S().Governor().RegisterHandlers(DecodeGovernAction);
     S().SetScore(1, 120);
     screen.id = STATE_GAME;
     TCardset deck;
@@ -530,7 +767,7 @@ TEST_F(GovernorClientTest, AClientRunsTheHostsDecisionWhateverItsOwnSettings)
     FakeNetwork net;
     net.host = false;
     SetMultiplayerLink(&net);
-    S().Governor().RegisterHandlers();
+    S().Governor().RegisterHandlers(DecodeGovernAction);
     S().NewHand(DeckText());
     S().StartBidding();
     screen.id = STATE_BIDDING;

@@ -194,7 +194,7 @@ TEST_P(RecorderReplay, AReplayTheGameCannotFollowEndsAndTheComputerPlaysOn)
     TSeat left = 0;
     for (size_t at = 0; at < whole.size();) {
         const std::unique_ptr<TGovernAction> action =
-            TSessionGovernor::DecodeGovernAction(std::vector<uint8_t>(whole.begin() + ptrdiff_t(at), whole.end()));
+            DecodeGovernAction(std::vector<uint8_t>(whole.begin() + ptrdiff_t(at), whole.end()));
         ASSERT_NE(action, nullptr);
         const std::vector<uint8_t> bytes = action->SaveTo();
         at += bytes.size();

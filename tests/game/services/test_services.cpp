@@ -15,6 +15,7 @@
 #include "mgrServices.h"
 #include "mgrSession.h"
 #include "mgrSettings.h"
+#include "sessionActions.h"
 #include "osDesktop.h"
 #include "qz7files.h"
 #include "qz7kvdata.h"
@@ -170,7 +171,7 @@ TEST_F(ServicesTest, RecordingSavedLoadedAndReplayedRunsTheSameActionsAgain)
     EXPECT_TRUE(Logged("Replay complete!"));
     EXPECT_TRUE(Session->Governor().Authority());
     ASSERT_EQ(executed.bytes.size(), 2u);
-    EXPECT_EQ(ACTION_NEWGAME, TSessionGovernor::DecodeGovernAction(executed.bytes[0])->Type());
+    EXPECT_EQ(ACTION_NEWGAME, DecodeGovernAction(executed.bytes[0])->Type());
     EXPECT_EQ(Deal(), dealt) << "the replayed deal is the recorded one";
 }
 

@@ -9,6 +9,7 @@
 #include "UIGameBoard.h"
 #include "UILabel.h"
 #include "clRichContent.h"
+#include "cardNames.h"
 #include "clTableReport.h"
 #include "stateKitty.h"
 #include "stateTable.h"
@@ -17,6 +18,7 @@
 #include "qz7files.h"
 #include "qz7input.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -164,6 +166,150 @@ TEST_F(TableScreens, ACardClickedWhenTheReportShowsThePlayerToPlayIsPlayed)
     }
     EXPECT_EQ(STATE_HANDWIN, CurrentId());
     EXPECT_GT(clicks, 0) << "the local seat never played by a click";
+}
+
+// Whether a card of the local hand may be played is decided in one place:
+// the hand takes a click on it, the board passes the click on and the play
+// screen plays the card exactly when the governor's answer (PlayRefusal) is
+// yes, in each arrangement of a trick below. Hearts are trumps; the cards
+// are spades and clubs of the queen and above.
+TEST_F(TableScreens, TheHandTheBoardAndThePlayScreenPlayExactlyWhatTheGovernorTakes)
+{
+    const TCard sQ = CardOf(SUIT_SPADES, RANK_QUEEN), sK = CardOf(SUIT_SPADES, RANK_KING),
+                sA = CardOf(SUIT_SPADES, RANK_ACE), cQ = CardOf(SUIT_CLUBS, RANK_QUEEN),
+                cK = CardOf(SUIT_CLUBS, RANK_KING), cA = CardOf(SUIT_CLUBS, RANK_ACE);
+    auto set = [](std::initializer_list<TCard> cards) {
+        TCardset s;
+        for (TCard c : cards) s.Add(c);
+        return s;
+    };
+    // A new trick led by the seat, the local hand as given, the others
+    // holding what is left; the cards listed after the leader already lie.
+    auto trick = [&](TSeat leader, std::initializer_list<TCard> local, std::initializer_list<TCard> lying) {
+        TContract c;
+        c.bid = MakeBid(SUIT_HEARTS, 7);
+        c.trump = SUIT_HEARTS;
+        S().Tricks().SetContract(c);
+        S().Tricks().StartTrick(leader);
+        TSeat seat = leader;
+        for (TCard card : lying) {
+            S().Tricks().SetCard(seat, card);
+            seat = NextSeat(seat, 2);
+        }
+        for (TSeat s = 1; s <= 4; ++s) S().HandOf(s) = s == Local() ? set(local) : set({CardOf(SUIT_DIAMONDS, 7 + s)});
+    };
+    auto flying = [&] {
+        SetSetting("Debug.InstantPlay", "false");
+        SetSetting("Speed.Play", "500");
+        const TSeat before = NextSeat(Local(), 0);
+        trick(before, {sQ, cQ}, {});
+        S().HandOf(before).Add(sA);
+        S().MoveCard(before, sA, MOVE_PLAY);
+        ASSERT_TRUE(S().MoveInProgress());
+    };
+    const struct {
+        const char* what;
+        std::function<void()> arrange;
+    } rows[] = {
+        {"the local seat leads", [&] { trick(Local(), {sQ, sK, cQ}, {}); }},
+        {"the local seat follows a spade", [&] { trick(NextSeat(Local(), 0), {sQ, cQ, cK}, {sA}); }},
+        {"the next seat is to play", [&] { trick(NextSeat(Local(), 2), {sQ, cQ}, {}); }},
+        {"the lead is still flying", flying},
+        {"a play of the local seat already waits",
+         [&] {
+             flying();
+             S().Governor().Submit(std::make_unique<TActionPlaycard>(Local(), sQ));
+         }},
+        {"the trick is complete", [&] { trick(NextSeat(Local(), 0), {sQ, cQ}, {sA, sK, cA, cK}); }},
+        {"the computer plays the local seat",
+         [&] {
+             trick(Local(), {sQ, cQ}, {});
+             SetSetting("Debug.AutoPlay", "true");
+         }},
+    };
+    int32_t yes = 0, no = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TearDown();
+        SetUp();
+        Command(5);
+        for (int32_t guard = 0; guard < 40000; ++guard) {
+            if (CurrentId() == STATE_BIDDING || CurrentId() == STATE_KITTY) SetSetting("Debug.AutoPlay", "true");
+            if (CurrentId() == STATE_GAME && S().Status() == STATUS_PLAYING) {
+                SetSetting("Debug.AutoPlay", "false");
+                if (!static_cast<TStateGame*>(StateEngine->Current())->Busy()) break;
+            }
+            Step();
+        }
+        ASSERT_EQ(STATE_GAME, CurrentId());
+        auto* game = static_cast<TStateGame*>(StateEngine->Current());
+        TUIGameBoard* board = game->Board();
+        ASSERT_NE(nullptr, board);
+        TUICardset* hand = board->GetSeatCards(Local());
+        TGUIWindow* root = game->Window();  // the first window that keeps commands
+        auto heard = [&] {
+            int32_t n = 0;
+            TGUIWindow* sender = nullptr;
+            int32_t id = 0;
+            while (root->PopCommand(sender, id)) n += id > GUICMD_CARD && id <= GUICMD_CARD + CARDSET_POSITIONS;
+            return n;
+        };
+        row.arrange();
+        // The cards refused first: a card played holds the hand and the screen.
+        std::vector<int32_t> positions;
+        for (int32_t p = 1; p <= S().HandOf(Local()).Count(); ++p) positions.push_back(p);
+        std::stable_partition(positions.begin(), positions.end(), [&](int32_t p) {
+            return PlayRefusal(S(), Local(), S().HandOf(Local()).Get(p)) != REFUSAL_NONE;
+        });
+        for (int32_t p : positions) {
+            const TCard card = S().HandOf(Local()).Get(p);
+            SCOPED_TRACE(CardName(card));
+            const bool takes = PlayRefusal(S(), Local(), card) == REFUSAL_NONE;
+            (takes ? yes : no)++;
+            (void)heard();
+            const TQZRect r = hand->CalcCardPositions(p), at = hand->GetScreenRect();
+            hand->SetClickLock(false);
+            hand->MouseDown({r.left + 3 - at.left, r.top + 3 - at.top});
+            EXPECT_EQ(takes, hand->IsClickLocked()) << "the hand";
+            EXPECT_EQ(takes ? 1 : 0, heard()) << "the hand and the board";
+            hand->SetClickLock(false);
+            board->PostCommand(hand, GUICMD_CARD + p);
+            EXPECT_EQ(takes ? 1 : 0, heard()) << "the board";
+            const int32_t waiting = S().Governor().CountActions(ACTION_PLAYCARD);
+            game->HandleEvent(GUICMD_CARD + p);
+            EXPECT_EQ(takes ? waiting + 1 : waiting, S().Governor().CountActions(ACTION_PLAYCARD)) << "the screen";
+        }
+        SetSetting("Debug.AutoPlay", "false");
+    }
+    EXPECT_GT(yes, 0);
+    EXPECT_GT(no, 0);
+}
+
+// The auction's prompt is the bidding panel's own, and the session's prompt
+// (what the table report prints and a saved game keeps) follows it frame by
+// frame, through the local player's turn and after its pass.
+TEST_F(TableScreens, TheAuctionsPromptIsThePanelsAndTheSessionKeepsIt)
+{
+    Command(5);
+    ASSERT_TRUE(RunUntil(STATE_BIDDING, 20000));
+    std::set<std::string> seen;
+    bool passed = false;
+    for (int32_t guard = 0; guard < 20000 && CurrentId() == STATE_BIDDING; ++guard) {
+        TUIBidding* panel = static_cast<TStateBidding*>(StateEngine->Current())->Panel();
+        ASSERT_NE(nullptr, panel);
+        EXPECT_EQ(panel->Prompt(), S().Prompt());
+        EXPECT_EQ(S().Prompt(), ReportLines()["prompt"]);
+        seen.insert(S().Prompt());
+        if (!passed && panel->ButtonArea()->IsVisible()) {
+            EXPECT_EQ("Place your bid", S().Prompt());
+            BidOnPanel({SUIT_SPADES, 1});
+            passed = true;
+        }
+        Step();
+    }
+    EXPECT_TRUE(passed);
+    EXPECT_EQ(1u, seen.count("Place your bid"));
+    EXPECT_EQ(1u, seen.count("Waiting for other player..."));
 }
 
 // Scripts send their next key once the report's "input" line shows every

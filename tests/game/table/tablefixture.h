@@ -6,6 +6,7 @@
 #include "arcqz7gui.h"
 #include "coreGameDiagnostics.h"
 #include "osClock.h"
+#include "sessionActions.h"
 #include "sessionrig.h"
 
 #include <gtest/gtest.h>

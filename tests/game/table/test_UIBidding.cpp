@@ -4,6 +4,7 @@
 #include "tablefixture.h"
 
 #include "GameTextHelpers.h"
+#include "mgrGameflow.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,12 @@ public:
         TableFixture::SetUp();
         settings.SetBool("Variation.Misere", true);
         screen.id = STATE_BIDDING;
+        Gameflow = &gameflow;  // the panel's bids go in through the game flow
+    }
+    void TearDown() override
+    {
+        Gameflow = nullptr;
+        TableFixture::TearDown();
     }
     // The seats before seat 1 bid, then it is this machine's player's turn.
     void LocalTurnAfter(const std::vector<TBid>& bids)
@@ -47,6 +54,7 @@ public:
     const TActionBid* Queued() const { return dynamic_cast<const TActionBid*>(session->Governor().Head()); }
 
     TUIBidding* panel = nullptr;
+    TGameflow gameflow;
 };
 
 struct AuctionCase {
@@ -132,7 +140,23 @@ TEST_F(BiddingTest, PlaceBidSubmitsTheComposedBidForTheLocalSeatOnce)
     EXPECT_EQ(2, S().Bidding().CurrentBidder());
     panel->Update();
     EXPECT_FALSE(panel->ButtonArea()->IsVisible());
-    EXPECT_EQ("Waiting for other player...", S().Prompt());
+    EXPECT_EQ("Waiting for other player...", panel->Prompt());
+}
+
+// The panel's bid is a move like any other: it goes in through the game
+// flow, and without one nothing reaches the governor behind its back.
+TEST_F(BiddingTest, TheBidGoesInThroughTheGameFlow)
+{
+    LocalTurnAfter({{SUIT_SPADES, 7}, kPass, kPass});
+    Gameflow = nullptr;
+    panel->HandleCommand(nullptr, BIDCMD_PASS);
+    EXPECT_EQ(0, S().Governor().QueueLength());
+    Gameflow = &gameflow;
+    panel->Lock(false);
+    panel->HandleCommand(nullptr, BIDCMD_PASS);
+    ASSERT_NE(nullptr, Queued());
+    EXPECT_EQ(1, Queued()->Seat());
+    EXPECT_TRUE(BidEquals(kPass, Queued()->Bid()));
 }
 
 TEST_F(BiddingTest, PassStaysLockedUntilTheTurnChanges)
@@ -223,7 +247,7 @@ TEST_F(BiddingTest, AnotherSeatsTurnOffersNothing)
     panel = NewWindow<TUIBidding>(root.get());
     panel->Arrange();
     EXPECT_FALSE(panel->ButtonArea()->IsVisible());
-    EXPECT_EQ("Waiting for other player...", S().Prompt());
+    EXPECT_EQ("Waiting for other player...", panel->Prompt());
     panel->HandleCommand(nullptr, BIDCMD_PASS);
     panel->HandleCommand(nullptr, BIDCMD_PLACE);
     EXPECT_EQ(0, S().Governor().QueueLength());
@@ -232,11 +256,11 @@ TEST_F(BiddingTest, AnotherSeatsTurnOffersNothing)
 TEST_F(BiddingTest, PromptNamesTheWinnerOnceTheAuctionIsOver)
 {
     LocalTurnAfter({{SUIT_HEARTS, 8}, kPass, kPass});
-    EXPECT_EQ("Place your bid", S().Prompt());
+    EXPECT_EQ("Place your bid", panel->Prompt());
     S().Bidding().PlaceBid(kPass, "");
     panel->Update();
     const std::string name = S().Players().GetPlayer(2)->Name();
-    EXPECT_EQ(name + " WINS: " + BidText(MakeBid(SUIT_HEARTS, 8)), S().Prompt());
+    EXPECT_EQ(name + " WINS: " + BidText(MakeBid(SUIT_HEARTS, 8)), panel->Prompt());
     EXPECT_FALSE(panel->ButtonArea()->IsVisible());
 }
 
