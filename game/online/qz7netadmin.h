@@ -33,8 +33,11 @@ constexpr uint32_t kRewelcomeInterval = 1000;
 // it is heard from again, a join aside, kLinkProof later: it keeps its link
 // alive. A joiner quiet for kJoinQuiet after its handshake is dropped, and
 // one quiet for kJoinQuietGiveWay gives way to a newcomer: an honest client
-// speaks at least once a tick of its admin channel.
+// speaks at least once a tick of its admin channel. A client also speaks
+// again kAnswerAgain after its handshake, long before its link is proven: a
+// port that answered once and fell silent is told from it at once.
 constexpr uint32_t kLinkProof = 500;
+constexpr uint32_t kAnswerAgain = 100;
 constexpr uint32_t kJoinQuiet = 4000;
 constexpr uint32_t kJoinQuietGiveWay = kAdminTick + 500;
 
@@ -172,6 +175,10 @@ private:
     uint32_t lastJoin_ = 0;
     int32_t attempts_ = 0;
     int32_t welcomeTicket_ = 0;
+    // Client: the keep-alive soon after the handshake is due, and when the
+    // one that proves the link is.
+    bool answerAgain_ = false;
+    uint32_t proofTick_ = 0;
     uint32_t lastWelcome_ = 0;
     bool welcomeAcknowledged_ = false;
     TQZSaltGuesses welcomeGuesses_;
