@@ -134,14 +134,6 @@ void TQZChannelAdmin::Handshake(bool welcomeAcknowledged, bool keepAlive)
     welcomeAcknowledged_ |= welcomeAcknowledged;
     // Only a keep-alive after the acknowledgement completes it.
     if (!welcomeAcknowledged_ || !keepAlive) return;
-    // One machine completes few a second: a flood of fresh ports that answer
-    // once stays half answered, gives way and is dropped.
-    TQZAdminSession& session = peer_->AdminSession();
-    if (!session.Ledger().TakeNewPeer(peer_->Machine(), GetNetTime())) {
-        session.LogRepeated("too many players", peer_->PlainAddress(),
-                            "Not yet a player: too many new players from " + peer_->Machine());
-        return;
-    }
     peer_->SetAnswered(true);
 }
 
