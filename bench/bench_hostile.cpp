@@ -20,11 +20,11 @@
 //                     in their headers, never a keep-alive; 3: a fresh port of
 //                     another machine (127.0.0.2) every 10 ms joins and
 //                     acknowledges its welcome once; 4: the same from the real
-//                     client's own machine (one machine completes a handshake
-//                     a second, so the client has no chance there);
+//                     client's own machine;
 //   deaf members    - N members take seats, then acknowledge nothing while
 //                     asking for help every millisecond: resident memory at
-//                     the start, at the peak and after they were dropped;
+//                     the start, at the peak and after they were dropped, and
+//                     when they were dropped;
 //   help and chat   - a member asks for help 830 times a second (Arg 0) or
 //                     chats 3,900 lines a second (Arg 1);
 //   early messages  - N members send messages ahead of a gap on channels 1,
@@ -518,10 +518,15 @@ BENCHMARK(BM_JoinFlood)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kMilli
 
 // N members take places (N + 2 in the party), then acknowledge nothing and
 // ask for help every millisecond each, keeping their links alive, for
-// fifteen seconds; then they leave. rss_after_MiB is three seconds later;
-// place_ms is how long the real client took to have its party place (the
-// host keeps 32 peers at most: with 32 deaf members it waits for their
-// time-out).
+// fifteen seconds and while a real client that opens 2 s in waits for its
+// seat (14 s at most); then they leave. rss_after_MiB is three seconds later;
+// place_ms is how long the real client took to have its party place. The
+// host keeps 32 peers at most: 32 deaf members hold them all until their
+// links time out, 10 s after they turned deaf, and the client, which opened
+// 2 s after that, joins every 4 s: its place comes after about 9 s or 13 s,
+// as the time-out falls before or after its third join. It has no seat
+// then: three of them hold the game's, and when those are given up the
+// host's last remote player is gone and it leaves the shared game.
 void BM_DeafMembers(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -542,22 +547,22 @@ void BM_DeafMembers(benchmark::State& state)
         for (auto& m : members) m->h.peer.ackNothing = true;
         const uint32_t deafFrom = Now();
         TRate helps(1000);
+        uint32_t droppedAfter = 0, looked = 0;
         auto attack = [&] {
             stepAll();
             helps.Run([&](int64_t) {
                 for (auto& m : members) m->h.peer.SendGame(nettest::kGameMsgHelp);
             });
-        };
-        double seat = -1, place = -1;
-        std::unique_ptr<TClient> player;
-        uint32_t droppedAfter = 0, looked = 0;
-        Until(15000, {}, [] { return false; }, [&] {
-            attack();
-            if (!player && Now() - deafFrom > 2000) seat = SeatTime(host, player, attack, 12000, &place);
             if (!droppedAfter && Now() - looked > 250) {
                 looked = Now();
                 if (host.Logged("was acknowledged for")) droppedAfter = Now() - deafFrom;
             }
+        };
+        double seat = -1, place = -1;
+        std::unique_ptr<TClient> player;
+        Until(15000, {}, [] { return false; }, [&] {
+            attack();
+            if (!player && Now() - deafFrom > 2000) seat = SeatTime(host, player, attack, 14000, &place);
         });
         for (auto& m : members) m->h.peer.Goodbye();
         members.clear();

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <tuple>
 
 // ---------------------------------------------------------------- events
 
@@ -550,38 +551,43 @@ void TQZFalcon::DropJoin(const std::shared_ptr<TQZPeer>& peer, const std::string
 bool TQZFalcon::MakeRoomForJoin(int32_t joins)
 {
     const uint32_t now = GetNetTime();
-    // The one to give way among the pending joins, and among all joiners.
+    const std::vector<std::shared_ptr<TQZPeer>> peers = peers_.Snapshot();
+    // Joiners not yet players, by machine.
+    std::unordered_map<std::string, int32_t> joiners;
+    for (const auto& peer : peers)
+        if (peer->IsConnected() && !peer->Proven()) ++joiners[peer->Machine()];
+    // The one to give way among the pending joins, and among all joiners:
+    // the greatest key of rank, its machine's joiners, its address's joins
+    // and the time since it was heard (see kPeersMax).
+    using TKey = std::tuple<int32_t, int32_t, int32_t, int32_t>;
     struct TChoice {
         std::shared_ptr<TQZPeer> peer;
-        bool plain = false;
-        int32_t asked = -1;
-        // Those plainly no honest client first; then the one whose address
-        // asked the most (of those, the one heard from longest ago): a real
-        // client asks once or twice.
-        void Offer(const std::shared_ptr<TQZPeer>& p, bool isPlain, int32_t hasAsked)
+        TKey key;
+        void Offer(const std::shared_ptr<TQZPeer>& p, const TKey& k)
         {
-            const bool before = !peer || (isPlain && !plain) ||
-                                (isPlain == plain && (hasAsked > asked || (hasAsked == asked &&
-                                                                          NetTimeDiff(peer->HeardTime(), p->HeardTime()) > 0)));
-            if (!before) return;
+            if (peer && k <= key) return;
             peer = p;
-            plain = isPlain;
-            asked = hasAsked;
+            key = k;
         }
     } pendingChoice, anyChoice;
     int32_t pending = 0;
-    for (const auto& peer : peers_.Snapshot()) {
+    for (const auto& peer : peers) {
         const bool waits = peer->Pending();
         // Plainly no honest client: it answered, but not as one does.
         const bool plain = (waits && peer->Admin()->WelcomeAcknowledged()) ||
                            peer->QuietSinceHandshake(now, kJoinQuietGiveWay);
-        if (!waits && !plain) continue;
+        const bool silent = peer->SilentSinceHandshake(now);
+        const int32_t machine = joiners[peer->Machine()];
+        const bool crowded = peer->Answered() && !peer->Proven() && machine > kJoinersPerMachine;
+        if (!waits && !plain && !silent && !crowded) continue;
         pending += waits ? 1 : 0;
         const int32_t asked = ledger_.RecentJoins(peer->PlainAddress(), now);
         const bool sheltered = NetTimeDiff(now, peer->AcceptTime()) < int32_t(kPendingShelter);
-        if (!plain && asked <= joins && sheltered) continue;
-        if (waits) pendingChoice.Offer(peer, plain, asked);
-        anyChoice.Offer(peer, plain, asked);
+        if (waits && !plain && asked <= joins && sheltered) continue;
+        const int32_t rank = plain ? 2 : (waits || silent) ? 1 : 0;
+        const TKey key{rank, machine, asked, NetTimeDiff(now, peer->HeardTime())};
+        if (waits) pendingChoice.Offer(peer, key);
+        anyChoice.Offer(peer, key);
     }
     const bool pendingFull = pending >= kPendingJoinsMax;
     if (!pendingFull && (peers_.Count() < kPeersMax || peers_.ReleaseIdlest())) return true;

@@ -23,18 +23,25 @@ constexpr int32_t kUnknownQueueMax = 256;
 constexpr int32_t kUnknownPerAddress = 2;
 // Peers a host keeps at most. Joins whose handshake is not complete
 // (pending) hold at most kPendingJoinsMax of them. When they are all taken
-// a newcomer takes the place of a pending join, or of a joiner quiet since
-// its handshake (kJoinQuietGiveWay), whose address has asked the most (of
-// those, the one heard from longest ago), if that address asked more than
-// the newcomer's or the join has waited kPendingShelter already: a flood of
-// joins that never complete, or that answer once and fall silent, cannot
-// keep a real player out, and a real player's join is not pushed out before
-// it could answer. A joiner that speaks never gives way.
+// a newcomer takes the place of a joiner not yet a player: first of one
+// plainly no honest client (a pending join that acknowledged the welcome
+// without a keep-alive, or a joiner quiet since its handshake for
+// kJoinQuietGiveWay); then of a pending join, or of a joiner silent since
+// its handshake (a client speaks again at once); last of a joiner heard
+// since, if its machine holds more than kJoinersPerMachine joiners. Of
+// these, the machine with the most joiners gives way first, then the
+// address that asked the most, then the one heard from longest ago. A
+// pending join is sheltered kPendingShelter unless its address asked more
+// than the newcomer's. So a flood of joins that never complete, or that
+// answer once or twice and fall silent, from another machine or the real
+// player's own, cannot keep the real player out, nor push its join out
+// before it could answer. A player never gives way.
 constexpr int32_t kPeersMax = 32;
 // Freed caches are handed back to the system once this much was held.
 constexpr int64_t kCacheTrimFrom = int64_t(8) << 20;
 constexpr int32_t kPendingJoinsMax = 16;
 constexpr uint32_t kPendingShelter = 500;
+constexpr int32_t kJoinersPerMachine = 4;
 
 enum TQZFalconEvent { IDENTITY_CHANGE = 0, PEER_CONNECT = 1, PEER_GOODBYE = 2, PEER_DISCONNECT = 3, PEER_RELEASE = 4 };
 std::string FalconEventName(TQZFalconEvent event);
@@ -92,7 +99,8 @@ public:
     // "Falcon Logic".
     void ReleaseSends();
     std::string PlainAddress() override;
-    std::string Machine() override { return connection_->Address(); }
+    // The address without its port.
+    std::string Machine() { return connection_->Address(); }
 
     TQZFalcon* Session() const { return session_; }
     TQZChannels& Channels() { return channels_; }

@@ -34,6 +34,7 @@ TQZChannelAdmin::TQZChannelAdmin(TQZAdminPeer* peer) : TQZChannel(peer, CHANNEL_
 void TQZChannelAdmin::StartJoin(int32_t salt)
 {
     attempts_ = 0;
+    answerAgain_ = false;
     welcomeGuesses_.Clear();
     peer_->SetSalt(salt);
     SendJoinRequest();
@@ -133,14 +134,6 @@ void TQZChannelAdmin::Handshake(bool welcomeAcknowledged, bool keepAlive)
     welcomeAcknowledged_ |= welcomeAcknowledged;
     // Only a keep-alive after the acknowledgement completes it.
     if (!welcomeAcknowledged_ || !keepAlive) return;
-    // One machine completes few a second: a flood of fresh ports that answer
-    // once stays half answered, gives way and is dropped.
-    TQZAdminSession& session = peer_->AdminSession();
-    if (!session.Ledger().TakeNewPeer(peer_->Machine(), GetNetTime())) {
-        session.LogRepeated("too many players", peer_->PlainAddress(),
-                            "Not yet a player: too many new players from " + peer_->Machine());
-        return;
-    }
     peer_->SetAnswered(true);
 }
 
@@ -194,10 +187,13 @@ void TQZChannelAdmin::HandleWelcome(const TQZWelcome& welcome)
     session->Log("Welcome Received - host is " + welcome.identity.name);
     peer_->QueueConnect();
     SendKeepAlive();
-    // The next keep-alive shows the host that the link lives (kLinkProof,
-    // with room for the datagrams' jitter), so the place comes as soon as
-    // it may.
-    nextTick_ = GetNetTime() + kLinkProof + kLinkProof / 2;
+    // Another soon (kAnswerAgain), then the one that shows the host that the
+    // link lives (kLinkProof, with room for the datagrams' jitter), so the
+    // place comes as soon as it may.
+    const uint32_t now = GetNetTime();
+    answerAgain_ = true;
+    proofTick_ = now + kLinkProof + kLinkProof / 2;
+    nextTick_ = now + kAnswerAgain;
 }
 
 void TQZChannelAdmin::OnReceiptTS(int32_t ticket, TQZNetPacketState state)
@@ -218,6 +214,11 @@ void TQZChannelAdmin::OnThreadTick()
     const uint32_t now = GetNetTime();
     TQZConnection& c = peer_->Connection();
     if (session->IsConnected() && peer_->IsConnected()) {
+        if (answerAgain_) {
+            answerAgain_ = false;
+            SendKeepAlive();
+            nextTick_ = proofTick_;
+        }
         const int32_t sinceSend = NetTimeDiff(now, c.LastSendTime());
         const int32_t received = c.ReceivedSinceSend();
         if (sinceSend > int32_t(kKeepAliveIdle) ||

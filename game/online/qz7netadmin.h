@@ -33,8 +33,12 @@ constexpr uint32_t kRewelcomeInterval = 1000;
 // it is heard from again, a join aside, kLinkProof later: it keeps its link
 // alive. A joiner quiet for kJoinQuiet after its handshake is dropped, and
 // one quiet for kJoinQuietGiveWay gives way to a newcomer: an honest client
-// speaks at least once a tick of its admin channel.
+// speaks at least once a tick of its admin channel. A client also speaks
+// again kAnswerAgain after its handshake, long before its link is proven: a
+// port that answered once and fell silent is told from it at once (see
+// SilentSinceHandshake) and gives way first.
 constexpr uint32_t kLinkProof = 500;
+constexpr uint32_t kAnswerAgain = 100;
 constexpr uint32_t kJoinQuiet = 4000;
 constexpr uint32_t kJoinQuietGiveWay = kAdminTick + 500;
 
@@ -90,10 +94,8 @@ public:
     // The session tells its owner that the peer is connected.
     virtual void QueueConnect() = 0;
     virtual void ResetAddress(const std::string& address, uint16_t port) = 0;
-    // The address as "address:port": the key of the host's ledger; the
-    // machine is the address alone.
+    // The address as "address:port": the key of the host's ledger.
     virtual std::string PlainAddress() = 0;
-    virtual std::string Machine() = 0;
 
     virtual void SetConnected(bool on) = 0;
     virtual TQZIdentity Identity() = 0;
@@ -118,6 +120,14 @@ public:
     bool QuietSinceHandshake(uint32_t now, uint32_t quiet) const
     {
         return IsConnected() && Answered() && !Proven() && NetTimeDiff(now, HeardTime()) > int32_t(quiet);
+    }
+    // Answered, not yet proven, and not heard from since, well past the time
+    // a client speaks again (kAnswerAgain): a port that answered once and
+    // fell silent.
+    bool SilentSinceHandshake(uint32_t now) const
+    {
+        return IsConnected() && Answered() && !Proven() && NetTimeDiff(HeardTime(), AnsweredTime()) <= 0 &&
+               NetTimeDiff(now, AnsweredTime()) > int32_t(2 * kAnswerAgain);
     }
     virtual uint32_t AckDelay() const = 0;
 
@@ -172,6 +182,10 @@ private:
     uint32_t lastJoin_ = 0;
     int32_t attempts_ = 0;
     int32_t welcomeTicket_ = 0;
+    // Client: the keep-alive soon after the handshake is due, and when the
+    // one that proves the link is.
+    bool answerAgain_ = false;
+    uint32_t proofTick_ = 0;
     uint32_t lastWelcome_ = 0;
     bool welcomeAcknowledged_ = false;
     TQZSaltGuesses welcomeGuesses_;

@@ -79,12 +79,6 @@ bool TQZJoinLedger::TakeJoin(const std::string& address, uint32_t now)
     return e.joinTokens.Take(now);
 }
 
-bool TQZJoinLedger::TakeNewPeer(const std::string& machine, uint32_t now)
-{
-    TQZLock guard(lock_);
-    return Entry(machine, now).peerTokens.Take(now);
-}
-
 bool TQZJoinLedger::GuessSalt(const std::string& address, uint32_t now)
 {
     TQZLock guard(lock_);

@@ -25,12 +25,6 @@ constexpr uint32_t kSaltGuessWindow = 60000;
 // one every two seconds (a real client repeats its join every 3.5 s).
 constexpr int32_t kJoinBurst = 2;
 constexpr uint32_t kJoinRefill = 2000;
-// Handshakes one machine (an address without its port) may complete: a
-// burst, then one a second. A flood of joins from fresh ports, each
-// answering its welcome once, holds no place against a real player on
-// another machine.
-constexpr int32_t kNewPeerBurst = 4;
-constexpr uint32_t kNewPeerRefill = 1000;
 // An address that left a welcome unanswered is shut out this long, twice as
 // long each time again, up to the longest.
 constexpr uint32_t kUnansweredBlock = 10000;
@@ -58,8 +52,7 @@ private:
     uint32_t refilled_;
 };
 
-// Any thread (its own lock). Addresses are the plain "address:port" texts;
-// machines the addresses without their ports.
+// Any thread (its own lock). Addresses are the plain "address:port" texts.
 class TQZJoinLedger {
 public:
     // Shut out now (a welcome left unanswered).
@@ -67,9 +60,6 @@ public:
     // A join that would start, or start over, a peer for the address; false
     // when the address has used up its joins for now.
     [[nodiscard]] bool TakeJoin(const std::string& address, uint32_t now);
-    // A completed handshake of a peer on the machine (the address without
-    // its port); false when it has had its share of them for now.
-    [[nodiscard]] bool TakeNewPeer(const std::string& machine, uint32_t now);
     // One wrong salt from the address; false once its guesses are spent.
     [[nodiscard]] bool GuessSalt(const std::string& address, uint32_t now);
     bool GuessesSpent(const std::string& address, uint32_t now);
@@ -82,13 +72,11 @@ public:
 private:
     struct TEntry {
         explicit TEntry(uint32_t now)
-            : joinTokens(kJoinBurst, kJoinRefill, now), peerTokens(kNewPeerBurst, kNewPeerRefill, now),
-              joinsHalved(now), blockedUntil(now)
+            : joinTokens(kJoinBurst, kJoinRefill, now), joinsHalved(now), blockedUntil(now)
         {
         }
         uint32_t seen = 0;
         TQZTokenBucket joinTokens;
-        TQZTokenBucket peerTokens;  // entries of machines
         int32_t joins = 0;
         uint32_t joinsHalved;
         int32_t guesses = 0;

@@ -570,6 +570,75 @@ TEST(NetSession, PlayersWhoAnsweredNeverGiveWayToJoins)
     EXPECT_EQ(int32_t(host.session->Peers().ConnectedPeers().size()), kPeersMax);
 }
 
+// A host whose places are taken by hand-built joiners, each on a port of
+// its own.
+struct TFullHost {
+    TFullHost() { (void)host.session->Host(); }  // setup: what the tests check after it shows whether it took
+    // Joins and answers the welcome with a keep-alive; with `again`, speaks
+    // once more a little later, as a client does.
+    THostile& Join(const std::string& machine, bool again)
+    {
+        const size_t n = joiners.size();
+        joiners.push_back(std::make_unique<THostile>(sim, machine, MakeIdentity("j" + std::to_string(n)),
+                                                     int32_t(n + 1), uint16_t(1000 + n)));
+        THostile& j = *joiners.back();
+        j.peer.Join();
+        sim.Run(3);
+        j.Listen();
+        j.peer.KeepAlive();
+        sim.Run(3);
+        if (again) j.peer.KeepAlive();
+        sim.Run(3);
+        return j;
+    }
+    std::shared_ptr<TQZPeer> PeerOf(const THostile& j) { return host.session->Peers().FindByIdentity(j.peer.identity); }
+    bool RoomForOneMore()
+    {
+        TQZLock hold(host.session->Lock());
+        return host.session->MakeRoomForJoin(1);
+    }
+    TSim sim;
+    TNode& host = sim.Add("host");
+    std::vector<std::unique_ptr<THostile>> joiners;
+};
+
+TEST(NetSession, AJoinerSilentSinceItsHandshakeGivesWayOnceAClientWouldHaveSpokenAgain)
+{
+    TFullHost f;
+    for (int32_t i = 1; i < kPeersMax; ++i) f.Join("m" + std::to_string(i), true);
+    const auto once = f.PeerOf(f.Join("once", false));
+    ASSERT_TRUE(once && once->Answered());
+    f.sim.Run(uint32_t(NetTimeDiff(once->AnsweredTime() + 2 * kAnswerAgain, f.sim.net.Now())));
+    EXPECT_FALSE(f.RoomForOneMore());
+    f.sim.Run(1);
+    EXPECT_TRUE(f.RoomForOneMore());
+    EXPECT_FALSE(once->IsConnected());
+    EXPECT_EQ(f.host.session->Peers().Count(), kPeersMax - 1);
+}
+
+TEST(NetSession, JoinersOfAMachineHoldingMoreThanItsShareGiveWayButItsPlayersNever)
+{
+    // Players of one machine first (their links proven), then joiners of it,
+    // then joiners of other machines until every place is taken.
+    struct TCase {
+        int32_t players, joiners;
+        int32_t givesWay;  // which of them, -1 for none
+    } cases[] = {{0, kJoinersPerMachine, -1}, {0, kJoinersPerMachine + 1, 0},
+                 {kJoinersPerMachine + 1, kJoinersPerMachine + 1, kJoinersPerMachine + 1}};
+    for (const auto& c : cases) {
+        TFullHost f;
+        for (int32_t i = 0; i < c.players; ++i) f.Join("crowd", true);
+        f.sim.Run(kLinkProof);
+        for (auto& j : f.joiners) j->peer.KeepAlive();
+        for (int32_t i = c.players; i < kPeersMax; ++i)
+            f.Join(i < c.players + c.joiners ? "crowd" : "m" + std::to_string(i), true);
+        const std::string what = std::to_string(c.players) + " players, " + std::to_string(c.joiners) + " joiners";
+        EXPECT_EQ(f.RoomForOneMore(), c.givesWay >= 0) << what;
+        for (int32_t i = 0; i < kPeersMax; ++i)
+            EXPECT_EQ(f.PeerOf(*f.joiners[size_t(i)]) == nullptr, i == c.givesWay) << what << ": " << i;
+    }
+}
+
 TEST(NetSession, AFloodIsTakenInBatchesBetweenTicks)
 {
     // However fast datagrams arrive, one pass of the loop ends after a batch,

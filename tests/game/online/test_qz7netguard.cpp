@@ -56,17 +56,6 @@ TEST(NetGuard, AnAddressJoinsTwiceAtOnceThenOnceEveryRefill)
     EXPECT_FALSE(ledger.TakeJoin(a, later));
 }
 
-TEST(NetGuard, AMachineStartsFourNewPlayersAtOnceThenOneASecond)
-{
-    TQZJoinLedger ledger;
-    for (int32_t n = 0; n < kNewPeerBurst; ++n) EXPECT_TRUE(ledger.TakeNewPeer("m", kT0)) << n;
-    EXPECT_FALSE(ledger.TakeNewPeer("m", kT0));
-    EXPECT_TRUE(ledger.TakeNewPeer("n", kT0)) << "per machine";
-    EXPECT_FALSE(ledger.TakeNewPeer("m", kT0 + kNewPeerRefill - 1));
-    EXPECT_TRUE(ledger.TakeNewPeer("m", kT0 + kNewPeerRefill));
-    EXPECT_FALSE(ledger.TakeNewPeer("m", kT0 + kNewPeerRefill));
-}
-
 TEST(NetGuard, AnUnansweredWelcomeShutsTheAddressOutTwiceAsLongEachTime)
 {
     TQZJoinLedger ledger;

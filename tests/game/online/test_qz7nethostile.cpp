@@ -208,7 +208,7 @@ struct TJoinFlood {
             CheckBounds();
         };
         const double lines = LinesPerSecond(sim, host, [&] { RunFrames(sim, 3000, step); });
-        TNode& client = sim.Add("player");
+        TNode& client = sim.Add(kPlayer);
         client.session->GetPartyService();
         (void)client.session->Open("host");
         const uint32_t start = sim.net.Now();
@@ -227,6 +227,7 @@ struct TJoinFlood {
         EXPECT_LE(lines, kFewLines);
     }
 
+    static constexpr const char* kPlayer = "player";
     TSim sim;
     TNode& host;
     int32_t maxPeers = 0, maxPending = 0, maxQueued = 0;
@@ -295,18 +296,24 @@ TEST(NetHostile, ARealClientJoinsWhileThreeJoinersAcknowledgeTheWelcomeButNeverK
     EXPECT_TRUE(f.host.Logged("it acknowledged the welcome without a keep-alive"));
 }
 
-TEST(NetHostile, ARealClientJoinsWhileAFloodOfJoinersAcknowledgesTheWelcomeOnceEach)
+// A new port of `machine` every 10 ms joins and answers its welcome once:
+// with a keep-alive (its header acknowledging the welcome), or with a join
+// whose header does; with `againAfter`, those of the keep-alive send one
+// more that long after, as a client does. Then they fall silent. The real
+// client joins meanwhile; none of the ports has a place.
+void FloodOfJoinersThatFallSilent(TJoinFlood& f, const std::string& machine, uint32_t againAfter = 0)
 {
-    // A new port of one machine every 10 ms joins and answers its welcome
-    // once: with a keep-alive (its header acknowledging the welcome), or
-    // with a join whose header does.
-    TJoinFlood f(8);
     std::vector<std::unique_ptr<THostile>> ports;
     size_t listening = 0;
+    std::vector<std::pair<uint32_t, size_t>> again;
     auto flood = [&] {
+        while (!again.empty() && again.front().first == f.sim.net.Now()) {
+            ports[again.front().second]->peer.KeepAlive();
+            again.erase(again.begin());
+        }
         if (f.sim.net.Now() % 10 == 0) {
             const std::string name = "p" + std::to_string(ports.size());
-            ports.push_back(std::make_unique<THostile>(f.sim, "mallory", MakeIdentity(name), int32_t(ports.size()),
+            ports.push_back(std::make_unique<THostile>(f.sim, machine, MakeIdentity(name), int32_t(ports.size()),
                                                        uint16_t(1000 + ports.size())));
             ports.back()->peer.Join();
         }
@@ -317,6 +324,7 @@ TEST(NetHostile, ARealClientJoinsWhileAFloodOfJoinersAcknowledgesTheWelcomeOnceE
             if (before == 0 && p.welcomes == 1) {
                 if (i % 2) p.KeepAlive();
                 else p.Join();
+                if (i % 2 && againAfter) again.emplace_back(f.sim.net.Now() + againAfter, i);
             }
         }
         // Only the last ones still wait for a welcome.
@@ -330,7 +338,29 @@ TEST(NetHostile, ARealClientJoinsWhileAFloodOfJoinersAcknowledgesTheWelcomeOnceE
     }
     EXPECT_GT(answered, 10) << "some were welcomed";
     EXPECT_FALSE(f.host.Logged("Party exceeds max party size"));
-    EXPECT_TRUE(f.host.Logged("Not yet a player: too many new players from mallory"));
+}
+
+TEST(NetHostile, ARealClientJoinsWhileAFloodOfJoinersAcknowledgesTheWelcomeOnceEach)
+{
+    TJoinFlood f(8);
+    FloodOfJoinersThatFallSilent(f, "mallory");
+    EXPECT_TRUE(f.host.Logged("room for a newer one"));
+}
+
+TEST(NetHostile, ARealClientJoinsWhileAFloodOfJoinersAnswersTwiceEachAndFallsSilent)
+{
+    // They look like clients until their links would be proven: those of
+    // the machine that holds the most give way.
+    TJoinFlood f(10);
+    FloodOfJoinersThatFallSilent(f, "mallory", kAnswerAgain);
+}
+
+TEST(NetHostile, ARealClientJoinsWhileAFloodFromItsOwnMachineAcknowledgesTheWelcomeOnceEach)
+{
+    // The ports share the real client's address, as on one machine or
+    // behind one router.
+    TJoinFlood f(9);
+    FloodOfJoinersThatFallSilent(f, TJoinFlood::kPlayer);
 }
 
 TEST(NetHostile, AnAddressThatLeavesItsWelcomeUnansweredIsShutOutForAWhile)
