@@ -32,6 +32,9 @@
 //                     and after the members left;
 //   refusal floods  - a member, or unknown addresses, send 25,000 refused
 //                     datagrams a second.
+//
+// Sections, in order: host, clients and hostile sockets; pacing and
+// figures; then one section for each benchmark above.
 #include "childprocess.h"
 #include "hostilepeer.h"
 #include "mgrMultiplayer.h"
@@ -64,6 +67,8 @@ namespace {
 using nettest::THostilePeer;
 
 uint32_t Now() { return plat::os::TickMilliseconds(); }
+
+// ---------------------------------------------------------------- host, clients and hostile sockets
 void Nap() { std::this_thread::sleep_for(std::chrono::microseconds(200)); }
 
 // The driver as a host: started, its port read, its memory and log watched,
@@ -266,6 +271,7 @@ TQZByteArray Join(const TQZIdentity& identity, int32_t salt)
 
 using TStep = std::function<void()>;
 
+// ---------------------------------------------------------------- pacing and figures
 // Calls as many times as are due at a rate since it started.
 class TRate {
 public:
@@ -341,6 +347,7 @@ private:
     uint32_t start_;
 };
 
+// ---------------------------------------------------------------- salt guessing
 void BM_SaltGuessing(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -401,6 +408,7 @@ void BM_SaltGuessing(benchmark::State& state)
 }
 BENCHMARK(BM_SaltGuessing)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// ---------------------------------------------------------------- silent member
 // A member takes a seat and falls silent; once the host has timed it out, a
 // stranger with its name and GUID (every party update carries them) joins
 // with salts of its own five times a second for the rest of the grace,
@@ -444,6 +452,7 @@ void BM_SilentMembersSeat(benchmark::State& state)
 }
 BENCHMARK(BM_SilentMembersSeat)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// ---------------------------------------------------------------- join floods
 void BM_JoinFlood(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -516,6 +525,7 @@ void BM_JoinFlood(benchmark::State& state)
 }
 BENCHMARK(BM_JoinFlood)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// ---------------------------------------------------------------- deaf members
 // N members take places (N + 2 in the party), then acknowledge nothing and
 // ask for help every millisecond each, keeping their links alive, for
 // fifteen seconds and while a real client that opens 2 s in waits for its
@@ -577,6 +587,7 @@ void BM_DeafMembers(benchmark::State& state)
 }
 BENCHMARK(BM_DeafMembers)->Arg(1)->Arg(32)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// ---------------------------------------------------------------- help and chat
 // A seated member asks for help 830 times a second (Arg 0), or chats 3,900
 // lines a second (Arg 1), for ten seconds; datagrams_back is what it was sent
 // meanwhile.
@@ -615,6 +626,7 @@ void BM_HelpAndChatFlood(benchmark::State& state)
 }
 BENCHMARK(BM_HelpAndChatFlood)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// ---------------------------------------------------------------- early messages
 // N members hold back message 1 and send datagrams of 60,000 bytes, then of
 // the protocol's largest, on channels 1, FFFB and FFFE.
 void BM_EarlyMessages(benchmark::State& state)
@@ -666,6 +678,7 @@ void BM_EarlyMessages(benchmark::State& state)
 }
 BENCHMARK(BM_EarlyMessages)->Arg(8)->Arg(16)->Arg(32)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// ---------------------------------------------------------------- refusal floods
 // Arg 0: a member sends datagrams the host refuses (no such channel, no
 // message number, an invalid join, a malformed part), 25,000 a second for
 // five seconds. Arg 1: unknown addresses (16 sockets) send 40-byte junk.

@@ -1,3 +1,10 @@
+// The peer session on the in-memory transport: identities, joining, the
+// welcome and the salt that proves an identity, keep-alives and time-outs,
+// stray datagrams, and how joiners give way when the host is full.
+//
+// Sections, in order: helpers; identity; joining; welcome and identity
+// proof; keep-alive, silence and goodbye; stray datagrams and the session
+// lock; room for joins; floods and dropped peers.
 #include "netsim.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +15,7 @@ namespace {
 
 using namespace nettest;
 
+// ---------------------------------------------------------------- helpers
 struct TEvents {
     static void OnConnect(void* user, TQZPeer*) { ++static_cast<TEvents*>(user)->connects; }
     static void OnDisconnect(void* user, TQZPeer*) { ++static_cast<TEvents*>(user)->disconnects; }
@@ -21,6 +29,7 @@ struct TEvents {
     int connects = 0, disconnects = 0, states = 0;
 };
 
+// ---------------------------------------------------------------- identity
 TEST(NetIdentity, RecordIs48BytesAndClampsItsLength)
 {
     TQZIdentity id = MakeIdentity(std::string(40, 'n'));
@@ -38,6 +47,7 @@ TEST(NetIdentity, RecordIs48BytesAndClampsItsLength)
     EXPECT_FALSE(back.SamePeer(MakeIdentity("other")));
 }
 
+// ---------------------------------------------------------------- joining
 TEST(NetSession, ConnectTimeRemainingRightAfterOpen)
 {
     TSim sim;
@@ -254,6 +264,7 @@ TEST(NetSession, AnOversizeJoinFromAConnectedPeerIsIgnored)
     EXPECT_EQ(pair.hostGame->LastDelivered(), 1u) << "the channels were not started over";
 }
 
+// ---------------------------------------------------------------- welcome and identity proof
 TEST(NetSession, AMembersIdentityIsNotTakenOverWhileItIsConnected)
 {
     TPair pair;
@@ -349,6 +360,7 @@ TEST(NetSession, WelcomeFromAnUnknownAddressNeedsTheSalt)
     EXPECT_EQ(client.session->State(), FS_CLIENT_CONNECTED);
 }
 
+// ---------------------------------------------------------------- keep-alive, silence and goodbye
 TEST(NetSession, SilenceOfTenSecondsDisconnectsBothSides)
 {
     TPair pair;
@@ -419,6 +431,7 @@ TEST(NetSession, HostGoodbyeDisconnectsTheClient)
     EXPECT_EQ(pair.client.session->State(), FS_DISCONNECTED);
 }
 
+// ---------------------------------------------------------------- stray datagrams and the session lock
 TEST(NetSession, SameStateChangesNothing)
 {
     TSim sim;
@@ -502,6 +515,7 @@ TEST(NetSession, APeerOutlivingTheListIsFreedUnderTheSessionLock)
     EXPECT_TRUE(held);
 }
 
+// ---------------------------------------------------------------- room for joins
 TEST(NetSession, JoinsThatAreNeverAnsweredHoldFewPlacesAndGiveWayToNewOnes)
 {
     // Anyone can make up identities; each would cost the host a peer.
@@ -639,6 +653,7 @@ TEST(NetSession, JoinersOfAMachineHoldingMoreThanItsShareGiveWayButItsPlayersNev
     }
 }
 
+// ---------------------------------------------------------------- floods and dropped peers
 TEST(NetSession, AFloodIsTakenInBatchesBetweenTicks)
 {
     // However fast datagrams arrive, one pass of the loop ends after a batch,

@@ -3,6 +3,10 @@
 // guessing a member's salt, floods of joins, early messages that would fill
 // the host's memory, floods of refusals that would fill its log, and the
 // pages of a chunk transfer from a peer that never connected.
+//
+// Sections, in order: helpers; salts; join floods; early messages; members
+// that acknowledge nothing; floods of refusals and chunk pages; the log
+// throttle.
 #include "netsim.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +15,7 @@ namespace {
 
 using namespace nettest;
 
+// ---------------------------------------------------------------- helpers
 // The main thread's step runs once a frame (16 ms), as in the game; the
 // network threads pass every millisecond.
 void RunFrames(TSim& sim, uint32_t ms, const std::function<void()>& eachMs = {})
@@ -38,6 +43,7 @@ template <class F> double LinesPerSecond(TSim& sim, TNode& node, F what)
 // refusal it causes and one for its other sources.
 constexpr double kFewLines = 8.0;
 
+// ---------------------------------------------------------------- salts
 TEST(NetHostile, JoinSaltsComeFromTheSystemNotTheClock)
 {
     TSim sim;
@@ -181,6 +187,7 @@ TEST(NetHostile, AConnectingClientFollowsNoWelcomeFromElsewhereAfterAFewWrongSal
     EXPECT_EQ(peer->Connection().Address(), "host");
 }
 
+// ---------------------------------------------------------------- join floods
 // A host with its party, and joins that never complete.
 struct TJoinFlood {
     explicit TJoinFlood(uint64_t seed) : sim(seed), host(sim.Add("host"))
@@ -386,6 +393,7 @@ TEST(NetHostile, AnAddressThatLeavesItsWelcomeUnansweredIsShutOutForAWhile)
     EXPECT_EQ(host.session->Peers().Count(), 1) << "the block has passed";
 }
 
+// ---------------------------------------------------------------- early messages
 // A host's peer with the game's two ordered channels beside the relay.
 class TGamePeer : public TQZPeer {
 public:
@@ -474,6 +482,7 @@ TEST(NetHostile, EarlyMessagesOfThirtyTwoMembersStayWithinTheSessionsBudget)
     EXPECT_EQ(start, 0);
 }
 
+// ---------------------------------------------------------------- members that acknowledge nothing
 // A hostile member on an endpoint of its own: an honest handshake, then
 // whatever the test makes it say.
 struct THostileMember {
@@ -633,6 +642,7 @@ TEST(NetHostile, AMemberThatGoesTakesItsCachesAlong)
     EXPECT_EQ(pair.hostGame->FutureCount(), 0);
 }
 
+// ---------------------------------------------------------------- floods of refusals and chunk pages
 TEST(NetHostile, AFloodOfRefusedDatagramsFromAMemberWritesAFewLinesASecond)
 {
     TPair pair;
@@ -691,6 +701,7 @@ TEST(NetHostile, ChunkPagesOfAPeerThatNeverConnectedAreFreedWhenItsSlicesStop)
     EXPECT_EQ(client.FirstPeer()->Chunk()->ReceiveState(), 0);
 }
 
+// ---------------------------------------------------------------- the log throttle
 // The throttle itself: a line a second per kind and source with the count,
 // one source per kind, and one entry for all the other sources.
 TEST(NetLogThrottle, HoldsAFloodToALineASecondAndTellsTheCount)
