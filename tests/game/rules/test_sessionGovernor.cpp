@@ -1,3 +1,10 @@
+// The governor: actions' byte forms, the queue that holds each move until
+// it is ready and legal, the one answer to whether a card may be played,
+// the host's checks and the refusals it names, and host and client roles.
+//
+// Sections, in order: action byte forms; moves in the queue; listeners and
+// continues; host and client; the host's checks and refusals; queue,
+// turns, host, client and kitty.
 #include "sessionFixture.h"
 
 #include <functional>
@@ -7,6 +14,7 @@ namespace {
 
 std::vector<uint8_t> Bytes(std::initializer_list<uint8_t> b) { return b; }
 
+// ---------------------------------------------------------------- action byte forms
 TEST(GovernActionTest, PlayAndBidByteForms)
 {
     EXPECT_EQ(TActionPlaycard(3, 52).SaveTo(), Bytes({5, 0, 0, 0, 3, 0x34, 0, 0, 0}));
@@ -50,6 +58,7 @@ TEST(GovernActionTest, DecodingDropsWhatIsNotAWellFormedAction)
     EXPECT_EQ(play->Card(), 52);
 }
 
+// ---------------------------------------------------------------- moves in the queue
 class GovernorTest : public SessionTest {
 protected:
     // Spades trumps by seat 1; each seat's hand.
@@ -254,6 +263,7 @@ TEST_F(GovernorTest, ThePlayGateAnswersAsTheQueueActs)
     }
 }
 
+// ---------------------------------------------------------------- listeners and continues
 struct Listener {
     int calls = 0;
     void Heard(TGovernAction*) { ++calls; }
@@ -286,6 +296,7 @@ TEST_F(GovernorTest, ContinueWaitsForAResultScreen)
     EXPECT_TRUE(S().Players().GetPlayer(1)->Continued());
 }
 
+// ---------------------------------------------------------------- host and client
 class FakeNetwork : public TMultiplayerLink {
 public:
     bool IsSessionActive() const override { return true; }
@@ -386,6 +397,7 @@ TEST_F(GovernorTest, AClientThatCannotCarryOutTheHostsMoveAsksForHelpAndDropsIt)
     SetMultiplayerLink(nullptr);
 }
 
+// ---------------------------------------------------------------- the host's checks and refusals
 // The host's own checks, each met by an action a client sent: dropped, and
 // the client told so (never left waiting for a move that will not come).
 class GovernorLegalityTest : public SessionTest {
@@ -646,6 +658,7 @@ TEST(GovernRefusalTest, TheReasonFollowsTheActionAndOldPeersReadPastIt)
 
 }  // namespace
 
+// ---------------------------------------------------------------- queue, turns, host, client and kitty
 namespace {
 
 class GovernorQueueTest : public SessionTest {};

@@ -2,6 +2,10 @@
 // display: a hand bid, discarded and played for the local seat with injected
 // input, whole games played by the computer, and input that arrives at the
 // wrong moment.
+//
+// Sections, in order: a hand played; card clicks; prompt and input; chat;
+// discards, wrong moments and whole games; leaving the table; gathered
+// tricks and prompts; every frame of a deal.
 #include "UIChatWindow.h"
 #include "UIEditBox.h"
 #include "UIAnim.h"
@@ -49,6 +53,7 @@ std::map<std::string, std::string> ReportLines()
     return lines;
 }
 
+// ---------------------------------------------------------------- a hand played
 TEST_F(TableScreens, StartNewGameDealsAndTheLocalSeatPlaysAHandToItsResult)
 {
     ASSERT_EQ(STATE_MENU, CurrentId());
@@ -104,6 +109,7 @@ TEST_F(TableScreens, WithWaitAfterBidTheBidResultWaitsForContinue)
     EXPECT_TRUE(RunUntil(STATE_KITTY, 50));
 }
 
+// ---------------------------------------------------------------- card clicks
 TEST_F(TableScreens, AClickForASeatThatIsNotTheLocalPlayersPlaysNothing)
 {
     Command(5);
@@ -285,6 +291,7 @@ TEST_F(TableScreens, TheHandTheBoardAndThePlayScreenPlayExactlyWhatTheGovernorTa
     EXPECT_GT(no, 0);
 }
 
+// ---------------------------------------------------------------- prompt and input
 // The auction's prompt is the bidding panel's own, and the session's prompt
 // (what the table report prints and a saved game keeps) follows it frame by
 // frame, through the local player's turn and after its pass.
@@ -364,6 +371,7 @@ TEST_F(TableScreens, TheReportCountsInputAsWaitingUntilTheScreenHasAnswered)
     }
 }
 
+// ---------------------------------------------------------------- chat
 // The chat over a screen: while its line has the focus, Escape closes the
 // chat and Return sends the line; the screen beneath (the About screen with
 // its focused "Continue", the card table with its Escape "Menu") takes
@@ -404,6 +412,7 @@ TEST_F(TableScreens, TheChatsLineTakesEscapeAndReturnOverAnyScreen)
     }
 }
 
+// ---------------------------------------------------------------- discards, wrong moments and whole games
 // The declarer keeps ten cards: with thirteen, three discard clicks are
 // taken, however fast they come, and a fourth is refused by the screen
 // itself; not even the trump warning answers it.
@@ -464,6 +473,7 @@ TEST_F(TableScreens, AutoPlayPlaysWholeGamesAndStartsANewOne)
     EXPECT_EQ(3, StateEngine->Depth());  // the menu, the game and the auction
 }
 
+// ---------------------------------------------------------------- leaving the table
 // Escape while a flight still holds the game screen up as the next hand
 // starts: the deal's screen must not open over the request and drop it.
 TEST_F(TableScreens, BackWhileTheNextHandStartsLeavesForTheMenu)
@@ -578,6 +588,7 @@ TEST_F(TableScreens, LeavingTheGameWhileATrickIsGatheredClosesIt)
     }
 }
 
+// ---------------------------------------------------------------- gathered tricks and prompts
 // A trick gathered to a seat that shows its player's name (the left, top
 // and right seats): the cards fly to the seat's icon and come to rest off
 // the name.
@@ -645,6 +656,7 @@ TEST_F(TableScreens, AfterTheLastDiscardThePromptIsTheLeadersPlayACard)
     EXPECT_EQ(Local(), S().Tricks().SeatToPlay());
 }
 
+// ---------------------------------------------------------------- every frame of a deal
 // Every frame of a deal, as the program runs a frame (the screens, then the
 // timers, then the drawing), at frame rates slow and fast, even and uneven,
 // and at instant speed: each of the 43 cards is drawn exactly once, in the
