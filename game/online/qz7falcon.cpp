@@ -256,6 +256,12 @@ bool TQZPeers::ReleaseIdlest()
     const uint32_t now = GetNetTime();
     for (const auto& p : Snapshot()) {
         if (p->IsConnected()) continue;
+        // A player's peer lost without a goodbye holds the salt its return is
+        // proven by: freed within the party's grace, the member could not
+        // take its place back.
+        if (p->Proven() && !p->SaidGoodbye() && NetTimeDiff(now, p->Connection().LastReceiveTime()) <
+                               int32_t(kPeerTimeout + kPartyDisconnectRemoval))
+            continue;
         if (!idlest || NetTimeDiff(now, p->Connection().LastReceiveTime()) >
                            NetTimeDiff(now, idlest->Connection().LastReceiveTime()))
             idlest = p;
@@ -481,6 +487,7 @@ void TQZFalcon::DisconnectPeer(TQZPeer* peer, bool goodbye)
     TQZLock hold(logic_);
     if (!peer || !peer->IsConnected()) return;
     peer->SetConnected(false);
+    peer->SetSaidGoodbye(goodbye);
     // What it sent ahead of time can no longer be used, nor what waits to be
     // sent to it: its return starts the channels over.
     peer->ReleaseCaches();

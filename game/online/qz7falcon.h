@@ -37,6 +37,9 @@ constexpr int32_t kUnknownPerAddress = 2;
 // player's own, cannot keep the real player out, nor push its join out
 // before it could answer. A player never gives way.
 constexpr int32_t kPeersMax = 32;
+// A member whose link was lost keeps its party place this long; its peer,
+// which holds the salt that proves it, is kept as long (see ReleaseIdlest).
+constexpr uint32_t kPartyDisconnectRemoval = 12000;
 // Freed caches are handed back to the system once this much was held.
 constexpr int64_t kCacheTrimFrom = int64_t(8) << 20;
 constexpr int32_t kPendingJoinsMax = 16;
@@ -124,6 +127,9 @@ public:
     // Was connected and is no longer: what it sends before it joins again is
     // of no use, so none of it is kept.
     bool Gone() const { return gone_.load(); }
+    // Went with a goodbye: it will not come back to claim its place.
+    bool SaidGoodbye() const { return saidGoodbye_.load(); }
+    void SetSaidGoodbye(bool on) { saidGoodbye_.store(on); }
     TQZIdentity Identity() override;
     void SetIdentity(const TQZIdentity& identity) override;
     int32_t Salt() const override { return salt_.load(); }
@@ -161,6 +167,7 @@ private:
     TQZChannelChunk* chunk_ = nullptr;
     TQZChannelMultipart* multipart_ = nullptr;
     std::atomic<bool> connected_{false};
+    std::atomic<bool> saidGoodbye_{false};
     std::atomic<bool> gone_{false};
     TQZCriticalSection identityLock_{"Peer Identity"};
     TQZIdentity identity_;

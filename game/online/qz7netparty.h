@@ -9,7 +9,6 @@ constexpr size_t kPartyMemberSize = 72;
 constexpr size_t kPartyUpdateHead = 12;
 constexpr uint32_t kPartyScanInterval = 1000;
 constexpr uint32_t kPartyGoodbyeRemoval = 2000;
-constexpr uint32_t kPartyDisconnectRemoval = 12000;
 
 constexpr uint32_t PARTY_FLAG_HOST = 0x1;
 constexpr uint32_t PARTY_FLAG_LEADER = 0x2;

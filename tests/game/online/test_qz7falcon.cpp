@@ -653,6 +653,30 @@ TEST(NetSession, JoinersOfAMachineHoldingMoreThanItsShareGiveWayButItsPlayersNev
     }
 }
 
+// A player whose link was lost keeps its peer, and with it the salt its
+// return is proven by, through the party's grace: a host full of joiners
+// still heard from has then no room, rather than freeing the player's peer.
+// Once the grace is over, it is the first to go.
+TEST(NetSession, APlayersLostPeerIsKeptThroughThePartysGrace)
+{
+    TFullHost f;
+    THostile& member = f.Join("member", true);
+    f.sim.Run(kLinkProof);
+    member.peer.KeepAlive();
+    f.sim.Run(3);
+    ASSERT_TRUE(f.PeerOf(member)->Proven());
+    f.sim.Run(kPeerTimeout + 2 * kAdminTick);
+    ASSERT_FALSE(f.PeerOf(member)->IsConnected());
+    for (int32_t i = 1; i < kPeersMax; ++i) f.Join("m" + std::to_string(i), true);
+    ASSERT_EQ(f.host.session->Peers().Count(), kPeersMax);
+    EXPECT_FALSE(f.RoomForOneMore());
+    EXPECT_NE(f.PeerOf(member), nullptr);
+    f.sim.Run(kPartyDisconnectRemoval);
+    TQZLock hold(f.host.session->Lock());
+    EXPECT_TRUE(f.host.session->Peers().ReleaseIdlest());
+    EXPECT_EQ(f.PeerOf(member), nullptr);
+}
+
 // ---------------------------------------------------------------- floods and dropped peers
 TEST(NetSession, AFloodIsTakenInBatchesBetweenTicks)
 {
