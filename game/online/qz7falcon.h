@@ -291,10 +291,11 @@ public:
     // A line that a flood about the source ("address:port") would repeat:
     // the first of its kind from that source in a second is written, the
     // rest are counted into one line (TQZLogThrottle).
-    void LogRepeated(const std::string& kind, const std::string& source, const std::string& line) override;
+    // Log line a flood about the source ("address:port") would repeat.
+    void LogRepeated(const std::string& kind, const std::string& source, const std::string& line);
 
     // The guards against hostile peers (any thread).
-    TQZJoinLedger& Ledger() override { return ledger_; }
+    TQZJoinLedger& Ledger() { return ledger_; }
     // Host, under "Falcon Logic": a valid join from the address of `at`, or
     // from an address without a peer (at == nullptr). An identity one of the
     // peers holds is that peer's, connected or not: only the salt of its own

@@ -74,11 +74,8 @@ public:
     virtual bool IsHost() const = 0;
     virtual bool IsConnected() const = 0;
     virtual void Log(const std::string& text) = 0;
-    virtual TQZJoinLedger& Ledger() = 0;
     // A host's answer to a valid join that came from the peer's address.
     virtual void JoinAtPeer(TQZAdminPeer* peer, const TQZJoinRequest& join) = 0;
-    // Log line a flood about the source ("address:port") would repeat.
-    virtual void LogRepeated(const std::string& kind, const std::string& source, const std::string& line) = 0;
 
 protected:
     ~TQZAdminSession() = default;

@@ -133,7 +133,6 @@ public:
     int64_t Peak();
     int64_t Held(const void* holder);
     int64_t Limit() const { return limit_; }
-    int64_t PerHolder() const { return perHolder_; }
     // The holder of the most bytes (nullptr when nothing is held).
     const void* Largest();
 

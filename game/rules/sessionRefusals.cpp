@@ -2,6 +2,8 @@
 
 #include "GameTextHelpers.h"
 
+#include <iterator>
+
 namespace {
 struct TReasonRow {
     const char* name;
@@ -11,7 +13,7 @@ struct TReasonRow {
 // By value. The texts are those the logs and refused players have always
 // read (the odd leading space of the turn's included); the ones no log
 // showed before are plain descriptions.
-constexpr TReasonRow kReasons[REFUSAL_COUNT] = {
+constexpr TReasonRow kReasons[] = {
     {"REFUSAL_NONE", ""},
     {"REFUSAL_UNNAMED", "for a reason not named"},
     {"REFUSAL_HOST_ONLY", "only the host starts games and deals"},
@@ -45,6 +47,7 @@ constexpr TReasonRow kReasons[REFUSAL_COUNT] = {
     {"REFUSAL_HAND_IN_PROGRESS", "a hand is in progress"},
     {"REFUSAL_NOT_A_DECK", "not a whole deck"},
 };
+static_assert(std::size(kReasons) == REFUSAL_COUNT, "a reason without its row");
 }  // namespace
 
 bool IsRefusal(int32_t value) { return value >= 0 && value < REFUSAL_COUNT; }

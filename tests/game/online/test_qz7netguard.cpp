@@ -1,7 +1,7 @@
 // The guards' thresholds at and beside their edges, on injected times: wrong
-// salts per identity and per address, join tokens per address, new players
-// per machine, the doubling shut-out of an address that leaves its welcome
-// unanswered, rate buckets, and where a join's salt comes from.
+// salts per identity and per address, join tokens per address, the doubling
+// shut-out of an address that leaves its welcome unanswered, rate buckets,
+// and where a join's salt comes from.
 #include "qz7netguard.h"
 
 #include "qz7core.h"
