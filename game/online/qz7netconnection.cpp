@@ -201,8 +201,10 @@ void TQZConnection::UpdateWindow(uint32_t s)
 bool TQZConnection::MarkLocked(int slot, TQZNetPacketState state, uint32_t now)
 {
     TQZInFlightEntry& e = table_[size_t(slot)];
-    if (state == PKT_ACKNOWLEDGED) awaitingAck_ = false;
+    // Only an acknowledgement of something new counts as hearing: one
+    // repeated over and over must not hold off the time-out.
     if (state == PKT_ACKNOWLEDGED && (e.state == PKT_INFLIGHT || e.state == PKT_LOST)) {
+        awaitingAck_ = false;
         int32_t sample = std::max<int32_t>(0, NetTimeDiff(now, e.sendTime));
         rawRtt_ = int32_t(0.8 * rawRtt_ + 0.2 * sample);
         rtt_ = int32_t(0.8 * rtt_ + 0.2 * sample);

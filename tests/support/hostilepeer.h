@@ -30,6 +30,8 @@ public:
 
     // Every acknowledgement field 0, whatever it heard.
     bool ackNothing = false;
+    // The acknowledgement it last sent, repeated whatever it hears since.
+    bool ackRepeated = false;
 
     // A join request (untracked) carrying what it acknowledges.
     void Join()
@@ -72,7 +74,7 @@ public:
     {
         sequence_ = 0;
         gameNumber_ = 0;
-        latest_ = bits_ = 0;
+        latest_ = bits_ = sentLatest_ = sentBits_ = 0;
     }
 
     void Hear(const TQZByteArray& datagram)
@@ -107,7 +109,11 @@ private:
     void Send(uint16_t channel, int32_t sequence, const TQZByteArray& payload)
     {
         TQZByteArray d;
-        WriteNetHeader(d, {channel, sequence, ackNothing ? 0 : int32_t(latest_), ackNothing ? 0u : bits_, 0});
+        if (!ackRepeated) {
+            sentLatest_ = latest_;
+            sentBits_ = bits_;
+        }
+        WriteNetHeader(d, {channel, sequence, ackNothing ? 0 : int32_t(sentLatest_), ackNothing ? 0u : sentBits_, 0});
         d.insert(d.end(), payload.begin(), payload.end());
         send_(d);
     }
@@ -128,6 +134,7 @@ private:
     int32_t sequence_ = 0;
     uint32_t gameNumber_ = 0;
     uint32_t latest_ = 0, bits_ = 0;
+    uint32_t sentLatest_ = 0, sentBits_ = 0;
 };
 
 }  // namespace nettest

@@ -513,23 +513,28 @@ struct THostileMember {
 TEST(NetHostile, AMemberThatAcknowledgesNothingIsDroppedAfterTheTimeOut)
 {
     // It keeps talking, so its link never goes quiet; it acknowledges
-    // nothing, so all the host sends it would wait for ever.
-    TSim sim;
-    TNode& host = AddGameHost(sim);
-    THostileMember member(sim, host, "deaf");
-    std::shared_ptr<TQZPeer> peer = member.Peer();
-    ASSERT_TRUE(peer && peer->Proven());
-    member.m.peer.ackNothing = true;
-    const uint32_t start = sim.net.Now();
-    while (peer->IsConnected() && sim.net.Now() - start < 3 * kPeerTimeout) {
-        member.m.peer.KeepAlive();
-        member.Run(200);
+    // nothing, or only ever what it acknowledged last, so all the host
+    // sends it would wait for ever.
+    for (const bool repeated : {false, true}) {
+        SCOPED_TRACE(repeated ? "its last acknowledgement repeated" : "every acknowledgement 0");
+        TSim sim;
+        TNode& host = AddGameHost(sim);
+        THostileMember member(sim, host, "deaf");
+        std::shared_ptr<TQZPeer> peer = member.Peer();
+        ASSERT_TRUE(peer && peer->Proven());
+        member.m.peer.ackNothing = !repeated;
+        member.m.peer.ackRepeated = repeated;
+        const uint32_t start = sim.net.Now();
+        while (peer->IsConnected() && sim.net.Now() - start < 3 * kPeerTimeout) {
+            member.m.peer.KeepAlive();
+            member.Run(200);
+        }
+        EXPECT_FALSE(peer->IsConnected());
+        EXPECT_GE(sim.net.Now() - start, kPeerTimeout - kAdminTick);
+        EXPECT_LE(sim.net.Now() - start, kPeerTimeout + 2 * kAdminTick);
+        EXPECT_TRUE(host.Logged("was acknowledged for 10 s"));
+        EXPECT_FALSE(host.Logged("Disconnecting due to timeout"));
     }
-    EXPECT_FALSE(peer->IsConnected());
-    EXPECT_GE(sim.net.Now() - start, kPeerTimeout - kAdminTick);
-    EXPECT_LE(sim.net.Now() - start, kPeerTimeout + 2 * kAdminTick);
-    EXPECT_TRUE(host.Logged("was acknowledged for 10 s"));
-    EXPECT_FALSE(host.Logged("Disconnecting due to timeout"));
 }
 
 TEST(NetHostile, WhatAPeerLeavesUnacknowledgedStaysWithinItsShareAndGoesWithIt)
