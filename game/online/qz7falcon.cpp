@@ -864,6 +864,14 @@ void TQZFalcon::JoinNew(const std::shared_ptr<TQZPeer>& at, const TQZJoinRequest
         LogRepeated("too many joins", source, "Ignoring join request: too many joins from " + source);
         return;
     }
+    if (at && at->IsConnected() && at->Answered() && at->Salt() != join.salt) {
+        // A player's address speaking as someone new, without its salt: a
+        // forged source must not end the player's link.
+        (void)at->SaltGuesses().Guess(now);  // counted only, as for a taken identity
+        (void)ledger_.GuessSalt(source, now);
+        LogRepeated("taken address", source, " Ignoring join request: " + source + " is a player's address");
+        return;
+    }
     if (at) {
         // The address speaks as a new identity: its peer starts over as that
         // one. A join still waiting for its answer keeps its deadline:

@@ -265,6 +265,31 @@ TEST(NetSession, AnOversizeJoinFromAConnectedPeerIsIgnored)
 }
 
 // ---------------------------------------------------------------- welcome and identity proof
+// A join from a member's own address and port with an identity of its own
+// and no salt of the member's (a forged source): the member keeps its link,
+// identity and channels; the guess counts against the address.
+TEST(NetSession, AForgedJoinFromAMembersAddressDoesNotEndItsLink)
+{
+    TPair pair;
+    TQZPeer* member = pair.host.FirstPeer();
+    const TQZIdentity identity = member->Identity();
+    // Sent through the member's own endpoint: the source is the member's.
+    TQZNetPacket forged{"host", kFalconPort, 0, {}};
+    WriteNetHeader(forged.bytes, {CHANNEL_ADMIN, -1, 0, 0, 0});
+    const TQZByteArray join = JoinPayload(kJoinMagic, kSessionId, MakeIdentity("mallory"), 7);
+    forged.bytes.insert(forged.bytes.end(), join.begin(), join.end());
+    pair.client.thread->QueueDatagram(forged);
+    pair.client.thread->Pump();
+    pair.sim.Run(50);
+    EXPECT_TRUE(member->IsConnected());
+    EXPECT_TRUE(member->Identity().SamePeer(identity));
+    EXPECT_TRUE(pair.host.Logged("is a player's address"));
+    pair.clientGame->Send({9}, false);
+    pair.sim.Run(50);
+    ASSERT_EQ(pair.hostInbox.messages.size(), 1u);
+    EXPECT_EQ(pair.hostInbox.messages[0], TQZByteArray{9});
+}
+
 TEST(NetSession, AMembersIdentityIsNotTakenOverWhileItIsConnected)
 {
     TPair pair;
