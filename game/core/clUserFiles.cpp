@@ -6,6 +6,7 @@
 #include "qz7files.h"
 
 #include <mutex>
+#include <optional>
 
 namespace os = plat::os;
 
@@ -48,17 +49,41 @@ std::string FirstFreeName(const std::string& path, const std::string& why,
     return std::string();
 }
 
+// Reads a file of at most limit bytes (one byte more tells a file that grew
+// since it was measured); nothing is moved. A result other than QZRES_OK
+// leaves bytes empty.
+int32_t ReadWithin(const std::string& path, int64_t limit, std::string& bytes)
+{
+    TQZFileHandle h;
+    int32_t result = OpenFileHandle(path, true, false, h);
+    char buffer[64 * 1024];
+    while (result == QZRES_OK && int64_t(bytes.size()) <= limit) {
+        const int64_t n = h.Read(buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) result = ErrorResult(QZRES_FILE_READ);
+        else bytes.append(buffer, size_t(n));
+    }
+    if (result != QZRES_OK) bytes.clear();
+    return result;
+}
+
+// What a copy is made of: a regular file within the data limit. Unlike
+// ReadUserFile nothing is moved aside: a copy is kept because the file stays.
+bool ReadCopySource(const std::string& path, std::string& bytes)
+{
+    const os::FileFacts facts = os::Facts(path);
+    return facts.kind == os::FileKind::Regular && facts.size <= kUserDataFileLimit &&
+           ReadWithin(path, kUserDataFileLimit, bytes) == QZRES_OK && int64_t(bytes.size()) <= kUserDataFileLimit;
+}
+
 // A copy made by writing, where the file system has no links: written in
 // full under a temporary name first, so a half copy never takes the name.
-os::NewNameResult CopyNoReplace(const std::string& from, const std::string& to)
+os::NewNameResult WriteNoReplace(const std::string& bytes, const std::string& to)
 {
-    TUserFile source = ReadUserFile(from, kUserDataFileLimit);
-    if (source.state != TUserFileState::Read) return os::NewNameResult::Failed;
     std::string temp;
     os::FileHandle h = os::CreateTempBeside(to, temp);
     if (!h.Valid()) return os::NewNameResult::Failed;
-    bool written = source.bytes.empty() ||
-                   h.Write(source.bytes.data(), int64_t(source.bytes.size())) == int64_t(source.bytes.size());
+    bool written = bytes.empty() || h.Write(bytes.data(), int64_t(bytes.size())) == int64_t(bytes.size());
     written = h.Close() && written;
     os::NewNameResult result = written ? os::RenameNoReplace(temp, to) : os::NewNameResult::Failed;
     if (result != os::NewNameResult::Done) (void)os::RemoveFile(temp);
@@ -100,27 +125,14 @@ TUserFile ReadUserFile(const std::string& path, int64_t limit)
     const std::string tooLarge = "it is larger than " + SizeText(limit) + ", far more than the program ever writes there";
     if (facts.size > limit) return Refuse(path, tooLarge, kAsideTooLarge);
     TUserFile file;
-    TQZFileHandle h;
-    int32_t result = OpenFileHandle(path, true, false, h);
-    // One byte past the limit tells a file that grew since it was measured.
-    char buffer[64 * 1024];
-    while (result == QZRES_OK && int64_t(file.bytes.size()) <= limit) {
-        const int64_t n = h.Read(buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) result = ErrorResult(QZRES_FILE_READ);
-        else file.bytes.append(buffer, size_t(n));
-    }
+    const int32_t result = ReadWithin(path, limit, file.bytes);
     if (result != QZRES_OK) {
-        file.bytes.clear();
         file.state = TUserFileState::Unreadable;
         file.problem = "it could not be read (" + ResultText(result) + ")";
         WriteLog(ShownPath(path) + ": " + file.problem);
         return file;
     }
-    if (int64_t(file.bytes.size()) > limit) {
-        (void)h.Close();  // the read is over either way
-        return Refuse(path, tooLarge, kAsideTooLarge);
-    }
+    if (int64_t(file.bytes.size()) > limit) return Refuse(path, tooLarge, kAsideTooLarge);
     file.state = TUserFileState::Read;
     return file;
 }
@@ -134,9 +146,18 @@ std::string KeepAside(const std::string& path, const std::string& why)
 
 std::string KeepCopyAside(const std::string& path, const std::string& why)
 {
+    // Without links the copy is written; its bytes are read once, at the
+    // first name that needs them, and every later name is tried with them.
+    std::optional<std::string> bytes;
     std::string kept = FirstFreeName(path, why, [&](const std::string& name) {
-        os::NewNameResult linked = os::LinkNoReplace(path, name);
-        return linked == os::NewNameResult::Failed ? CopyNoReplace(path, name) : linked;
+        const os::NewNameResult linked = os::LinkNoReplace(path, name);
+        if (linked != os::NewNameResult::Failed) return linked;
+        if (!bytes) {
+            std::string read;
+            if (!ReadCopySource(path, read)) return os::NewNameResult::Failed;
+            bytes = std::move(read);
+        }
+        return WriteNoReplace(*bytes, name);
     });
     if (kept.empty()) WriteLog("Unable to keep a copy of " + ShownPath(path));
     else WriteLog("A copy of " + ShownPath(path) + " is kept as " + ShownPath(kept));

@@ -50,12 +50,18 @@ std::unique_ptr<TCardGraphics> TLoaderRekoPCRKP::Load(const TQZMemory& memory, T
     // many entries the header promises.
     const int32_t count = h.entries - 1;
     int32_t position = 0;
-    for (; position < count && !r.AtEnd(); ++position) {
+    bool ended = false;  // the note of where the data ends is made
+    for (; position < count && !ended; ++position) {
+        // A length cut short reads as zeros: the data ends before its picture.
+        if (r.Remaining() < sizeof(uint32_t)) break;
         const size_t at = r.Position();
         const uint32_t claimed = r.U32LE();
         size_t taken = 0;
         const uint8_t* image = r.Take(claimed, taken);
-        if (taken < claimed) NoteDeckEnd(report, position, count, r.Size());
+        if (taken < claimed) {
+            NoteDeckEnd(report, position, count, r.Size());
+            ended = true;
+        }
         const int32_t slot = SlotAtPosition(positions, position);
         if (slot < 0) continue;
         // An entry that does not decode leaves its slot empty.
@@ -67,7 +73,7 @@ std::unique_ptr<TCardGraphics> TLoaderRekoPCRKP::Load(const TQZMemory& memory, T
         if (slot == 52) picture = ComposeCardImage(52, picture.get(), false, {h.width, h.height});
         cardset->SetImage(slot, std::move(picture));
     }
-    if (position < count && !report.Damaged()) NoteDeckEnd(report, position, count, r.Size());
+    if (position < count && !ended) NoteDeckEnd(report, position, count, r.Size());
     if (report.Damaged()) LoseEmptySlots(report, *cardset, positions, count);
     return cardset;
 }

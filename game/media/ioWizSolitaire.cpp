@@ -49,7 +49,10 @@ std::unique_ptr<TCardGraphics> TLoaderWizSol::Load(const TQZMemory& memory, TLoa
     r.Seek(WIZSOL_HEADER_SIZE);
     TQZPoint cardSize{0, 0};
     int32_t position = 0;
-    for (; position < WIZSOL_ENTRIES && !r.AtEnd(); ++position) {
+    bool ended = false;  // the note of where the data ends is made
+    for (; position < WIZSOL_ENTRIES && !ended; ++position) {
+        // A record cut short reads as zeros: the data ends before its picture.
+        if (r.Remaining() < size_t(WIZSOL_RECORD_SIZE)) break;
         const size_t at = r.Position();
         TQZPoint size;
         size.x = int32_t(r.U32LE());
@@ -58,7 +61,10 @@ std::unique_ptr<TCardGraphics> TLoaderWizSol::Load(const TQZMemory& memory, TLoa
         const uint32_t claimed = r.U32LE();
         size_t taken = 0;
         const uint8_t* image = r.Take(claimed, taken);
-        if (taken < claimed) NoteDeckEnd(report, position, WIZSOL_ENTRIES, r.Size());
+        if (taken < claimed) {
+            NoteDeckEnd(report, position, WIZSOL_ENTRIES, r.Size());
+            ended = true;
+        }
         r.Skip(4);
         cardSize = size;
         const int32_t slot = SlotAtPosition(positions, position);
@@ -82,7 +88,7 @@ std::unique_ptr<TCardGraphics> TLoaderWizSol::Load(const TQZMemory& memory, TLoa
     // game's own size.
     if (!SizeFitsBudget(cardSize, budget)) cardSize = {0, 0};
     cardset->SetCardSize(cardSize.x, cardSize.y);
-    if (position < WIZSOL_ENTRIES && !report.Damaged()) NoteDeckEnd(report, position, WIZSOL_ENTRIES, r.Size());
+    if (position < WIZSOL_ENTRIES && !ended) NoteDeckEnd(report, position, WIZSOL_ENTRIES, r.Size());
     if (report.Damaged()) LoseEmptySlots(report, *cardset, positions, WIZSOL_ENTRIES);
     return cardset;
 }

@@ -200,10 +200,23 @@ NewNameResult RenameNoReplace(std::string_view from, std::string_view to)
     return ::rename(f.c_str(), t.c_str()) == 0 ? NewNameResult::Done : NewNameResult::Failed;
 }
 
+namespace {
+std::atomic<int> linkFault{0};
+}
+
+void SetLinkFault(int error)
+{
+    linkFault = error;
+}
+
 NewNameResult LinkNoReplace(std::string_view from, std::string_view to)
 {
     std::string f = NativePath(from), t = NativePath(to);
     if (f.empty() || t.empty()) return NewNameResult::Failed;
+    if (int error = linkFault.load(); error != 0) {
+        errno = error;
+        return NewNameResult::Failed;
+    }
     if (::link(f.c_str(), t.c_str()) == 0) return NewNameResult::Done;
     return errno == EEXIST ? NewNameResult::Taken : NewNameResult::Failed;
 }

@@ -80,6 +80,10 @@ void SetWriteFault(int error);
 // Tests: every RemoveFile fails with this errno until it is set back to 0.
 void SetRemoveFault(int error);
 
+// Tests: every LinkNoReplace fails with this errno (EPERM stands for a file
+// system without links) until it is set back to 0.
+void SetLinkFault(int error);
+
 enum class OpenMode { Read, Write, ReadWrite, CreateTruncate };
 // Regular files only: a folder, a named pipe or a device is refused, and
 // opening one never waits for a writer or reader at its other end.

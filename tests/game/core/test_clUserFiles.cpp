@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,6 +110,44 @@ TEST_F(UserFilesTest, KeptFilesNeverReplaceOneAnother)
     vqtest::WriteFile(dir.File("new"), "whole");
     ASSERT_EQ(0, ::rename(dir.File("new").c_str(), dir.File("Settings.txt").c_str()));
     EXPECT_EQ("damaged", vqtest::ReadFile(dir.File("Settings.txt.damaged-2024-05-12-101500")));
+}
+
+// Where the file system has no links the copy is written. Earlier copies
+// keep their names and bytes, and the file itself never moves: one too large
+// to copy gets no copy and stays where it is.
+TEST_F(UserFilesTest, CopiesWrittenWithoutLinksLeaveTheFileInPlace)
+{
+    struct LinkFault {
+        LinkFault() { plat::os::SetLinkFault(EPERM); }
+        ~LinkFault() { plat::os::SetLinkFault(0); }
+    } noLinks;
+    const std::string kept = "Settings.txt.damaged-2024-05-12-101500";
+    vqtest::WriteFile(dir.File("Settings.txt"), "damaged");
+    vqtest::WriteFile(dir.File(kept), "one");
+    vqtest::WriteFile(dir.File(kept + "-2"), "two");
+    vqtest::WriteFile(dir.File(kept + "-3"), "three");
+    EXPECT_EQ(dir.File(kept + "-4"), KeepCopyAside(dir.File("Settings.txt"), kAsideDamaged));
+    EXPECT_EQ("damaged", vqtest::ReadFile(dir.File(kept + "-4")));
+    EXPECT_EQ("damaged", vqtest::ReadFile(dir.File("Settings.txt")));
+    EXPECT_EQ("one", vqtest::ReadFile(dir.File(kept)));
+    EXPECT_EQ("three", vqtest::ReadFile(dir.File(kept + "-3")));
+
+    // Sparse: the size is what counts, and it is refused before any read.
+    const std::string large = dir.File("Achievements.dat");
+    vqtest::WriteFile(large, "");
+    fs::resize_file(large, uint64_t(kUserDataFileLimit) + 1);
+    vqtest::WriteFile(large + ".damaged-2024-05-12-101500", "earlier");
+    EXPECT_EQ("", KeepCopyAside(large, kAsideDamaged));
+    ASSERT_EQ(fs::file_type::regular, TypeOf("Achievements.dat"));
+    EXPECT_EQ(uint64_t(kUserDataFileLimit) + 1, fs::file_size(large));
+    EXPECT_EQ("earlier", vqtest::ReadFile(large + ".damaged-2024-05-12-101500"));
+    size_t names = 0;
+    for (const auto& entry : fs::directory_iterator(dir.File(""))) {
+        (void)entry;
+        ++names;
+    }
+    EXPECT_EQ(8u, names) << "nothing moved aside or left half written";
+    EXPECT_NE(std::string::npos, Log().find("Unable to keep a copy of " + large)) << Log();
 }
 
 TEST_F(UserFilesTest, WayIsClearedOnlyOfWhatIsNotAFile)

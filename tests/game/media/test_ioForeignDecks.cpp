@@ -551,6 +551,12 @@ TEST_F(ForeignDeckTest, ADeckCutShortReportsTheSlotsItLost)
          vqdecks::RekoRkpPosition},
         {"WizSolitaire", vqdecks::BuildWizSol(WizEntries(53)), vqdecks::BuildWizSol(WizEntries(10)).size() + 20, 10,
          53, vqdecks::WizSolPosition},
+        // Cut inside an entry's own header, before its picture: what is
+        // there of it reads as zeros.
+        {"PC-RKP header", vqdecks::Build(RkpDeck(54)), vqdecks::Build(RkpDeck(40)).size() + 2, 40, 54,
+         vqdecks::RekoRkpPosition},
+        {"WizSolitaire header", vqdecks::BuildWizSol(WizEntries(53)), vqdecks::BuildWizSol(WizEntries(10)).size() + 5,
+         10, 53, vqdecks::WizSolPosition},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -573,6 +579,7 @@ TEST_F(ForeignDeckTest, ADeckCutShortReportsTheSlotsItLost)
         EXPECT_EQ(lost, report.lostSlots);
         EXPECT_NE(std::string::npos, report.DamageText().find("ends at byte " + std::to_string(k.cut)))
             << report.DamageText();
+        EXPECT_EQ(std::string::npos, report.DamageText().find("cannot be read")) << report.DamageText();
         EXPECT_TRUE(report.refusal.empty());
     }
     // A single picture cut short is no deck at all: the refusal says why.
@@ -581,6 +588,59 @@ TEST_F(ForeignDeckTest, ADeckCutShortReportsTheSlotsItLost)
     TLoadReport report;
     EXPECT_EQ(nullptr, loaders.LoadCardsetFromMemory(*MemoryOf(png), &report));
     EXPECT_NE(std::string::npos, report.refusal.find("damaged")) << report.refusal;
+}
+
+// A picture that does not decode before the cut keeps its own note, and the
+// report still names where the file ends.
+TEST_F(ForeignDeckTest, ABadPictureBeforeTheCutKeepsTheEndInTheReport)
+{
+    vqdecks::RekoRkp rkp = RkpDeck(54);
+    rkp.entries[5] = {1, 2, 3, 4, 5};
+    rkp.entries[10] = Bytes(256, 7);  // a length whose first byte is 0
+    auto wiz = WizEntries(53);
+    wiz[5].image = {1, 2, 3, 4, 5};
+    const Bytes rkpBytes = vqdecks::Build(rkp), wizBytes = vqdecks::BuildWizSol(wiz);
+    // The same decks up to position 10, for where it starts.
+    rkp.entries.resize(10);
+    wiz.resize(10);
+    const size_t rkpAt = vqdecks::Build(rkp).size(), wizAt = vqdecks::BuildWizSol(wiz).size();
+    struct Case {
+        const char* name;
+        Bytes whole;
+        size_t cut;
+        int count;
+        int (*positionOf)(int slot);
+    } cases[] = {
+        {"PC-RKP picture", rkpBytes, rkpAt + 20, 54, vqdecks::RekoRkpPosition},
+        {"PC-RKP header", rkpBytes, rkpAt + 1, 54, vqdecks::RekoRkpPosition},
+        {"PC-RKP between", rkpBytes, rkpAt, 54, vqdecks::RekoRkpPosition},
+        {"WizSolitaire picture", wizBytes, wizAt + 20, 53, vqdecks::WizSolPosition},
+        {"WizSolitaire header", wizBytes, wizAt + 5, 53, vqdecks::WizSolPosition},
+        {"WizSolitaire between", wizBytes, wizAt, 53, vqdecks::WizSolPosition},
+    };
+    TLoaders loaders;
+    loaders.Initialize();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Bytes cut = k.whole;
+        cut.resize(k.cut);
+        TLoadReport report;
+        auto c = loaders.LoadCardsetFromMemory(*MemoryOf(cut), &report);
+        ASSERT_NE(nullptr, c);
+        const std::string text = report.DamageText();
+        EXPECT_NE(std::string::npos, text.find("picture 6 (at byte ")) << text;
+        EXPECT_NE(std::string::npos,
+                  text.find("ends at byte " + std::to_string(k.cut) + ", at picture 11 of the " +
+                            std::to_string(k.count)))
+            << text;
+        EXPECT_EQ(std::string::npos, text.find("picture 11 (at byte ")) << text;
+        std::vector<int32_t> lost;
+        for (int slot = 0; slot < 53; ++slot) {
+            const int position = k.positionOf(slot);
+            if (position == 5 || (position >= 10 && position < k.count)) lost.push_back(slot);
+        }
+        EXPECT_EQ(lost, report.lostSlots);
+    }
 }
 
 // ---------------------------------------------------------------- order of trial
