@@ -48,11 +48,13 @@ TQZColour DimmedCaption(TQZColour face)
     }();
     const double lf = Luminance(face);
     // Towards black where black reads better, else towards white; the first
-    // grey far enough from the face.
+    // grey on that side far enough from the face (from the far side, a
+    // mid-tone face got the enabled caption's black or white itself).
     const bool darker = Ratio(lf, greys[0]) >= Ratio(lf, greys[255]);
     for (int32_t step = 0; step <= 255; ++step) {
         const int32_t v = darker ? 255 - step : step;
-        if (Ratio(lf, greys[size_t(v)]) >= QZGUI_DIMMED_CONTRAST) return Grey(v);
+        const double lg = greys[size_t(v)];
+        if ((darker ? lg <= lf : lg >= lf) && Ratio(lf, lg) >= QZGUI_DIMMED_CONTRAST) return Grey(v);
     }
     return darker ? 0xFF000000 : 0xFFFFFFFF;
 }
