@@ -186,12 +186,27 @@ void TQZApplication::RunAside(const std::function<void()>& work)
         work();
         return;
     }
-    aside_ = true;
-    const bool wasHeld = plat::os::InputHeld();
-    plat::os::SetInputHeld(true);
     std::atomic<bool> done{false};
     std::exception_ptr failure;
-    std::thread worker([&] {
+    // Every way out, a frame that throws included, joins the worker before
+    // what it shares goes, and lets input and commands through again.
+    struct AsideScope {
+        explicit AsideScope(TQZApplication& a) : app(a) {}
+        AsideScope(const AsideScope&) = delete;
+        AsideScope& operator=(const AsideScope&) = delete;
+        TQZApplication& app;
+        const bool wasHeld = plat::os::InputHeld();
+        std::thread worker;
+        ~AsideScope()
+        {
+            if (worker.joinable()) worker.join();
+            plat::os::SetInputHeld(wasHeld);
+            app.aside_ = false;
+        }
+    } scope(*this);
+    aside_ = true;
+    plat::os::SetInputHeld(true);
+    scope.worker = std::thread([&] {
         try {
             work();
         } catch (...) {
@@ -205,9 +220,7 @@ void TQZApplication::RunAside(const std::function<void()>& work)
         if (auto hook = onAsideFrame) hook();
         if (!done) WaitForQueuedWork(15);  // paced as the main loop is
     }
-    worker.join();
-    plat::os::SetInputHeld(wasHeld);
-    aside_ = false;
+    scope.worker.join();
     if (failure) std::rethrow_exception(failure);
 }
 

@@ -10,10 +10,12 @@
 #include "qz7window.h"
 #include "testutil.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,6 +154,48 @@ TEST_F(EditorAsideTest, AFileDialogProgramLeavesTheWindowDrawnAndRefusesItsInput
     app->OnCommand(EDCMD_SAVE);
     EXPECT_TRUE(fs::exists(saved)) << "the name chosen is saved to";
     ExpectRefusedAndClosedAfter();
+}
+
+// A frame that throws while work is aside: the throw reaches the caller once
+// the work has ended, input and commands are let through again, and the
+// next work runs aside as the first would have.
+TEST_F(EditorAsideTest, AFrameThatThrowsEndsTheWorkAsideCleanly)
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    bool started = false, released = false;
+    std::atomic<bool> finished{false};
+    auto work = [&] {
+        std::unique_lock<std::mutex> g(lock);
+        started = true;
+        changed.notify_all();
+        // Bounded: a frame that never lets the work go.
+        changed.wait_for(g, std::chrono::seconds(20), [&] { return released; });
+        finished = true;
+    };
+    int32_t frames = 0;
+    app->onAsideFrame = [&] {
+        ++frames;
+        EXPECT_TRUE(os::InputHeld());
+        std::unique_lock<std::mutex> g(lock);
+        // The work is under way when the frame throws.
+        changed.wait_for(g, std::chrono::seconds(20), [&] { return started; });
+        released = true;
+        changed.notify_all();
+        throw std::runtime_error("frame failed");
+    };
+    EXPECT_THROW(app->RunAside(work), std::runtime_error);
+    EXPECT_EQ(1, frames);
+    EXPECT_TRUE(finished) << "the worker was joined before the throw went on";
+    EXPECT_FALSE(app->Aside());
+    EXPECT_FALSE(os::InputHeld());
+
+    app->onAsideFrame = nullptr;
+    bool ranAside = false;
+    app->RunAside([&] { ranAside = app->Aside() && os::InputHeld(); });
+    EXPECT_TRUE(ranAside) << "the second work ran aside, input held";
+    EXPECT_FALSE(app->Aside());
+    EXPECT_FALSE(os::InputHeld());
 }
 
 }  // namespace
