@@ -219,7 +219,9 @@ TEST_F(GameflowSessionTest, ASavedGameThisRunDidNotLoadIsNeverDeleted)
 
 // A saved game that does not load is moved aside, so that no quit deletes it
 // and no start reads it as the saved game again; the box that says why also
-// says where it is. A second failure keeps its own file beside the first.
+// says where it is. The same damage at the next start is not kept twice:
+// the box names the copy kept before (a folder, never taken for another, is
+// kept beside the first).
 TEST_F(GameflowSessionTest, ASavedGameThatDoesNotLoadIsKeptAsideAndTheBoxSaysWhere)
 {
     const std::string user = plat::os::NativePath(UserFolder()), file = user + "Savedgame.txt";
@@ -271,11 +273,16 @@ TEST_F(GameflowSessionTest, ASavedGameThatDoesNotLoadIsKeptAsideAndTheBoxSaysWhe
             boxes.clear();
             Gameflow->LoadGame();
             EXPECT_FALSE(Session->GameInProgress());
-            const std::string kept = file + "." + c.why + "-" + TimeStamp(now) + suffix;
+            const bool twice = std::string(c.name) == "folder";
+            const std::string kept = file + "." + c.why + "-" + TimeStamp(now) + (twice ? suffix : "");
             ASSERT_EQ(1u, boxes.size());
             EXPECT_EQ(0u, boxes[0].text.find(c.reason)) << boxes[0].text;
             EXPECT_NE(std::string::npos, boxes[0].text.find("\n\nThe file is kept as " + kept + ".")) << boxes[0].text;
             EXPECT_EQ(type, std::filesystem::status(kept).type());
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file)));
+            if (!twice) {
+                EXPECT_FALSE(std::filesystem::exists(file + "." + c.why + "-" + TimeStamp(now) + "-2"));
+            }
             if (!bytes.empty()) {
                 EXPECT_TRUE(bytes == vqtest::ReadFile(kept));
             }
