@@ -25,22 +25,22 @@ std::time_t Now()
     return clockSource ? clockSource() : std::time(nullptr);
 }
 
-std::string AsideName(const std::string& path, const std::string& why, int32_t n)
+// "<base>-YYYY-MM-DD-hhmmss", and "-<n>" from the second on.
+std::string DatedName(const std::string& base, int32_t n)
 {
     const std::time_t t = Now();
     std::tm local{};
     localtime_r(&t, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
-    return path + "." + why + "-" + stamp + (n > 1 ? "-" + std::to_string(n) : std::string());
+    return base + "-" + stamp + (n > 1 ? "-" + std::to_string(n) : std::string());
 }
 
 // Tries the names in turn with place(name) until one is free.
-std::string FirstFreeName(const std::string& path, const std::string& why,
-                          const std::function<os::NewNameResult(const std::string&)>& place)
+std::string FirstFreeName(const std::string& base, const std::function<os::NewNameResult(const std::string&)>& place)
 {
     for (int32_t n = 1; n <= kMaxSameSecond; ++n) {
-        const std::string name = AsideName(path, why, n);
+        const std::string name = DatedName(base, n);
         switch (place(name)) {
         case os::NewNameResult::Done: return name;
         case os::NewNameResult::Taken: continue;
@@ -111,6 +111,18 @@ int32_t ReadFileWithin(const std::string& path, int64_t limit, std::string& byte
     return result;
 }
 
+std::string MakeDatedFolder(const std::string& folder, const std::string& name)
+{
+    return FirstFreeName(folder + name, [](const std::string& path) {
+        switch (os::MakeFolder(path)) {
+        case os::MakeFolderResult::Created: return os::NewNameResult::Done;
+        case os::MakeFolderResult::Exists: return os::NewNameResult::Taken;
+        case os::MakeFolderResult::Failed: break;
+        }
+        return os::NewNameResult::Failed;
+    });
+}
+
 void SetKeepAsideClock(std::function<std::time_t()> now)
 {
     std::lock_guard<std::mutex> guard(clockLock);
@@ -142,7 +154,7 @@ TAside MoveAside(const std::string& path, const std::string& why)
     // What is kept already need not be kept twice; one that will not go is
     // still moved.
     if (!equal.empty() && os::RemoveFile(path)) return {TAsideResult::AlreadyKept, equal};
-    std::string kept = FirstFreeName(path, why, [&](const std::string& name) { return os::RenameNoReplace(path, name); });
+    std::string kept = FirstFreeName(path + "." + why, [&](const std::string& name) { return os::RenameNoReplace(path, name); });
     return {kept.empty() ? TAsideResult::Failed : TAsideResult::Kept, kept};
 }
 
@@ -154,7 +166,7 @@ TAside CopyAside(const std::string& path, const std::string& why, int64_t limit)
     // Without links the copy is written; its bytes are read once, at the
     // first name that needs them, and every later name is tried with them.
     std::optional<std::string> bytes;
-    std::string kept = FirstFreeName(path, why, [&](const std::string& name) {
+    std::string kept = FirstFreeName(path + "." + why, [&](const std::string& name) {
         const os::NewNameResult linked = os::LinkNoReplace(path, name);
         if (linked != os::NewNameResult::Failed) return linked;
         if (!bytes) {

@@ -40,6 +40,11 @@ TAside MoveAside(const std::string& path, const std::string& why);
 // copy is kept already.
 TAside CopyAside(const std::string& path, const std::string& why, int64_t limit);
 
+// A new folder in folder (with its trailing separator), named
+// "<name>-YYYY-MM-DD-hhmmss" ("-2", ... when taken); empty when none could
+// be made.
+std::string MakeDatedFolder(const std::string& folder, const std::string& name);
+
 // Reads a file of at most limit bytes; one byte more tells a file that grew
 // since it was measured. A result other than QZRES_OK leaves bytes empty.
 int32_t ReadFileWithin(const std::string& path, int64_t limit, std::string& bytes);

@@ -287,6 +287,34 @@ TFolderState SettingsFolderState(const std::string& settingsVersion)
     return TFolderState::Current;
 }
 
+// An older settings layout: the files the program keeps in the folder go
+// into a dated folder beside them rather than away, so the player can take
+// back what the new layout would not read. The start then goes on as after
+// a wipe. A file that will not move stays where it is.
+void MoveOutdatedFiles(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const std::string& mask : OwnUserFiles())
+        for (const std::string& name : ListFiles(folder + mask, true, false, true)) names.push_back(name);
+    if (names.empty()) return;
+    const std::string aside = MakeDatedFolder(folder, kOutdatedFolderName);
+    if (aside.empty()) {
+        WriteLog(std::string(kVersionFile) + " names an older settings layout, but no folder could be made in " +
+                 ShownPath(folder) + " to keep its files: they stay where they are");
+        return;
+    }
+    std::string moved, stayed;
+    for (const std::string& name : names) {
+        if (plat::os::RenameNoReplace(folder + name, AddTrailingBackslash(aside) + name) == plat::os::NewNameResult::Done)
+            moved += (moved.empty() ? "" : ", ") + name;
+        else
+            stayed += (stayed.empty() ? "" : ", ") + name;
+    }
+    WriteLog(std::string(kVersionFile) + " names an older settings layout than " + kSettingsVersion +
+             ": the per-user files are moved to " + ShownPath(aside) + " (" + moved + ")" +
+             (stayed.empty() ? std::string() : "; unable to move, they stay: " + stayed));
+}
+
 void WriteVersionFile(const std::string& folder)
 {
     std::string text = std::string(kProgramVersion) + "\r\n" + kSettingsVersion;
@@ -313,10 +341,6 @@ void ResetSettingsIfOutdated()
     if (state == TFolderState::Damaged)
         WriteLog(std::string(kVersionFile) + " is unreadable or names no settings layout; the per-user files are kept "
                  "and it is written anew");
-    if (state == TFolderState::Outdated)
-        for (const std::string& mask : OwnUserFiles())
-            for (const std::string& name : ListFiles(folder + mask, true, false, true))
-                if (int32_t result = RemoveFile(folder + name); result != QZRES_OK)
-                    WriteLog("Unable to delete " + folder + name + ": " + ResultText(result));
+    if (state == TFolderState::Outdated) MoveOutdatedFiles(folder);
     WriteVersionFile(folder);
 }
