@@ -8,6 +8,7 @@
 #include "osFiles.h"
 
 #include <cctype>
+#include <cerrno>
 
 TSettingsManager* SettingsManager = nullptr;
 TQZKeyValue* Settings = nullptr;
@@ -167,6 +168,22 @@ std::string UserFolder()
         if (IsFolder(folder) || CreateFolder(folder) == QZRES_OK) return folder;
     }
     return AddTrailingBackslash(ProgramFolder());
+}
+
+std::string UserFolderWriteProblem()
+{
+    // Named as the settings' own temporary file: the longest name beside
+    // them that every save makes.
+    const std::string probe = UserFolder() + kSettingsFile;
+    std::string temp;
+    errno = 0;
+    plat::os::FileHandle h = plat::os::CreateTempBeside(probe, temp);
+    int error = h.Valid() ? 0 : (errno ? errno : EIO);
+    const std::string line = "Vantorel Qar checks that it can write here.\r\n";
+    if (error == 0 && h.Write(line.data(), int64_t(line.size())) != int64_t(line.size())) error = errno ? errno : EIO;
+    if (h.Valid() && !h.Close() && error == 0) error = errno ? errno : EIO;
+    if (!temp.empty()) (void)plat::os::RemoveFile(temp);
+    return error == 0 ? std::string() : WriteProblem(probe, error);
 }
 
 namespace {

@@ -61,6 +61,10 @@ constexpr const char* kSavedGameFile = "Savedgame.txt";
 // The per-user folder with a trailing separator, created when missing; the
 // program's folder when it cannot be created.
 std::string UserFolder();
+// Why nothing can be written in the per-user folder (a file is made there,
+// written and removed): "the disk is full", "the folder ... is read-only"...
+// Empty when it can be.
+std::string UserFolderWriteProblem();
 bool IsSettingsFolderCurrent(const std::string& version, const std::string& settingsVersion);
 // When "Version.txt" names an older settings layout, moves the files the
 // program itself keeps there (never anything else) into a new folder beside

@@ -183,6 +183,9 @@ TMainEngine::~TMainEngine()
 
 void TMainEngine::Start()
 {
+    // Said before a game is played that could not be kept, not at its end.
+    if (const std::string problem = UserFolderWriteProblem(); !problem.empty())
+        ShowWarning(UnwritableText(UserFolder(), problem));
     if (Gameflow) Gameflow->LoadGame();
     // A screen not in this build is refused and logged inside.
     if (StateEngine) (void)StateEngine->PushById(STATE_MENU, false);
@@ -228,6 +231,12 @@ std::string UnsavedText(const std::vector<std::string>& what)
         list += (i == 0 ? "" : i + 1 == what.size() ? " and " : ", ") + what[i];
     return "Vantorel Qar could not save " + list + " in " + UserFolder() +
            ". The disk may be full or the folder not writable; what was saved before is kept.";
+}
+
+std::string UnwritableText(const std::string& folder, const std::string& problem)
+{
+    return "Vantorel Qar cannot write in its folder " + ShownPath(folder) + ": " + problem +
+           ". Until that is mended, the game in progress, the settings and the achievements will not be kept.";
 }
 
 std::string NotRemovedText(const std::string& file)

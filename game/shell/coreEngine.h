@@ -76,6 +76,9 @@ private:
 void RegisterGameManagers();
 // The warning shown at shut-down naming what could not be saved.
 std::string UnsavedText(const std::vector<std::string>& what);
+// The warning at the start when nothing can be written in the per-user
+// folder, with the system's reason.
+std::string UnwritableText(const std::string& folder, const std::string& problem);
 // The warning when the saved game of a game that is over could not be deleted.
 std::string NotRemovedText(const std::string& file);
 // What the main routine does; returns the exit code.
