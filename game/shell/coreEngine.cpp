@@ -11,6 +11,7 @@
 #include "qz7input.h"
 #include "clStartSeed.h"
 #include "clStartupProbe.h"
+#include "clSafeWriter.h"
 #include "clShellLinks.h"
 #include "coreGameDiagnostics.h"
 #include "gameStates.h"
@@ -107,8 +108,9 @@ bool TLayoutGUI::Arrange()
 
 // ---------------------------------------------------------------- engine
 
-TMainEngine::TMainEngine()
+TMainEngine::TMainEngine() : safeWriter_(std::make_unique<TSafeWriter>())
 {
+    SetSafeWriter(safeWriter_.get());
     ResetSettingsIfOutdated();
     CreateManagers();
     root_ = NewRootWindow<TGUIRootWindow>();
@@ -179,6 +181,9 @@ TMainEngine::~TMainEngine()
     if (Gameflow) Gameflow->UnsubscribeText("TABLE_CAPTION", MakeMethod<&TMainEngine::OnTableCaption>(this));
     SetScreenLink(nullptr);
     FreeManagers();
+    // Nothing is queued after the saves above, which waited for it.
+    SetSafeWriter(nullptr);
+    safeWriter_.reset();
 }
 
 void TMainEngine::Start()
@@ -201,6 +206,7 @@ void TMainEngine::Tick()
     if (Multiplayer) Multiplayer->Process();
     if (ServiceManager) ServiceManager->Tick();
     if (Timers && Video) Timers->Tick(Video->FrameTime());
+    KeepAtSafePoint();
     capture_.FrameDone();  // before the redraw, which may paint at once
     if (Video) Video->Redraw();
     report_.FrameDone();
@@ -209,6 +215,15 @@ void TMainEngine::Tick()
     period_ = period;
     const uint32_t spent = plat::os::TickMilliseconds() - started;
     if (spent < period && !Terminated()) plat::os::WaitForWindowMessages(period - spent);
+}
+
+void TMainEngine::KeepAtSafePoint()
+{
+    // The progress before the game: a crash between the two writes leaves a
+    // trick or hand counted in the progress that the game then plays again,
+    // never one played that the progress lost.
+    if (Achievements) Achievements->KeepAtSafePoint();
+    if (Gameflow) Gameflow->KeepAtSafePoint();
 }
 
 void TMainEngine::Render()
