@@ -43,16 +43,22 @@ TSafeWriter::~TSafeWriter()
     thread_.join();
 }
 
+void QueueSafeFiles(std::deque<TSafeFile>& queue, std::vector<TSafeFile> files)
+{
+    for (TSafeFile& file : files) {
+        // The older request of the same file is not written: the newer one
+        // takes its turn behind what was asked for before it, so files asked
+        // for together (the progress, then its statistics) stay in order.
+        std::erase_if(queue, [&](const TSafeFile& queued) { return queued.path == file.path; });
+        queue.push_back(std::move(file));
+    }
+}
+
 void TSafeWriter::Submit(std::vector<TSafeFile> files)
 {
     {
         std::lock_guard<std::mutex> guard(lock_);
-        for (TSafeFile& file : files) {
-            // The older request of the same file is not written: the newer
-            // one takes its turn behind what was asked for before it.
-            std::erase_if(queue_, [&](const TSafeFile& queued) { return queued.path == file.path; });
-            queue_.push_back(std::move(file));
-        }
+        QueueSafeFiles(queue_, std::move(files));
     }
     wake_.notify_one();
 }

@@ -25,6 +25,9 @@ struct TSafeFile {
 
 // Writes (or removes) one file now, logging the outcome; true when done.
 bool WriteSafeFile(const TSafeFile& file);
+// Adds the files to the queue of writes to come: a file already queued
+// leaves its place, the newer bytes going in behind the rest.
+void QueueSafeFiles(std::deque<TSafeFile>& queue, std::vector<TSafeFile> files);
 
 class TSafeWriter {
 public:

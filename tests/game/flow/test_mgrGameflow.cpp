@@ -317,3 +317,69 @@ TEST_F(GameflowSessionTest, ASavedGameThatCannotBeDeletedIsReported)
 }
 
 }  // namespace
+
+namespace {
+
+// A shared game in progress, as far as the flow asks.
+class TSharedGame : public TMultiplayerLink {
+public:
+    bool IsSessionActive() const override { return true; }
+};
+
+// The flow's safe points, without a writer (each write done at once): the
+// game is kept when it moved on (a hand's play begun, a trick closed, a hand
+// scored), as the quit saves it, and only then; never during a deal or an
+// auction, while a card moves, or in a shared game; a game that is over
+// takes the file this run kept with it, and a file it never loaded or wrote
+// stays.
+TEST_F(GameflowSessionTest, ASafePointKeepsTheGameWhenItMovedOnAndOnlyThen)
+{
+    const std::string file = plat::os::NativePath(UserFolder() + "Savedgame.txt");
+    auto saved = [&] { return std::filesystem::exists(file) ? vqtest::ReadFile(file) : std::string("none"); };
+    auto now = [&] {
+        std::string text;
+        EXPECT_TRUE(SaveGameText(*Session, text));
+        return text;
+    };
+    Gameflow->KeepAtSafePoint();
+    EXPECT_EQ("none", saved()) << "no game yet";
+    DealAGame();
+    Session->SetScore(1, 60);  // moved on, but in an auction
+    Gameflow->KeepAtSafePoint();
+    EXPECT_EQ("none", saved()) << "an auction is no safe point";
+    // A hand scored: kept, once.
+    Session->SetStatus(STATUS_STARTING);
+    Session->SetScore(1, 120);
+    Gameflow->KeepAtSafePoint();
+    EXPECT_EQ(now(), saved());
+    std::filesystem::remove(file);
+    Gameflow->KeepAtSafePoint();
+    EXPECT_EQ("none", saved()) << "nothing moved on: nothing written";
+    // A card on its way, then a shared game: not kept until it lands, never
+    // in a shared game.
+    Session->SetScore(2, 40);
+    SetSetting("Speed.Play", "300");
+    Session->MoveCard(1, Session->HandOf(1).Get(1), MOVE_PLAY);
+    ASSERT_TRUE(Session->MoveInProgress());
+    Gameflow->KeepAtSafePoint();
+    EXPECT_EQ("none", saved()) << "a card in flight";
+    Session->FinishMoves();
+    TSharedGame shared;
+    SetMultiplayerLink(&shared);
+    Gameflow->KeepAtSafePoint();
+    SetMultiplayerLink(nullptr);
+    EXPECT_EQ("none", saved()) << "a shared game";
+    Gameflow->KeepAtSafePoint();
+    EXPECT_EQ(now(), saved());
+    // Won: the file goes, as the quit after the game would take it.
+    Session->SetScore(1, 510);
+    Gameflow->KeepAtSafePoint();
+    EXPECT_EQ("none", saved());
+    // A file this run did not write or load stays, whatever happens.
+    vqtest::WriteFile(file, "the player's");
+    Session->NewGame(1);
+    Gameflow->KeepAtSafePoint();
+    EXPECT_EQ("the player's", saved());
+}
+
+}  // namespace
