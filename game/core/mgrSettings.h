@@ -61,12 +61,18 @@ constexpr const char* kSavedGameFile = "Savedgame.txt";
 // The per-user folder with a trailing separator, created when missing; the
 // program's folder when it cannot be created.
 std::string UserFolder();
+// Why nothing can be written in the per-user folder (a file is made there,
+// written and removed): "the disk is full", "the folder ... is read-only"...
+// Empty when it can be.
+std::string UserFolderWriteProblem();
 bool IsSettingsFolderCurrent(const std::string& version, const std::string& settingsVersion);
-// When "Version.txt" names an older settings layout, deletes the files the
-// program itself keeps there (never anything else) and writes "Version.txt"
-// anew. A missing, unreadable or damaged one keeps every file and is written
-// anew (a damaged one with a log line).
+// When "Version.txt" names an older settings layout, moves the files the
+// program itself keeps there (never anything else) into a new folder beside
+// them, "outdated-settings-YYYY-MM-DD-hhmmss" (logged), and writes
+// "Version.txt" anew. A missing, unreadable or damaged one keeps every file
+// and is written anew (a damaged one with a log line).
 void ResetSettingsIfOutdated();
+constexpr const char* kOutdatedFolderName = "outdated-settings";
 // The names of the files the program writes into the per-user folder.
 const std::vector<std::string>& OwnUserFiles();
 

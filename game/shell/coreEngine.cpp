@@ -11,6 +11,7 @@
 #include "qz7input.h"
 #include "clStartSeed.h"
 #include "clStartupProbe.h"
+#include "clSafeWriter.h"
 #include "clShellLinks.h"
 #include "coreGameDiagnostics.h"
 #include "gameStates.h"
@@ -107,8 +108,9 @@ bool TLayoutGUI::Arrange()
 
 // ---------------------------------------------------------------- engine
 
-TMainEngine::TMainEngine()
+TMainEngine::TMainEngine() : safeWriter_(std::make_unique<TSafeWriter>())
 {
+    SetSafeWriter(safeWriter_.get());
     ResetSettingsIfOutdated();
     CreateManagers();
     root_ = NewRootWindow<TGUIRootWindow>();
@@ -179,10 +181,16 @@ TMainEngine::~TMainEngine()
     if (Gameflow) Gameflow->UnsubscribeText("TABLE_CAPTION", MakeMethod<&TMainEngine::OnTableCaption>(this));
     SetScreenLink(nullptr);
     FreeManagers();
+    // Nothing is queued after the saves above, which waited for it.
+    SetSafeWriter(nullptr);
+    safeWriter_.reset();
 }
 
 void TMainEngine::Start()
 {
+    // Said before a game is played that could not be kept, not at its end.
+    if (const std::string problem = UserFolderWriteProblem(); !problem.empty())
+        ShowWarning(UnwritableText(UserFolder(), problem));
     if (Gameflow) Gameflow->LoadGame();
     // A screen not in this build is refused and logged inside.
     if (StateEngine) (void)StateEngine->PushById(STATE_MENU, false);
@@ -198,6 +206,7 @@ void TMainEngine::Tick()
     if (Multiplayer) Multiplayer->Process();
     if (ServiceManager) ServiceManager->Tick();
     if (Timers && Video) Timers->Tick(Video->FrameTime());
+    KeepAtSafePoint();
     capture_.FrameDone();  // before the redraw, which may paint at once
     if (Video) Video->Redraw();
     report_.FrameDone();
@@ -206,6 +215,15 @@ void TMainEngine::Tick()
     period_ = period;
     const uint32_t spent = plat::os::TickMilliseconds() - started;
     if (spent < period && !Terminated()) plat::os::WaitForWindowMessages(period - spent);
+}
+
+void TMainEngine::KeepAtSafePoint()
+{
+    // The progress before the game: a crash between the two writes leaves a
+    // trick or hand counted in the progress that the game then plays again,
+    // never one played that the progress lost.
+    if (Achievements) Achievements->KeepAtSafePoint();
+    if (Gameflow) Gameflow->KeepAtSafePoint();
 }
 
 void TMainEngine::Render()
@@ -228,6 +246,12 @@ std::string UnsavedText(const std::vector<std::string>& what)
         list += (i == 0 ? "" : i + 1 == what.size() ? " and " : ", ") + what[i];
     return "Vantorel Qar could not save " + list + " in " + UserFolder() +
            ". The disk may be full or the folder not writable; what was saved before is kept.";
+}
+
+std::string UnwritableText(const std::string& folder, const std::string& problem)
+{
+    return "Vantorel Qar cannot write in its folder " + ShownPath(folder) + ": " + problem +
+           ". Until that is mended, the game in progress, the settings and the achievements will not be kept.";
 }
 
 std::string NotRemovedText(const std::string& file)

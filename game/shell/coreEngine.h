@@ -9,6 +9,7 @@
 #include "clTableReport.h"
 #include "qz7core.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ class TUITable;
 class TUIToast;
 class TUIAnimHost;
 class TQZWindow;
+class TSafeWriter;
 
 // The full-window container the screens are placed in.
 class TLayoutGUI : public TGUIWindow {
@@ -51,6 +53,10 @@ public:
 
     // The window-close command path, also for tests.
     void OnWindowClose(TQZWindow* window);
+    // The frame's safe point: the progress and the game in progress kept
+    // when a trick, a hand or a game ended or the progress changed (Tick
+    // runs it after the timers).
+    void KeepAtSafePoint();
 
 private:
     void OnTableCaption(const std::string& text);
@@ -67,6 +73,8 @@ private:
     TUIAnimHost* animHost_ = nullptr;
     uint32_t lastActive_ = 0;  // the last frame with input, animation or a timer
     uint32_t period_ = 0;
+    // Writes the safe points' files off the frame; made first, gone last.
+    std::unique_ptr<TSafeWriter> safeWriter_;
     TScreenCapture capture_;
     TTableReport report_;
     TFrameCards frameCards_;
@@ -76,6 +84,9 @@ private:
 void RegisterGameManagers();
 // The warning shown at shut-down naming what could not be saved.
 std::string UnsavedText(const std::vector<std::string>& what);
+// The warning at the start when nothing can be written in the per-user
+// folder, with the system's reason.
+std::string UnwritableText(const std::string& folder, const std::string& problem);
 // The warning when the saved game of a game that is over could not be deleted.
 std::string NotRemovedText(const std::string& file);
 // What the main routine does; returns the exit code.

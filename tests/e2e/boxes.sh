@@ -2,7 +2,8 @@
 # End to end: a message box fits the screen and the game's window whatever
 # its text. A saved game from a newer version under a long per-user path: the
 # box at the start says where the file is kept. A per-user path so long that
-# nothing can be written beside its files: the box at the quit names it. Each
+# nothing can be written beside its files: a box at the start says so, and
+# the box at the quit names what could not be saved. Each
 # box is checked against the screen and the window, and kept as a picture.
 # boxes.sh <runtime folder> <output folder> <x_snap> <box_frame_check>
 # Exits 77 (skipped) without Xvfb or xdotool; every step waits for what the
@@ -89,6 +90,12 @@ echo "== a per-user path too long for anything to be written beside its files"
 home=$(long_home unwritable 4076)
 user="$home/VantorelQar"
 e2e_start_plain "$runtime" "$home"
+# Told at the start, before a game is played that could not be kept.
+box=$(e2e_wait_window "Vantorel Qar - Warning") || e2e_fail "no box at the start naming the folder nothing can be written in"
+check_box "$box" unwritable
+grep -qF "WARNING: Vantorel Qar cannot write in its folder $user/: the name is too long" "$user/log.txt" ||
+  e2e_fail "not the unwritable-folder text: $(grep WARNING "$user/log.txt")"
+e2e_key "$box" Return
 e2e_wait_menu "under the long path"
 e2e_close_tutorials_by_report
 # The quit stops at the box, before the game could answer the key.
@@ -101,4 +108,4 @@ e2e_key "$box" Return
 e2e_wait_exit; code=$?
 [ "$code" -eq 0 ] || e2e_fail "exit code $code after the box"
 rm -rf "$out/newer" "$out/unwritable"
-echo "boxes: $out/newer-screen.png $out/unsaved-screen.png"
+echo "boxes: $out/newer-screen.png $out/unwritable-screen.png $out/unsaved-screen.png"

@@ -182,6 +182,68 @@ TEST_P(FullDiskAtQuit, AnOldSavedGameThatCannotBeDeletedIsNamed)
     EXPECT_TRUE(IsFile(UserFolder() + "Savedgame.txt"));
 }
 
+// A per-user folder nothing can be written in is told at the start, with
+// the reason, before any game is played that could not be kept; a folder
+// that takes files is not. The menu comes either way.
+TEST(UnwritableFolderTest, IsToldAtTheStartWithItsReason)
+{
+    const struct {
+        const char* name;
+        int fault;           // every write of a file fails with it
+        size_t folderLength; // the per-user folder's path, nested to this length
+        const char* reason;  // empty: no box
+    } cases[] = {
+        {"writable", 0, 0, ""},
+        {"full disk", ENOSPC, 0, "the disk is full"},
+        {"read-only", EROFS, 0, "is read-only: it is on a read-only file system"},
+        {"path too long for a file beside", 0, 4076, "the name is too long"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vqtest::TempDir home;
+        std::string base = home.Path();
+        while (base.size() + 13 < c.folderLength) {
+            base += std::string(std::min<size_t>(200, c.folderLength - base.size() - 14), 'd') + "/";
+            std::filesystem::create_directories(base);
+        }
+        vqtest::ScopedEnv env{"VANTOREL_DATA_HOME", base};
+        std::vector<std::string> boxes;
+        plat::os::SetMessageBoxHandler([&](const plat::os::MessageBoxRequest& r) {
+            boxes.push_back(r.text);
+            return plat::os::BoxAnswer::Ok;
+        });
+        const auto old = std::filesystem::current_path();
+        std::filesystem::current_path(VQ_RUNTIME_DIR);
+        ResetManagerRegistry();
+        RegisterGameManagers();
+        FrameworkStart("Vantorel Qar");
+        {
+            auto engine = std::make_unique<TMainEngine>();
+            plat::os::SetWriteFault(c.fault);
+            engine->Start();
+            plat::os::SetWriteFault(0);
+            EXPECT_EQ(STATE_MENU, StateEngine->CurrentId());
+            if (*c.reason) {
+                ASSERT_EQ(1u, boxes.size());
+                EXPECT_EQ(0u, boxes[0].find("Vantorel Qar cannot write in its folder " + UserFolder() + ": ")) << boxes[0];
+                EXPECT_NE(std::string::npos, boxes[0].find(c.reason)) << boxes[0];
+                EXPECT_NE(std::string::npos, boxes[0].find("will not be kept")) << boxes[0];
+            } else {
+                EXPECT_TRUE(boxes.empty()) << boxes.front();
+            }
+            boxes.clear();
+            if (c.fault) plat::os::SetWriteFault(c.fault);
+            engine.reset();
+            plat::os::SetWriteFault(0);
+        }
+        FrameworkStop();
+        ResetManagerRegistry();
+        std::filesystem::current_path(old);
+        plat::os::SetMessageBoxHandler(nullptr);
+        EXPECT_GE(1u, boxes.size()) << "no more than the box at the quit";
+    }
+}
+
 TEST(UnsavedTextTest, NamesOneTwoOrThreeThings)
 {
     EXPECT_NE(std::string::npos, UnsavedText({"the settings"}).find("could not save the settings in "));
