@@ -58,7 +58,8 @@ TQZPoint CardsetStep(int32_t layout, TQZPoint area, TQZPoint card, int32_t count
 TRefusal CardClickRefusal(TSeat seat, TCard card)
 {
     if (!Session) return REFUSAL_NOT_LOCAL_PLAYER;
-    if (CurrentStateId() == STATE_GAME) return PlayRefusal(*Session, seat, card);
+    const int32_t state = CurrentStateId();
+    if (state == STATE_GAME) return PlayRefusal(*Session, seat, card);
     return Session->IsLocalHuman(seat) ? REFUSAL_NONE : REFUSAL_NOT_LOCAL_PLAYER;
 }
 
@@ -205,12 +206,14 @@ bool TUICardset::IsRevealed() const
 
 bool TUICardset::IsClickLocked() const
 {
-    return clickLock_ >= 0 && Session && Session->OutOfPlay().Count() == clickLock_;
+    return Session && IsSeat(seat) && Session->Governor().Asking(ACTION_PLAYCARD, TSeat(seat));
 }
 
 void TUICardset::SetClickLock(bool flag)
 {
-    clickLock_ = flag && Session ? Session->OutOfPlay().Count() : -1;
+    if (!Session || !IsSeat(seat)) return;
+    if (flag) Session->Governor().Ask(ACTION_PLAYCARD, TSeat(seat));
+    else Session->Governor().ForgetAsk(ACTION_PLAYCARD, TSeat(seat));
 }
 
 // ---------------------------------------------------------------- input
@@ -228,15 +231,28 @@ bool TUICardset::MouseDown(TQZPoint point)
     if (!interactive || !cards_) return result;
     const int32_t hit = HitCard(point);
     if (hit == 0) return result;
-    // A card played holds the hand until it has gone out of play: one click
-    // a turn, whatever the answer to a second one would be.
+    const TCard card = cards_->Get(hit);
+    // A card played holds the hand until it is answered: one click a turn,
+    // whatever the answer to a second one would be. A click that may not
+    // play is answered in words.
     const int32_t state = CurrentStateId();
-    if (state == STATE_GAME && IsClickLocked()) return result;
-    if (CardClickRefusal(TSeat(seat), cards_->Get(hit)) != REFUSAL_NONE) return result;
+    TRefusal why = state == STATE_GAME && IsClickLocked() ? REFUSAL_PLAY_QUEUED : CardClickRefusal(TSeat(seat), card);
+    if (why != REFUSAL_NONE) {
+        if (Session && IsSeat(seat)) Session->Governor().TellRefusal(TActionPlaycard(TSeat(seat), card), why);
+        return result;
+    }
     SendCommand(GUICMD_CARD + hit);
-    if (state == STATE_GAME) SetClickLock(true);
-    else AdminLog("ActiveStateiD=" + std::to_string(state));
+    if (state != STATE_GAME) AdminLog("ActiveStateiD=" + std::to_string(state));
     return result;
+}
+
+bool TUICardset::MayRise(int32_t position) const
+{
+    if (!interactive || !cards_ || position < 1 || position > Count()) return false;
+    if (GetCardMark(position) == CARDMARK_NOT_ALLOWED) return false;
+    if (!IsSeat(seat)) return true;  // a set of no seat's: every card rises
+    if (CurrentStateId() == STATE_GAME && IsClickLocked()) return false;
+    return CardClickRefusal(TSeat(seat), cards_->Get(position)) == REFUSAL_NONE;
 }
 
 // ---------------------------------------------------------------- per frame
@@ -252,7 +268,7 @@ void TUICardset::Animate(uint32_t milliseconds)
     const float s = float(milliseconds) / 6.0f;
     if (interactive) {
         int32_t hit = pointer_.x == -1 && pointer_.y == -1 ? 0 : HitCard(pointer_);
-        if (GetCardMark(hit) == CARDMARK_NOT_ALLOWED) hit = 0;
+        if (!MayRise(hit)) hit = 0;
         const TCard hitCard = hit > 0 && cards_ ? cards_->Get(hit) : -1;
         for (TCard c = 0; c < CARDSET_CARDS; ++c) {
             float& lift = lift_[size_t(c)];

@@ -73,8 +73,14 @@ public:
     // The position drawn i-th.
     int32_t DrawOrder(int32_t i) const;
     bool IsRevealed() const;
+    // The hand is locked while a card of its seat asked for by a click
+    // counts (the governor's ask: until the card is played or refused, or
+    // the ask lapses); the screen asks, and may lock or free it here.
     bool IsClickLocked() const;
     void SetClickLock(bool flag);
+    // Whether a card of the set rises under the pointer: a card that a
+    // click would take now (in trick play, one that may be played).
+    bool MayRise(int32_t position) const;
 
     // The size cards are drawn at: the video manager's, or the fallback
     // size while there is none.
@@ -87,7 +93,6 @@ public:
     // How far the card at a position is raised.
     float Lift(int32_t position) const;
     TQZPoint Pointer() const { return pointer_; }
-    int32_t ClickLock() const { return clickLock_; }
 
     bool spinning = false;
     int32_t seat = 0;
@@ -125,7 +130,6 @@ private:
     // must not raise its neighbour in its place.
     std::array<float, CARDSET_CARDS> lift_{};
     TQZPoint pointer_{-1, -1};
-    int32_t clickLock_ = -1;
     TRenderer renderer_;
     // The recorded drawing names the copies: they go only while a new one is
     // recorded, when the resources were unloaded or too many sizes were seen.

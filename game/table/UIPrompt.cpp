@@ -50,12 +50,26 @@ void TUIPrompt::Update()
     Advance(int32_t(UIFrameTime()));
 }
 
+void TUIPrompt::ShowNote(const std::string& words)
+{
+    note_ = words;
+    noteLeft_ = words.empty() ? 0 : PROMPT_NOTE_MS;
+    // The same words again are shown afresh: the player sees the answer.
+    if (!note_.empty() && caption_ == note_) revealWidth_ = 0;
+}
+
 void TUIPrompt::Advance(int32_t milliseconds)
 {
-    if (Session && Session->Prompt() != caption_) {
-        SetCaption(Session->Prompt());
+    if (noteLeft_ > 0) {
+        noteLeft_ -= MaxOf(0, milliseconds);
+        if (noteLeft_ <= 0) note_.clear();
+    }
+    const std::string& line = !note_.empty() ? note_ : Session ? Session->Prompt() : caption_;
+    if (line != caption_) {
+        SetCaption(line);
         revealWidth_ = 0;
     }
+    colour = note_.empty() ? 0xFFFFFFFF : PROMPT_NOTE_COLOUR;
     const float width = float(GetWidth());
     if (revealWidth_ < width) {
         revealWidth_ = MinOfSingle(width, revealWidth_ + RevealStep(milliseconds));
@@ -80,7 +94,7 @@ void TUIPrompt::Draw(const TQZRect& rect)
     // line runs over the bottom of the cards in the middle of the table.
     for (TQZPoint edge : {TQZPoint{-1, 0}, TQZPoint{1, 0}, TQZPoint{0, -1}, TQZPoint{0, 1}, TQZPoint{2, 2}})
         f->DrawText(OffsetRectBy(rect, edge), caption_, flags, 0xFF000000);
-    f->DrawText(rect, caption_, flags, 0xFFFFFFFF);
+    f->DrawText(rect, caption_, flags, colour);
 }
 
 void TUIPrompt::DrawAfterChildren()

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -253,11 +256,23 @@ public:
         hand = Make({340, 694, 940, 790}, CARDSET_FAN, &S().HandOf(1));
         hand->seat = 1;
         hand->interactive = hand->faceUp = true;
+        S().Governor().AddRefusalListener(MakeMethod<&CardClickTest::OnRefusal>(this));
+    }
+    void TearDown() override
+    {
+        S().Governor().RemoveRefusalListener(MakeMethod<&CardClickTest::OnRefusal>(this));
+        CardsetTest::TearDown();
     }
     int32_t PositionOf(TCard card) { return S().HandOf(1).IndexOf(card); }
     void Click(TCard card) { hand->MouseDown(On(hand, PositionOf(card))); }
+    // The refusals the player was told of, by name; emptied.
+    std::vector<std::string> Told() { return std::exchange(told_, {}); }
+    void OnRefusal(const TGovernAction*, TRefusal why) { told_.push_back(RefusalName(why)); }
 
     TUICardset* hand = nullptr;
+
+private:
+    std::vector<std::string> told_;
 };
 
 TEST_F(CardClickTest, OnlyAPlayableCardSendsItsPosition)
@@ -268,12 +283,16 @@ TEST_F(CardClickTest, OnlyAPlayableCardSendsItsPosition)
     Click(kClub);
     EXPECT_TRUE(Heard().empty());
     EXPECT_FALSE(hand->IsClickLocked());
+    EXPECT_EQ((std::vector<std::string>{"REFUSAL_MUST_FOLLOW_SUIT"}), Told());
 
     Click(kSpade);
     EXPECT_EQ((std::vector<int32_t>{GUICMD_CARD + PositionOf(kSpade)}), Heard());
+    EXPECT_TRUE(Told().empty());
+    hand->SetClickLock(true);  // the screen asks for the card
     EXPECT_TRUE(hand->IsClickLocked());
     Click(kSpade);  // the same turn again
     EXPECT_TRUE(Heard().empty());
+    EXPECT_EQ((std::vector<std::string>{"REFUSAL_PLAY_QUEUED"}), Told());
 }
 
 TEST_F(CardClickTest, APressOnTheScreenReachesTheOwnerOfTheSet)
@@ -322,12 +341,29 @@ TEST_F(CardClickTest, OutsideTrickPlayTheClickIsSentAndLogged)
     EXPECT_EQ("ActiveStateiD=10", admin.back());
 }
 
-TEST_F(CardClickTest, TheLockHoldsUntilCardsGoOutOfPlay)
+// The lock is the card's ask: it holds until the card is played, or refused
+// (here or by a host), or the ask lapses, whichever comes first; a card
+// going out of play by itself does not answer it.
+TEST_F(CardClickTest, TheLockHoldsUntilTheCardIsPlayedOrRefused)
 {
     hand->SetClickLock(true);
     EXPECT_TRUE(hand->IsClickLocked());
-    S().OutOfPlay().Add(kLead);
-    EXPECT_FALSE(hand->IsClickLocked());
+    S().OutOfPlay().Add(26 + 9);
+    EXPECT_TRUE(hand->IsClickLocked()) << "another card out of play";
+    Play(1, kSpade);
+    EXPECT_FALSE(hand->IsClickLocked()) << "played";
+
+    hand->SetClickLock(true);
+    S().Governor().Refused(TActionPlaycard(1, kSpade), REFUSAL_WRONG_STATE);
+    EXPECT_FALSE(hand->IsClickLocked()) << "refused";
+    EXPECT_EQ((std::vector<std::string>{"REFUSAL_WRONG_STATE"}), Told());
+
+    hand->SetClickLock(true);
+    timers.Tick(int32_t(kAskLapseMs) - 1);
+    EXPECT_TRUE(hand->IsClickLocked()) << "a moment before the lapse";
+    timers.Tick(1);
+    EXPECT_FALSE(hand->IsClickLocked()) << "lapsed";
+
     hand->SetClickLock(true);
     hand->SetClickLock(false);
     EXPECT_FALSE(hand->IsClickLocked());
