@@ -68,8 +68,14 @@ void Cards(TGUIWindow* w, TSeat seat, std::ostringstream& out)
             if (laterOnTop && p < n) right = std::min(right, set->CalcCardPositions(p + 1).left);
             if (!laterOnTop && p > 1) left = std::max(left, set->CalcCardPositions(p - 1).right);
             if (right <= left) left = r.left, right = r.right;
-            out << "card " << p << ' ' << (left + right) / 2 << ' ' << (r.top + r.bottom) / 2 << ' ' << set->GetCardMark(p)
-                << '\n';
+            // A card brought to the front covers part of its neighbour: the
+            // point given is one where a click finds this card.
+            const TQZRect at = set->GetScreenRect();
+            int32_t x = (left + right) / 2;
+            const int32_t y = (r.top + r.bottom) / 2;
+            for (int32_t dx = 0; set->HitCard({x - at.left, y - at.top}) != p && dx < r.Width(); ++dx)
+                x = r.left + dx;
+            out << "card " << p << ' ' << x << ' ' << y << ' ' << set->GetCardMark(p) << '\n';
         }
         return;
     }

@@ -146,9 +146,8 @@ int32_t TUICardset::HitCard(TQZPoint point) const
 {
     const TQZRect s = GetScreenRect();
     const TQZPoint at{point.x + s.left, point.y + s.top};
-    for (int32_t i = Count(); i >= 1; --i) {
-        const int32_t p = DrawOrder(i);
-        if (cards_->Get(p) == 0) continue;
+    const auto under = [&](int32_t p) {
+        if (cards_->Get(p) == 0) return false;
         // A raised card keeps the strip it rose from: a pointer there would
         // otherwise find the card beneath, which would rise in its turn, and
         // the two would take turns for as long as the pointer stays.
@@ -156,8 +155,14 @@ int32_t TUICardset::HitCard(TQZPoint point) const
         const int32_t lift = int32_t(std::lround(Lift(p)));
         if (layout == CARDSET_FAN) r.bottom += lift;
         if (layout == CARDSET_COLUMN) r.left -= lift;
-        if (PointInRect(at, r)) return p;
-    }
+        return PointInRect(at, r);
+    };
+    // As the cards are drawn: the one brought to the front lies over all.
+    const TMarkContext context = MarkContext();
+    for (int32_t p = 1; p <= Count(); ++p)
+        if (MarkOf(p, context) == CARDMARK_ON_TOP && under(p)) return p;
+    for (int32_t i = Count(); i >= 1; --i)
+        if (const int32_t p = DrawOrder(i); under(p)) return p;
     return 0;
 }
 
@@ -260,6 +265,12 @@ bool TUICardset::MayRise(int32_t position) const
 void TUICardset::Update()
 {
     TGUIWindow::Update();
+    // The pointer as it is now, moved or not: a card that comes to lie under
+    // a still pointer (dealt, sorted in, a new board) rises at once.
+    if (interactive) {
+        const TQZPoint here = PointerHere();
+        pointer_ = here == QZ_NOWHERE ? TQZPoint{-1, -1} : here;
+    }
     Animate(UIFrameTime());
 }
 
