@@ -13,6 +13,7 @@
 #include "UIImageTile.h"
 #include "UILabel.h"
 #include "UIPlayerIcon.h"
+#include "UIPrompt.h"
 #include "UITutorial.h"
 #include "mgrSession.h"
 #include "mgrStates.h"
@@ -191,6 +192,10 @@ std::string TTableReport::Text()
         out << "moving " << (s.MoveInProgress() ? 1 : 0) << '\n';
         out << "prompt " << s.Prompt() << '\n';
     }
+    // Words for the player in the prompt line (why a move was refused).
+    if (auto* table = dynamic_cast<TStateTable*>(current))
+        if (const TUIGameBoard* board = table->Board(); board && board->Prompt() && !board->Prompt()->Note().empty())
+            out << "note " << board->Prompt()->Note() << '\n';
     if (current) {
         Buttons(current->Window(), out);
         if (Session) Cards(current->Window(), Session->LocalSeat(), out);

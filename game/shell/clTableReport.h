@@ -5,8 +5,9 @@
 // can play: also while a complete trick waits to be gathered),
 // "bidder <seat>", "declarer <seat>", "trick <n>", "score <team 1> <team 2>",
 // "hand <cards as text>", "moving <1 while a card is on its way, else 0>",
-// "prompt <the prompt line>", "selected <suit> <count>" (the bid the bidding
-// panel has put together), "button <command> <x> <y>" (centre of an enabled,
+// "prompt <the prompt line>", "note <words shown in its place: why a move
+// was refused>", "selected <suit> <count>" (the bid the bidding panel has
+// put together), "button <command> <x> <y>" (centre of an enabled,
 // visible button of the screen on top), "tile <command> <x> <y> <highlight>
 // <1 once its picture is loaded>" (an image tile of the screen), "card <position> <x> <y> <mark>" (a
 // card of the local hand), "bid <value> <x> <y> <enabled>" (a button of the

@@ -32,26 +32,7 @@ namespace {
 
 using shelltest::TableScreens;
 
-// The report's lines by key; "card <p>" and "button <command>" lines keyed
-// with their position or command.
-std::map<std::string, std::string> ReportLines()
-{
-    std::map<std::string, std::string> lines;
-    std::istringstream in(TTableReport::Text());
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream words(line);
-        std::string key, rest;
-        words >> key;
-        if (key == "card" || key == "button") {
-            std::string which;
-            words >> which;
-            key += ' ' + which;
-        }
-        std::getline(words >> std::ws, rest);
-        lines[key] = rest;
-    }
-    return lines;
-}
+using shelltest::ReportLines;
 
 // ---------------------------------------------------------------- a hand played
 TEST_F(TableScreens, StartNewGameDealsAndTheLocalSeatPlaysAHandToItsResult)
