@@ -32,9 +32,11 @@ constexpr int32_t CARDMARK_NORMAL = 0;
 constexpr int32_t CARDMARK_NOT_ALLOWED = 1;
 constexpr int32_t CARDMARK_ON_TOP = 2;
 
-// Texture of the veil over a card that may not be played.
+// Texture of the veil over a card that may not be played. Half dark: the
+// card reads as barred, and its index still reads at 3:1 on the veiled face
+// (a red index too).
 constexpr int32_t TEXTURE_CARD_VEIL = 5;
-constexpr TQZColour CARDSET_VEIL = 0xB0000000;
+constexpr TQZColour CARDSET_VEIL = 0x80000000;
 
 // The step between neighbouring cards of n in an area: for the fan and the
 // column the spacing, for the circle its two radii.
