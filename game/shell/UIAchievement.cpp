@@ -292,15 +292,16 @@ void TUIAchievement::Draw(const TQZRect& rect)
 void TUIAchievement::DrawWords(const TQZRect& rect, int32_t phase, TQZColour c)
 {
     // Light on the dark plate, the title and the description alike: dark
-    // words there would not read.
+    // words there would not read. They belong to the plate for its whole
+    // life: the title slides in with it, the description fades out with it.
     const TQZColour words = WordsColour(c);
-    if (phase == 2 || phase == 3)
+    if (phase >= 1 && phase <= 3)
         if (TQZFont* font = UIFont(UIFONT_BUTTON)) {
             const std::string title = TitleText();
             if (popup_) font->DrawText({rect.left + 38, rect.top, rect.right - 8, rect.bottom}, title, 0x12, words);
             else font->DrawText({rect.left + 48, rect.top, rect.right - 8, rect.bottom}, title, 0x10, words);
         }
-    if (phase == 4)
+    if (phase == 4 || phase == 5)
         if (TQZFont* font = UIFont(UIFONT_SMALL))
             font->DrawText({rect.left + 38, rect.top, rect.right - 8, rect.bottom}, DescriptionText(), 0x12, words);
 }

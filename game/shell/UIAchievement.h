@@ -7,7 +7,8 @@
 // Over the card table a pop-up rests below the seats' icons and names it
 // would cover and slides in from the right edge, so it never passes over
 // them; a pop-up made while another shows waits, hidden, until that one is
-// gone. Its words are light on the dark plate for as long as they show.
+// gone. Its words are light on the dark plate for as long as it shows: the
+// title as it slides in and rests, the description until it has faded.
 #pragma once
 
 #include "UIAnim.h"
@@ -56,7 +57,7 @@ public:
     float ClickTime() const { return clickTime_; }
 
 protected:
-    // The title (phases 2 and 3) or the description (phase 4).
+    // The title (phases 1 to 3) or the description (phases 4 and 5).
     virtual void DrawWords(const TQZRect& rect, int32_t phase, TQZColour c);
 
 private:
