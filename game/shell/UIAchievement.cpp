@@ -135,6 +135,15 @@ float TUIAchievement::PhaseProgress() const
     return 1.0f;
 }
 
+uint8_t TUIAchievement::PlateAlpha() const
+{
+    const int32_t phase = Phase();
+    const long p = std::clamp<long>(std::lround(PhaseProgress() * 255), 0, 255);
+    if (phase == 1) return uint8_t(p);
+    if (phase == 5) return uint8_t(255 - p);
+    return 255;
+}
+
 std::string TUIAchievement::TitleText() const
 {
     const TAchieveRec* r = AchievementRecord(achievementId_);
@@ -247,9 +256,7 @@ void TUIAchievement::Draw(const TQZRect& rect)
     if (!r) return;
     const int32_t phase = Phase();
     const float progress = PhaseProgress();
-    uint8_t alpha = 255;
-    if (phase == 1) alpha = uint8_t(std::clamp<long>(std::lround(progress * 255), 0, 255));
-    if (phase == 5) alpha = uint8_t(255 - std::clamp<long>(std::lround(progress * 255), 0, 255));
+    const uint8_t alpha = PlateAlpha();
     const TQZColour c = (TQZColour(alpha) << 24) | 0xFFFFFF;
 
     DrawPlate(rect, c);

@@ -37,6 +37,9 @@ public:
     // 0 while a pop-up waits for the one before it.
     int32_t Phase() const;
     float PhaseProgress() const;
+    // How opaque the plate (and its words) are drawn now: rising through the
+    // slide in, falling through the fade.
+    uint8_t PlateAlpha() const;
     // The time its phases follow, in seconds (its stopwatch's).
     virtual float Now() const { return ElapsedSeconds(); }
     bool Waiting() const { return waiting_; }

@@ -21,12 +21,13 @@ namespace {
 // in case a window system paints later.
 constexpr int32_t kFramesPerMoment = 2;
 
-// The id of an achievement pop-up resting in full view (after it has slid
-// in); 0 for none.
+// The id of an achievement pop-up on the screen, from the first frame of its
+// slide in to the last of its fade; 0 for none.
 int32_t PopupShown(TGUIWindow* w)
 {
     if (!w || !w->IsVisible()) return 0;
-    if (auto* a = dynamic_cast<TUIAchievement*>(w); a && a->Popup() && a->Phase() == 3) return a->AchievementId();
+    if (auto* a = dynamic_cast<TUIAchievement*>(w); a && a->Popup() && a->Phase() >= 1 && a->Phase() <= 5)
+        return a->AchievementId();
     for (int32_t i = 1; i <= w->ChildCount(); ++i)
         if (const int32_t id = PopupShown(w->GetChild(i))) return id;
     return 0;
@@ -98,8 +99,9 @@ void TScreenCapture::FrameDone()
 {
     if (!Active()) return;
     const std::string moment = Moment();
-    // The deal is written for as long as it lasts.
-    if (framesLeft_ > 0 && open_ == "deal" && moment == open_) framesLeft_ = kFramesPerMoment;
+    // The deal and a pop-up's life are written for as long as they last.
+    const bool lasting = open_ == "deal" || open_.rfind("achievement-", 0) == 0;
+    if (framesLeft_ > 0 && lasting && moment == open_) framesLeft_ = kFramesPerMoment;
     if (framesLeft_ > 0 && --framesLeft_ == 0) plat::softgpu::SetFrameCaptureFolder("");
     if (framesLeft_ > 0) return;
     if (moment.empty() || taken_.find("|" + moment + "|") != std::string::npos) return;

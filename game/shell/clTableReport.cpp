@@ -137,6 +137,7 @@ void Overlays(std::ostringstream& out)
             out << "console 1 " << (typing ? 1 : 0) << '\n';
         } else if (auto* chat = dynamic_cast<TUIChatWindow*>(w)) {
             out << "chat " << (chat->Active() ? 1 : 0) << ' ' << chat->Messages().size() << '\n';
+            if (chat->Active()) Box("chat", chat->GetScreenRect(), out);
         }
     }
 }

@@ -14,8 +14,8 @@
 // bidding panel), "box <what> <left> <top> <right> <bottom>" (where the top
 // seat's name label ("topname") and each card of its hand ("topcard"), every
 // seat's player icon ("seaticon") and name label ("seatname"), the bidding
-// panel once faded in ("panel") and an achievement pop-up showing
-// ("popup") stand on the window); over the
+// panel once faded in ("panel"), an achievement pop-up showing ("popup")
+// and the chat while open ("chat") stand on the window); over the
 // screens: "tutorial <page id> <page> <1 once faded in>" with the tutorial window's buttons,
 // "console 1 <1 once its entry takes keys>" while the admin console is open, "chat <typing 1/0> <lines>"
 // while the chat window shows; last "input <keys and button events taken so far> <how many of them the game
