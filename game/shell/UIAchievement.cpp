@@ -144,6 +144,20 @@ uint8_t TUIAchievement::PlateAlpha() const
     return 255;
 }
 
+TQZRect TUIAchievement::WordsBox()
+{
+    const int32_t phase = Phase();
+    if (!popup_ || phase < 1 || phase > 5) return {};
+    TQZFont* font = UIFont(phase <= 3 ? UIFONT_BUTTON : UIFONT_SMALL);
+    if (!font) return {};
+    const std::string text = phase <= 3 ? TitleText() : DescriptionText();
+    const TQZRect r = GetScreenRect();
+    const TQZRect area{r.left + 38, r.top, r.right - 8, r.bottom};
+    const int32_t w = std::min(font->TextWidth(text), area.Width()), h = std::min(font->LineHeight(), area.Height());
+    const int32_t x = area.left + (area.Width() - w) / 2, y = area.top + (area.Height() - h) / 2;
+    return {x, y, x + w, y + h};
+}
+
 std::string TUIAchievement::TitleText() const
 {
     const TAchieveRec* r = AchievementRecord(achievementId_);

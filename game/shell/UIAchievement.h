@@ -50,6 +50,10 @@ public:
     // The colour of the title and the description for the plate's colour c.
     static TQZColour WordsColour(TQZColour c) { return (c & 0xFF000000u) | 0xFFFFFFu; }
 
+    // Where a pop-up's words stand now (screen): the title's or the
+    // description's line, centred on the plate right of the icon; empty
+    // when it writes none.
+    TQZRect WordsBox();
     // What the plate writes: "Hidden" for a hidden achievement still locked.
     std::string TitleText() const;
     std::string DescriptionText() const;

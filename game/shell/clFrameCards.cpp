@@ -19,12 +19,12 @@ std::string FrameName(int64_t frame)
     return name;
 }
 
-const TUIAchievement* PopupIn(const TGUIWindow* w)
+TUIAchievement* PopupIn(TGUIWindow* w)
 {
     if (!w || !w->IsVisible()) return nullptr;
-    if (auto* a = dynamic_cast<const TUIAchievement*>(w); a && a->Popup() && a->Phase() >= 1 && a->Phase() <= 5) return a;
+    if (auto* a = dynamic_cast<TUIAchievement*>(w); a && a->Popup() && a->Phase() >= 1 && a->Phase() <= 5) return a;
     for (int32_t i = 1; i <= w->ChildCount(); ++i)
-        if (const TUIAchievement* a = PopupIn(w->GetChild(i))) return a;
+        if (TUIAchievement* a = PopupIn(w->GetChild(i))) return a;
     return nullptr;
 }
 
@@ -54,12 +54,13 @@ std::string TFrameCards::Line(int64_t frame)
 
 std::string TFrameCards::PopupLine(int64_t frame)
 {
-    const TUIAchievement* a = PopupIn(StateEngine ? StateEngine->RootWindow() : nullptr);
+    TUIAchievement* a = PopupIn(StateEngine ? StateEngine->RootWindow() : nullptr);
     if (!a) return {};
-    const TQZRect r = a->GetScreenRect();
+    const TQZRect r = a->GetScreenRect(), words = a->WordsBox();
     std::ostringstream line;
     line << FrameName(frame) << ' ' << r.left << ' ' << r.top << ' ' << r.right << ' ' << r.bottom << ' ' << a->Phase()
-         << ' ' << int32_t(a->PlateAlpha());
+         << ' ' << int32_t(a->PlateAlpha()) << ' ' << words.left << ' ' << words.top << ' ' << words.right << ' '
+         << words.bottom;
     return line.str();
 }
 

@@ -8,6 +8,7 @@
 // For every such frame with an achievement pop-up showing, one line of
 // "popup.txt" names the frame, where the pop-up stood and how it was drawn:
 //   frame_NNNNNN <left> <top> <right> <bottom> <phase 1-5> <plate alpha 0-255>
+//                <words' left> <top> <right> <bottom>
 // so that a script can check its words in every frame of its life.
 #pragma once
 

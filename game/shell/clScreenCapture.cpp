@@ -6,6 +6,7 @@
 #include "UIBoardLayout.h"
 #include "UIGameBoard.h"
 #include "UIPlayerIcon.h"
+#include "UIPrompt.h"
 #include "mgrSession.h"
 #include "mgrStates.h"
 #include "qz7files.h"
@@ -70,6 +71,10 @@ std::string TScreenCapture::Moment()
     const TState* current = StateEngine->Current();
     const TSession& s = *Session;
     if (const int32_t id = PopupShown(StateEngine->RootWindow())) return "achievement-" + std::to_string(id);
+    // Words in the prompt line: the player's move was refused.
+    if (auto* table = dynamic_cast<const TStateTable*>(current))
+        if (const TUIGameBoard* board = table->Board(); board && board->Prompt() && !board->Prompt()->Note().empty())
+            return "refused";
     switch (StateEngine->CurrentId()) {
     case STATE_DEALING: return "deal";
     case STATE_BIDDING: {
@@ -99,8 +104,9 @@ void TScreenCapture::FrameDone()
 {
     if (!Active()) return;
     const std::string moment = Moment();
-    // The deal and a pop-up's life are written for as long as they last.
-    const bool lasting = open_ == "deal" || open_.rfind("achievement-", 0) == 0;
+    // The deal, a pop-up's life and a refusal's words are written for as
+    // long as they last.
+    const bool lasting = open_ == "deal" || open_ == "refused" || open_.rfind("achievement-", 0) == 0;
     if (framesLeft_ > 0 && lasting && moment == open_) framesLeft_ = kFramesPerMoment;
     if (framesLeft_ > 0 && --framesLeft_ == 0) plat::softgpu::SetFrameCaptureFolder("");
     if (framesLeft_ > 0) return;

@@ -5,7 +5,8 @@
 // seat; "deal": every frame of the first deal, with the cards drawn in each
 // in its "cards.txt"; "achievement-<id>": every frame of an unlock's pop-up
 // from its slide in to its fade, with where it stood in each in its
-// "popup.txt"), once each, so a whole game can be looked at afterwards
+// "popup.txt"; "refused": every frame while the prompt line says why a move
+// was refused), once each, so a whole game can be looked at afterwards
 // without writing every frame.
 #pragma once
 

@@ -2,8 +2,9 @@
 // "popup.txt" names each frame with where the pop-up stood, its phase and
 // how opaque its plate was drawn (clFrameCards.h). In every frame in which
 // the plate shows (a quarter opaque or more, and on the screen), light words
-// stand out on it, as strongly as the plate itself shows; once the plate is
-// whole, the words read at 4.5:1 at least on it.
+// stand out on it where the record says they stand, as strongly as the
+// plate itself shows; once the plate is whole, the words read at 4.5:1 at
+// least on it.
 // popup_frame_check <folder> [<sheet prefix>]; with a prefix, every frame's
 // pop-up (and a margin round it) is laid out on sheets <prefix>-<n>.png to
 // look at. Exit 0 when every frame holds, 1 when one does not, 2 when the
@@ -29,12 +30,6 @@ double Luminance(uint32_t argb)
     return 0.2126 * linear(argb >> 16) + 0.7152 * linear(argb >> 8) + 0.0722 * linear(argb);
 }
 
-double Contrast(uint32_t a, uint32_t b)
-{
-    const double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // The darkest channel: white words are light in all three, the table's
 // green and the cards' red backs are not.
 int32_t Light(uint32_t p) { return int32_t(std::min({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF})); }
@@ -42,6 +37,7 @@ int32_t Light(uint32_t p) { return int32_t(std::min({(p >> 16) & 0xFF, (p >> 8) 
 struct TLine {
     std::string frame;
     int32_t left = 0, top = 0, right = 0, bottom = 0, phase = 0, alpha = 0;
+    int32_t wordsLeft = 0, wordsTop = 0, wordsRight = 0, wordsBottom = 0;
 };
 
 }  // namespace
@@ -63,7 +59,8 @@ int main(int argc, char** argv)
     int32_t phases[6] = {};
     for (std::string text; std::getline(in, text);) {
         TLine l;
-        std::istringstream(text) >> l.frame >> l.left >> l.top >> l.right >> l.bottom >> l.phase >> l.alpha;
+        std::istringstream(text) >> l.frame >> l.left >> l.top >> l.right >> l.bottom >> l.phase >> l.alpha >> l.wordsLeft >>
+            l.wordsTop >> l.wordsRight >> l.wordsBottom;
         if (l.frame.empty()) continue;
         ++frames;
         if (l.phase >= 1 && l.phase <= 5) ++phases[l.phase];
@@ -76,9 +73,9 @@ int main(int argc, char** argv)
         }
         if (argc == 3) crops.push_back(framecheck::Crop(image, l.left - 12, l.top - 12, l.right + 12, l.bottom + 12));
         // The words' place on the plate, as much of it as is on the screen.
-        const int32_t x0 = std::max(0, l.left + 38), x1 = std::min(int32_t(image.width), l.right - 8);
-        const int32_t y0 = std::max(0, l.top), y1 = std::min(int32_t(image.height), l.bottom);
-        if (l.alpha < 64 || x1 - x0 < 60 || y1 - y0 < 20) {
+        const int32_t x0 = std::max(0, l.wordsLeft - 2), x1 = std::min(int32_t(image.width), l.wordsRight + 2);
+        const int32_t y0 = std::max(0, l.wordsTop - 2), y1 = std::min(int32_t(image.height), l.wordsBottom + 2);
+        if (l.alpha < 64 || x1 - x0 < 24 || y1 - y0 < 10) {
             ++faint;
             continue;
         }
@@ -91,22 +88,24 @@ int main(int argc, char** argv)
         // Light words over the plate: as far above it as the plate shows.
         const int32_t above = ground + int32_t(0.3 * l.alpha / 255.0 * (255 - ground));
         int32_t lit = 0, first = x1, last = x0;
-        uint32_t groundPixel = 0, brightest = 0;
-        int32_t nearest = 256;
+        double brightest = 0;
+        std::vector<double> luminances;
         for (int32_t y = y0; y < y1; ++y)
             for (int32_t x = x0; x < x1; ++x) {
                 const uint32_t p = image.Pixel(x, y);
-                const int32_t level = Light(p);
-                if (std::abs(level - ground) < nearest) nearest = std::abs(level - ground), groundPixel = p;
-                if (level < above) continue;
+                luminances.push_back(Luminance(p));
+                if (Light(p) < above) continue;
                 ++lit;
                 first = std::min(first, x), last = std::max(last, x);
-                if (Luminance(p) > Luminance(brightest)) brightest = p;
+                brightest = std::max(brightest, Luminance(p));
             }
-        bool ok = lit >= 20 && last - first >= 20;
+        bool ok = lit >= 20 && last - first >= std::min(20, (x1 - x0) / 2);
         std::string why = ok ? "" : "no words on the plate";
         if (ok && l.alpha == 255) {
-            const double c = Contrast(brightest, groundPixel);
+            // The words' cores on the plate's usual shade.
+            std::nth_element(luminances.begin(), luminances.begin() + long(luminances.size() / 2), luminances.end());
+            const double plate = luminances[luminances.size() / 2];
+            const double c = (brightest + 0.05) / (plate + 0.05);
             if (c < 4.5) ok = false, why = "words at " + std::to_string(c) + ":1";
         }
         if (!ok) {

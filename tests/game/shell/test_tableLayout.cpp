@@ -232,8 +232,8 @@ TEST_P(TableLayout, TheMenuFanStandsWholeBetweenTheTitleAndTheButtons)
 }
 
 // Every name the computer players can have is written whole in the
-// scoreboard's name column, alone or beside the longest of them: on one
-// line, or on two of whole words.
+// scoreboard's name column, alone or beside the longest of them, on one
+// line: a name on two lines ran down to the board's frame.
 TEST_P(TableLayout, EveryOpponentsNameFitsTheScoreboard)
 {
     const std::string list = ReadTextFile("Assets\\Config\\Opponents.txt");
@@ -251,13 +251,9 @@ TEST_P(TableLayout, EveryOpponentsNameFitsTheScoreboard)
              {ScoreboardNameStyle({name, "Player"}, layout), ScoreboardNameStyle(names, layout)}) {
             TQZFont* font = UIFont(style.font);
             ASSERT_NE(nullptr, font);
-            if (!style.wrap) {
-                EXPECT_LE(font->TextWidth(name), layout.nameColumn) << name;
-                continue;
-            }
-            for (const std::string& word : {name.substr(0, 2), name.substr(3)})
-                EXPECT_LE(font->TextWidth(word), layout.nameColumn) << name;
-            EXPECT_LE(2 * font->LineHeight(), layout.rowHeight) << name;
+            EXPECT_FALSE(style.wrap) << name;
+            EXPECT_LE(font->TextWidth(name), layout.nameColumn) << name;
+            EXPECT_LE(font->LineHeight(), layout.rowHeight) << name;
         }
     }
 }
