@@ -77,16 +77,33 @@ void TUIPrompt::Advance(int32_t milliseconds)
     }
 }
 
-void TUIPrompt::Draw(const TQZRect& rect)
+TQZFont* TUIPrompt::LineFont(int32_t width) const
 {
     TQZFont* f = GetFont();
-    if (!f || caption_.empty()) return;
     // A long line (a result with two long names) is written smaller rather
     // than cut off at both ends.
     for (int32_t id : {UIFONT_BUTTON, UIFONT_SMALL}) {
-        if (f->TextWidth(caption_) <= rect.Width()) break;
+        if (!f || f->TextWidth(caption_) <= width) break;
         if (TQZFont* smaller = UIFont(id)) f = smaller;
     }
+    return f;
+}
+
+TQZRect TUIPrompt::WordsRect() const
+{
+    const TQZRect r = GetScreenRect();
+    TQZFont* f = LineFont(r.Width());
+    if (!f || caption_.empty()) return {};
+    const int32_t w = std::min(f->TextWidth(caption_), r.Width()), h = std::min(f->LineHeight(), r.Height());
+    const int32_t x = centreHorizontal ? r.left + (r.Width() - w) / 2 : r.left;
+    const int32_t y = centreVertical ? r.top + (r.Height() - h) / 2 : r.top;
+    return {x, y, x + w, y + h};
+}
+
+void TUIPrompt::Draw(const TQZRect& rect)
+{
+    TQZFont* f = LineFont(rect.Width());
+    if (!f || caption_.empty()) return;
     uint32_t flags = 0;
     if (centreHorizontal) flags |= GUITEXT_CENTRE;
     if (centreVertical) flags |= GUITEXT_VCENTRE;

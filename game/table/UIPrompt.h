@@ -44,11 +44,17 @@ public:
     static float RevealStep(int32_t milliseconds);
 
     float RevealWidth() const { return revealWidth_; }
+    // Where the line's words stand (screen), in the face Draw picks for
+    // them; empty without words.
+    TQZRect WordsRect() const;
     // The picture the caption is drawn into; nullptr when none could be made
     // (then the caption is drawn straight onto the screen, whole).
     TQZTexture* Picture() const { return GetRenderTarget(); }
 
 private:
+    // The face the caption is written in on a line of that width.
+    TQZFont* LineFont(int32_t width) const;
+
     float revealWidth_ = 0;
     std::string note_;
     int32_t noteLeft_ = 0;  // ms

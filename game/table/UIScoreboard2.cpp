@@ -84,6 +84,7 @@ std::vector<TScoreboardRow> ScoreboardRows(const TSession& session)
 
 TUIScoreboard2::TUIScoreboard2(TGUIWindow* parent) : TUIFrame("", TQZRect{}, parent)
 {
+    tint = SCOREBOARD_TINT;
     Arrange();
 }
 

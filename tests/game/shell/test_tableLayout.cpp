@@ -21,6 +21,11 @@
 #include "qz7fonts.h"
 #include "stateBidding.h"
 #include "stateMenu.h"
+#include "contrast.h"
+#include "osClock.h"
+#include "clCardDrawRecord.h"
+
+#include <map>
 
 namespace {
 
@@ -255,6 +260,72 @@ TEST_P(TableLayout, EveryOpponentsNameFitsTheScoreboard)
             EXPECT_LE(font->TextWidth(name), layout.nameColumn) << name;
             EXPECT_LE(font->LineHeight(), layout.rowHeight) << name;
         }
+    }
+}
+
+// The hand's result in the prompt line ("... points lost!") stands clear of
+// the pack gathered in the middle and reads at 4.5:1 at least.
+TEST_P(TableLayout, TheHandsResultLineStandsClearOfThePackAndReads)
+{
+    SetSetting("Debug.AutoPlay", "true");
+    Command(5);
+    ASSERT_TRUE(RunUntil(STATE_HANDWIN, 40000));
+    SetSetting("Debug.AutoPlay", "false");
+    for (int32_t i = 0; i < 200; ++i) Step();  // the line typed in whole
+    ASSERT_EQ(STATE_HANDWIN, CurrentId());
+    Render(Name("handwon"));
+    const TUIPrompt* line = Board()->Prompt();
+    ASSERT_TRUE(line->IsVisible());
+    ASSERT_FALSE(line->Caption().empty());
+    const TQZRect words = line->WordsRect();
+    ASSERT_GT(words.Width(), 0);
+    int32_t pack = 0;
+    for (const TDrawnCard& d : Board()->DrawRecord().Cards()) {
+        if (d.by != CARDSET_TABLE_SEAT) continue;
+        ++pack;
+        const TQZRect card{d.rect.left, d.rect.top, d.rect.left + Video->CardSize().x, d.rect.top + Video->CardSize().y};
+        EXPECT_FALSE(RectsIntersect(words, card)) << "the result " << Text(words) << " over a card of the pack " << Text(card);
+    }
+    EXPECT_EQ(43, pack);
+    std::map<uint32_t, int32_t> counts;
+    for (int32_t y = words.top; y < words.bottom; ++y)
+        for (int32_t x = words.left; x < words.right; ++x) ++counts[PixelAt(x, y) | 0xFF000000u];
+    const vqtest::TextLook look = vqtest::ReadText(counts);
+    EXPECT_GE(look.contrast, 4.5) << std::hex << look.ink << " on " << look.ground;
+}
+
+// The names in the scoreboard read at 4.5:1 at least on their rows, the row
+// of the seat to play at its brightest pulse too, each on one line inside
+// its row.
+TEST_P(TableLayout, TheScoreboardsNamesReadInsideTheirRows)
+{
+    SetSetting("Debug.AutoPlay", "true");
+    Command(5);
+    for (int32_t i = 0; i < 40000 && !(CurrentId() == STATE_GAME && S().Status() == STATUS_PLAYING); ++i) Step();
+    ASSERT_EQ(STATE_GAME, CurrentId());
+    // The longest names there are, on the board and in the scoreboard.
+    for (TSeat s = 1; s <= 4; ++s)
+        if (s != Local()) S().Players().GetPlayer(s)->SetName(s % 2 ? "AI Fenwick" : "AI Tamsin");
+    // The pulse of the row to play at its brightest: a clock at 1 s of its 2 s.
+    now += (3000 - plat::os::MonotonicNanoseconds() / 1000000 % 2000) * 1000000ull;
+    Render(Name("scoreboard"));
+    const TUIScoreboard2* board = Board()->Scoreboard();
+    const TScoreboardLayout& l = board->Layout();
+    const TQZRect r = board->GetScreenRect();
+    for (int32_t row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        const int32_t left = r.left + 4 + l.seatColumn + l.avatarColumn;
+        const int32_t top = r.top + SCOREBOARD_ROWS_TOP + row * l.rowHeight;
+        std::map<uint32_t, int32_t> counts;
+        for (int32_t y = top + 1; y < top + l.rowHeight - 1; ++y)
+            for (int32_t x = left; x < left + l.nameColumn; ++x) ++counts[PixelAt(x, y) | 0xFF000000u];
+        const vqtest::TextLook look = vqtest::ReadText(counts);
+        EXPECT_GE(look.contrast, 4.5) << std::hex << look.ink << " on " << look.ground;
+        // Nothing of the name below its row (a second line ran down to the frame).
+        int32_t below = 0;
+        for (int32_t y = top + l.rowHeight; y < top + l.rowHeight + 6 && y < r.bottom; ++y)
+            for (int32_t x = left; x < left + l.nameColumn; ++x) below += PixelAt(x, y) == look.ink;
+        EXPECT_EQ(0, below);
     }
 }
 
