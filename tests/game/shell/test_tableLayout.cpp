@@ -16,6 +16,8 @@
 #include "UIPrompt.h"
 #include "UIScoreboard2.h"
 #include "UITheme.h"
+#include "UIRichContent.h"
+#include "UIToast.h"
 #include "mgrAchievements.h"
 #include "qz7files.h"
 #include "qz7fonts.h"
@@ -23,6 +25,7 @@
 #include "stateMenu.h"
 #include "contrast.h"
 #include "osClock.h"
+#include "osDesktop.h"
 #include "clCardDrawRecord.h"
 
 #include <map>
@@ -327,6 +330,58 @@ TEST_P(TableLayout, TheScoreboardsNamesReadInsideTheirRows)
             for (int32_t x = left; x < left + l.nameColumn; ++x) below += PixelAt(x, y) == look.ink;
         EXPECT_EQ(0, below);
     }
+}
+
+// A notice ("The game blog could not be opened" on the About screen) lies
+// on none of the screen's buttons, and its words read at 4.5:1 at least on
+// its plate, its heading and its text alike.
+TEST_P(TableLayout, ANoticeReadsAndKeepsOffTheScreensButtons)
+{
+    plat::os::SetDesktopOpener("vq-no-such-opener", true);
+    SetSetting("Internet.BlogURL", "https://example.org/blog");
+    Command(3);  // About
+    ASSERT_EQ(STATE_ABOUT, CurrentId());
+    for (int32_t i = 0; i < 30; ++i) Step();
+    Command(2);  // "Visit Game Blog"
+    TUIToast* notice = engine->Toast();
+    ASSERT_TRUE(notice->IsVisible());
+    for (int32_t i = 0; i < 120 && notice->GetAlpha() < notice->maxAlpha; ++i) Step();
+    Render(Name("notice"));
+    const TQZRect plate = notice->GetScreenRect();
+    std::vector<const TGUIWindow*> todo{StateEngine->Current()->Window()};
+    int32_t buttons = 0;
+    while (!todo.empty()) {
+        const TGUIWindow* w = todo.back();
+        todo.pop_back();
+        if (!w->IsVisible()) continue;
+        if (auto* b = dynamic_cast<const TGUIButton*>(w); b && b->mouseEnabled) {
+            ++buttons;
+            EXPECT_FALSE(RectsIntersect(plate, b->GetScreenRect()))
+                << "the notice " << Text(plate) << " over \"" << b->Caption() << "\" " << Text(b->GetScreenRect());
+        }
+        for (int32_t i = 1; i <= w->ChildCount(); ++i) todo.push_back(w->GetChild(i));
+    }
+    EXPECT_GE(buttons, 2);
+    // Each run of its words, the heading's and the text's, on the plate.
+    const TQZRect view = notice->View()->GetScreenRect();
+    const TRichContent* content = notice->View()->Content();
+    int32_t runs = 0;
+    for (int32_t i = 0; i < content->ItemCount(); ++i) {
+        auto* item = dynamic_cast<TRichTextItem*>(content->Item(i));
+        if (!item) continue;
+        for (const TRichTextItem::Run& run : item->runs) {
+            const TQZPoint at = content->LineOffset(run.line);
+            const int32_t x = view.left + at.x + run.x, y = view.top + at.y;
+            const TQZRect box{x, y, x + item->GetFont()->TextWidth(run.text), y + content->Cursor().lines[size_t(run.line)].height};
+            std::map<uint32_t, int32_t> counts;
+            for (int32_t py = box.top; py < box.bottom; ++py)
+                for (int32_t px = box.left; px < box.right; ++px) ++counts[PixelAt(px, py) | 0xFF000000u];
+            const vqtest::TextLook look = vqtest::ReadText(counts);
+            EXPECT_GE(look.contrast, 4.5) << "\"" << run.text << "\" " << std::hex << look.ink << " on " << look.ground;
+            ++runs;
+        }
+    }
+    EXPECT_GE(runs, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TableLayout,
