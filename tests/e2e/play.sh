@@ -26,6 +26,8 @@
 #       to the top seat.
 #   deals: two starts, each from a fresh per-user folder and without a
 #       seed, deal different first hands.
+#   smallscreen: the windowed game (1024 x 768) on a screen of that size
+#       opens whole on the screen, frame and all (smallscreen.png).
 # At each of the three sizes, also: every frame of the achievement pop-up's
 # life is kept (popup-frames/) and its words checked in each
 # (popup_frame_check), and the frames laid out on sheets (popup-sheet-*.png);
@@ -52,6 +54,7 @@ source "$here/tablelib.sh"
 case "$mode" in
   1280x800) screen=1280x800 display="Fullscreen Window" ;;
   1920x1080) screen=1920x1080 display="Fullscreen Window" ;;
+  smallscreen) screen=1024x768 display="Windowed" ;;
   *) screen=1280x1024 display="Windowed" ;;
 esac
 e2e_under_xvfb "$screen" "xdotool" "$0" "$@"
@@ -283,6 +286,22 @@ if [ "$mode" = deals ]; then
   [ -n "$one" ] && [ -n "$two" ] || e2e_fail "no hand in the report"
   [ "$one" != "$two" ] || e2e_fail "two starts dealt the same first hand: $one"
   grep -q "^Random seed [0-9]" "$out/home1/VantorelQar/log.txt" || e2e_fail "the seed is not in log.txt"
+  echo ok
+  exit 0
+fi
+
+if [ "$mode" = smallscreen ]; then
+  home="$out/home"
+  user="$home/VantorelQar"
+  start_at_menu "$home"
+  geometry=$(xwininfo -id "$win" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }')
+  read -r x y w h <<< "$geometry"
+  echo "window at $x,$y, $w x $h on a 1024 x 768 screen"
+  [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $(( x + w )) -le 1024 ] && [ $(( y + h )) -le 768 ] ||
+    e2e_fail "the window is not whole on the screen: $x,$y $w x $h"
+  snap smallscreen
+  quit_game
   echo ok
   exit 0
 fi

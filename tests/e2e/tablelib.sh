@@ -56,7 +56,8 @@ keep_moment() {
 # The achievement pop-up's whole life in its moment's folder: its fade has
 # begun (phase 5 in popup.txt) and the pop-up has gone from the report.
 popup_gone() {
-  grep -q ' 5 [0-9]*$' "$out/moments/achievement-$1/popup.txt" 2>/dev/null && ! grep -q '^box popup ' "$report" 2>/dev/null
+  awk '$6 == 5 { found = 1 } END { exit !found }' "$out/moments/achievement-$1/popup.txt" 2>/dev/null &&
+    ! grep -q '^box popup ' "$report" 2>/dev/null
 }
 # keep_popup <id> <file>: once the pop-up's life is over, a frame of it at
 # rest in full view (phase 3 in its popup.txt) kept as the file.
