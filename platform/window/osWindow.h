@@ -232,7 +232,8 @@ std::vector<uint8_t> EncodePlacement(const WindowPlacement& placement);
 // overlaps the work area of a display.
 bool PlacementOnDisplay(const WindowPlacement& placement);
 bool GetWindowPlacement(WindowHandle window, WindowPlacement& out);
-// Moves and sizes the window to the normal rectangle and maximises it when
+// Moves and sizes the window to the normal rectangle, fitted into the work
+// area of the display it lies most on (FitInWorkArea), and maximises it when
 // the record says so (a minimised record shows the window normally). False,
 // with the window untouched, when the placement is not on a display.
 [[nodiscard]] bool SetWindowPlacement(WindowHandle window, const WindowPlacement& placement);
@@ -340,6 +341,11 @@ struct DisplayInfo {
     uint32_t dpiX = 96, dpiY = 96;  // effective: 96 = 100 %
 };
 int32_t DisplayCount();
+// A window's outer rectangle made whole on the screen: moved (and, larger
+// than it, shrunk) into the work area of the display it overlaps most, the
+// primary display's when it overlaps none. A window made without a position
+// is placed so at the primary display's top left.
+OsRect FitInWorkArea(const OsRect& outer);
 // Index 0 is the primary display; a bad index answers the primary one.
 DisplayInfo GetDisplayInfo(int32_t display);
 // The display holding most of the window; 0 without a window.

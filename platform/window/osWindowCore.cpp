@@ -246,6 +246,9 @@ WindowHandle CreateNativeWindow(const WindowCreation& c, WindowProcedure procedu
     int32_t x = c.x == kUseDefault ? work.left : c.x;
     int32_t y = c.y == kUseDefault ? work.top : c.y;
     r->outer = {x, y, x + std::max(0, c.width), y + std::max(0, c.height)};
+    // Placed by the system: whole within the screen's work area, frame and
+    // all (a window as tall as the screen would lose its bottom rows).
+    if (c.x == kUseDefault) r->outer = FitInWorkArea(r->outer);
     r->restoreOuter = r->outer;
     SetClientFromOuter(*r);
     s.windows[r->handle] = r;

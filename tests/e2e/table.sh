@@ -145,7 +145,7 @@ autoplay)
     e2e_fail "no first win in $(grep -c 'Game Over' "$user/log.txt") games"
   echo "games to the first win: $(grep -c 'Game Over' "$user/log.txt")"
   grep -q "Fatal error" "$user/log.txt" && e2e_fail "a fatal error"
-  keep_moment achievement-1 firstwin.png
+  keep_popup 1 firstwin.png
   to_menu
   quit_from_menu
   grep -qE '^1,1,"[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8}"' "$user/Player.userdata" ||
