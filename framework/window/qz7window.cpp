@@ -461,7 +461,9 @@ bool TQZWindow::DragMessage(uint32_t message, uint64_t wParam, int64_t lParam, i
 {
     if (!dropTarget_) return false;
     switch (message) {
-    case os::kMsgDragEnter: answer = dropTarget_->DragEnter(os::DroppedFiles(wParam), SplitMessageParam(lParam)); break;
+    case os::kMsgDragEnter:
+        answer = dropTarget_->DragEnter(os::DroppedFiles(wParam), os::DragOffersFiles(wParam), SplitMessageParam(lParam));
+        break;
     case os::kMsgDragOver: answer = dropTarget_->DragOver(SplitMessageParam(lParam)); break;
     case os::kMsgDragLeave:
         dropTarget_->DragLeave();

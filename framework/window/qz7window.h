@@ -59,11 +59,12 @@ constexpr int32_t QZDROPEFFECT_NONE = 0;
 constexpr int32_t QZDROPEFFECT_COPY = 1;
 
 // Receives the drags over a window and the files dropped on it (points in
-// client coordinates). A drag that carries no files has an empty list.
+// client coordinates). A drag that carries no files has an empty list; one
+// may offer files without naming them before the drop (offersFiles).
 class TQZWindowDropTarget {
 public:
     virtual ~TQZWindowDropTarget() = default;
-    virtual int32_t DragEnter(const std::vector<std::string>& files, TQZPoint point) = 0;
+    virtual int32_t DragEnter(const std::vector<std::string>& files, bool offersFiles, TQZPoint point) = 0;
     virtual int32_t DragOver(TQZPoint point) = 0;
     virtual void DragLeave() = 0;
     virtual int32_t Drop(const std::vector<std::string>& files, TQZPoint point) = 0;

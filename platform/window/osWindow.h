@@ -302,6 +302,10 @@ void SetWindowTimer(WindowHandle window, uint32_t id, uint32_t milliseconds);
 // empty list. The record lives until FinishDrop (the default procedure
 // finishes drops and leaves nobody handled).
 std::vector<std::string> DroppedFiles(uint64_t drop);
+// Whether the drag carries files: named already, or offered and named only
+// at the drop (an X11 drag says what kinds of data it offers while it moves
+// and hands the names over when dropped).
+bool DragOffersFiles(uint64_t drop);
 OsPoint DropPoint(uint64_t drop);
 void FinishDrop(uint64_t drop);
 
@@ -371,6 +375,7 @@ struct InputEvent {
     int32_t button = 0;         // 1 left, 2 right, 3 middle
     int32_t wheel = 0;          // steps, positive away from the user
     std::string text;           // dropped or dragged files, one a line
+    bool offersFiles = false;   // DragEnter: files offered, named at the drop
 };
 inline InputEvent MakeInput(InputKind kind, WindowHandle window, int32_t x = 0, int32_t y = 0)
 {

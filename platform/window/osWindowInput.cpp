@@ -212,7 +212,7 @@ void InjectInput(const InputEvent& e)
     case InputKind::DragEnter: {
         if (r.drag) Post(r.handle, kMsgDragLeave, r.drag, 0);  // a new drag ends one left hanging
         r.drag = s.nextDrop++;
-        s.drops[r.drag] = Drop{SplitLines(e.text), OsPoint{e.x, e.y}};
+        s.drops[r.drag] = Drop{SplitLines(e.text), OsPoint{e.x, e.y}, e.offersFiles};
         Post(r.handle, kMsgDragEnter, r.drag, PackPoint(e.x, e.y));
         break;
     }
