@@ -21,6 +21,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+
+namespace fs = std::filesystem;
 
 const char* const kEditorScene = "Assets/Editor/Scenes/CardSetEditor.json";
 const char* const kNewCardsetScene = "Assets/Editor/Scenes/NewCardsetDlg.json";
@@ -30,6 +33,33 @@ const char* const kOverlayCardset = "Assets/Editor/Overlays_192x256.cards";
 const char* const kWhiteCard = "Assets/Editor/Overlay_White.png";
 const char* const kCameoPreview = "Assets/Editor/Preview256.png";
 const char* const kFirstCardset = "Cardsets/Basic.cards";
+const char* const kUnsavedCaption = "Cardset Editor - Unsaved Changes";
+
+const std::vector<TQZFileFilter>& CardsetOpenFilters()
+{
+    // The readers know a deck by its bytes, whatever its name: every file
+    // can be asked for too.
+    static const std::vector<TQZFileFilter> filters = {
+        {"Cardsets and decks", "*.cards *.CARDS *.rko *.RKO *.rkp *.RKP *.reko *.REKO *.wiz *.WIZ *.png *.PNG"},
+        {"Cardsets (.cards)", "*.cards *.CARDS"},
+        {"REKO decks", "*.rko *.RKO *.rkp *.RKP *.reko *.REKO"},
+        {"WizSolitaire decks", "*.wiz *.WIZ"},
+        {"Pictures of a whole deck (PNG)", "*.png *.PNG"},
+        {"All Files", "*"}};
+    return filters;
+}
+
+const std::vector<TQZFileFilter>& CardsetSaveFilters()
+{
+    static const std::vector<TQZFileFilter> filters = {{"Cardsets (.cards)", "*.cards *.CARDS"}, {"All Files", "*"}};
+    return filters;
+}
+
+const std::vector<TQZFileFilter>& PictureSaveFilters()
+{
+    static const std::vector<TQZFileFilter> filters = {{"PNG pictures", "*.png *.PNG"}, {"All Files", "*"}};
+    return filters;
+}
 
 namespace {
 
@@ -105,7 +135,8 @@ TEditorApp::TEditorApp() : TQZApplication(QZ_EDITOR_IDENTITY, "Cardset Editor")
 {
     onLog = [](const std::string& text) { WriteLog(text); };
     onWarning = [this](const std::string& text) { ShowWarningBoxAside(text); };
-    fileDialog = [this](const std::string& title, bool save) { return AskFileName(title, save); };
+    fileDialog = [this](const TEditorFileAsk& ask) { return AskFileName(ask); };
+    onCloseQuery = [this] { return SettleUnsavedWork("the editor closes"); };
 }
 
 TEditorApp::~TEditorApp()
@@ -123,12 +154,19 @@ void TEditorApp::ShowWarningBoxAside(const std::string& text)
     RunAside([&text] { ShowWarningBox(text); });
 }
 
-std::string TEditorApp::AskFileName(const std::string& title, bool save)
+std::string TEditorApp::AskFileName(const TEditorFileAsk& ask)
 {
     std::string chosen;
     TQZWindow* owner = OutputWindow();
-    RunAside([&] { chosen = ShowFileDialog(owner, title, "", save); });
+    RunAside([&] { chosen = ShowFileDialog(owner, ask.title, ask.initialName, ask.save, ask.filters); });
     return chosen;
+}
+
+plat::os::BoxAnswer TEditorApp::AskAside(const plat::os::MessageBoxRequest& box)
+{
+    plat::os::BoxAnswer answer = plat::os::BoxAnswer::Cancel;
+    RunAside([&] { answer = plat::os::ShowMessageBox(box); });
+    return answer;
 }
 
 void TEditorApp::Warn(const std::string& text)
@@ -245,8 +283,40 @@ bool TEditorApp::OpenCardset(const std::string& fileName)
     cardset_ = std::move(loaded);
     FillFields();
     SetViewSize({cardset_->Width(), cardset_->Height()});
+    MarkSaved(fileName);
     if (report.Damaged()) Warn(DamageWarning(fileName, report));
     return true;
+}
+
+TEditorTexts TEditorApp::FieldTexts() const
+{
+    auto* box = dynamic_cast<TQZGUICheckbox*>(FindWidget("AlignLeftCheckBox"));
+    return {FieldText("editCardTitle"), FieldText("editCardAuthor"), FieldText("editCardComments"),
+            box && box->Value()};
+}
+
+void TEditorApp::MarkSaved(const std::string& fileName)
+{
+    changed_ = false;
+    savedTexts_ = FieldTexts();
+    fileName_ = fileName;
+}
+
+bool TEditorApp::Unsaved() const { return cardset_ && (changed_ || FieldTexts() != savedTexts_); }
+
+bool TEditorApp::SettleUnsavedWork(const std::string& before)
+{
+    if (!Unsaved()) return true;
+    const std::string which = fileName_.empty() ? "The new cardset" : "The cardset " + ShownPath(fileName_);
+    const std::string text = which + " has changes that are not saved. Save them before " + before + "?";
+    WriteLog("QUESTION: " + text);
+    const plat::os::BoxAnswer answer = AskAside({kUnsavedCaption, text, plat::os::BoxIcon::Question,
+                                                 plat::os::BoxButtons::YesNoCancel, {"Save", "Discard", "Cancel"}});
+    switch (answer) {
+    case plat::os::BoxAnswer::Yes: WriteLog("Answered: Save"); return SaveAs();
+    case plat::os::BoxAnswer::No: WriteLog("Answered: Discard"); return true;
+    default: WriteLog("Answered: Cancel"); return false;
+    }
 }
 
 void TEditorApp::FillSizeFields()
@@ -294,16 +364,22 @@ void TEditorApp::ApplyCardSizeFields()
         WriteLog("Card size " + std::to_string(size.x) + "x" + std::to_string(size.y) + " refused");
         return;
     }
+    if (size == TQZPoint{cardset_->Width(), cardset_->Height()}) return;
     cardset_->SetCardSize(size.x, size.y);
+    changed_ = true;
     if (Host()) Host()->Invalidate(true);
 }
 
 void TEditorApp::OnCommand(int32_t id)
 {
     if (id < EDCMD_CARDSIZE_X || id > EDCMD_OVERLAY_CARD) return;
-    // Every command works on the open cardset; a dialog already running
-    // takes no second one.
-    if (!cardset_ || inDialog_) return;
+    // A dialog already running takes no second one.
+    if (inDialog_) return;
+    // New and Open make a cardset to work on; every other command needs one.
+    if (!cardset_ && id != EDCMD_NEW && id != EDCMD_OPEN) {
+        Warn("There is no cardset open: make one with New... or open one with Open...");
+        return;
+    }
     switch (id) {
     case EDCMD_CARDSIZE_X:
     case EDCMD_CARDSIZE_Y: ApplyCardSizeFields(); break;
@@ -317,9 +393,13 @@ void TEditorApp::OnCommand(int32_t id)
         SetViewSize({w, RoundEven(double(w) * double(cardset_->Aspect()))});
         break;
     }
-    case EDCMD_NEW: NewCardsetDialog(); break;
+    case EDCMD_NEW:
+        if (SettleUnsavedWork("a new cardset is made")) NewCardsetDialog();
+        break;
     case EDCMD_OPEN: {
-        const std::string name = fileDialog ? fileDialog("Select Cardset to load", false) : std::string();
+        if (!SettleUnsavedWork("another cardset is opened")) break;
+        const std::string name =
+            fileDialog ? fileDialog({"Select Cardset to load", false, "", CardsetOpenFilters()}) : std::string();
         if (!name.empty()) (void)OpenCardset(name);  // a file that will not open is warned about there
         break;
     }
@@ -332,20 +412,27 @@ void TEditorApp::OnCommand(int32_t id)
     }
 }
 
-void TEditorApp::SaveAs()
+bool TEditorApp::SaveAs()
 {
-    cardset_->Title = FieldText("editCardTitle");
-    cardset_->Author = FieldText("editCardAuthor");
-    cardset_->Comments = FieldText("editCardComments");
-    if (auto* box = dynamic_cast<TQZGUICheckbox*>(FindWidget("AlignLeftCheckBox"))) cardset_->AlignLeft = box->Value();
-    const std::string name = fileDialog ? fileDialog("Save Cardset as", true) : std::string();
-    if (name.empty()) return;
+    const TEditorTexts texts = FieldTexts();
+    cardset_->Title = texts.title;
+    cardset_->Author = texts.author;
+    cardset_->Comments = texts.comments;
+    cardset_->AlignLeft = texts.alignLeft;
+    // The dialog starts at the open file's name as a .cards file: a foreign
+    // deck is never offered to be written over.
+    const std::string start = fileName_.empty() ? std::string() : fs::path(fileName_).replace_extension(".cards").string();
+    const std::string name = fileDialog ? fileDialog({"Save Cardset as", true, start, CardsetSaveFilters()}) : std::string();
+    if (name.empty()) return false;
     RemoveStaleSaves(name);
     std::string why;
-    if (SaveCardset(*cardset_, name, false, &why))
-        WriteLog("Cardset saved to " + name);
-    else
+    if (!SaveCardset(*cardset_, name, false, &why)) {
         Warn("The cardset could not be saved to " + ShownPath(name) + ": " + why + ". Nothing was written there.");
+        return false;
+    }
+    WriteLog("Cardset saved to " + name);
+    MarkSaved(name);
+    return true;
 }
 
 void TEditorApp::ExportCard()
@@ -356,7 +443,7 @@ void TEditorApp::ExportCard()
         WriteLog("Card " + std::to_string(slot) + " has no picture to export");
         return;
     }
-    const std::string name = fileDialog ? fileDialog("Save image as", true) : std::string();
+    const std::string name = fileDialog ? fileDialog({"Save image as", true, "", PictureSaveFilters()}) : std::string();
     if (name.empty()) return;
     int error = 0;
     if (image->SaveToFile(name, &error) != QZRES_OK)
@@ -386,6 +473,7 @@ void TEditorApp::OverlayCard()
         return;
     }
     cardset_->SetImage(slot, std::move(card));
+    changed_ = true;
     if (view_) view_->Invalidate(true);
 }
 
@@ -413,6 +501,7 @@ void TEditorApp::OnCardFileDropped(int32_t slot, const std::string& fileName)
     }
     if (existing && Checked("OverlayCheckBox")) DrawOverlay(existing, result.get());
     cardset_->SetImage(slot, std::move(result));
+    changed_ = true;
     if (view_) view_->Invalidate(true);
 }
 
@@ -456,8 +545,10 @@ void TEditorApp::NewCardsetDialog()
 {
     TQZGUIDialog* d = newDlg_;
     if (!d) return;
-    SetFieldText("editWidth", std::to_string(cardset_->Width()), d);
-    SetFieldText("editHeight", std::to_string(cardset_->Height()), d);
+    // Without a cardset open the dialog starts from the view's card size.
+    const TQZPoint start = cardset_ ? TQZPoint{cardset_->Width(), cardset_->Height()} : TQZPoint{71, 96};
+    SetFieldText("editWidth", std::to_string(start.x), d);
+    SetFieldText("editHeight", std::to_string(start.y), d);
     TQZPoint size;
     // Every frame the check only shows what is wrong; OK is checked after.
     if (!RunDialog(d, [&] { (void)CheckSizeFields(d, size); }) || !CheckSizeFields(d, size)) return;
@@ -472,6 +563,7 @@ void TEditorApp::NewCardsetDialog()
     // The texts typed so far stay: they are what the new cardset is saved with.
     FillSizeFields();
     SetViewSize(size);
+    MarkSaved("");
 }
 
 void TEditorApp::ResizeDialogRun()
@@ -488,6 +580,7 @@ void TEditorApp::ResizeDialogRun()
         if (TQZTexture* image = cardset_->GetImage(slot)) cardset_->SetImage(slot, ResizeImage(image, old, size, true));
     }
     cardset_->SetCardSize(size.x, size.y);
+    changed_ = true;
     // Only the size changed: texts typed and not yet saved stay as they are.
     FillSizeFields();
     SetViewSize(size);

@@ -620,10 +620,12 @@ BoxAnswer SdlMessageBox(const MessageBoxRequest& request)
     uint32_t flags = request.icon == BoxIcon::Error ? SDL_MESSAGEBOX_ERROR
                    : request.icon == BoxIcon::Warning ? SDL_MESSAGEBOX_WARNING
                                                        : SDL_MESSAGEBOX_INFORMATION;
-    SDL_MessageBoxButtonData buttons[2];
+    SDL_MessageBoxButtonData buttons[3];
     int count = 0;
-    BoxAnswer answers[2];
+    BoxAnswer answers[3];
     auto add = [&](const char* text, BoxAnswer answer, uint32_t f) {
+        if (size_t(count) < request.buttonTexts.size() && !request.buttonTexts[size_t(count)].empty())
+            text = request.buttonTexts[size_t(count)].c_str();
         buttons[count] = SDL_MessageBoxButtonData{f, count, text};
         answers[count++] = answer;
     };
@@ -636,6 +638,11 @@ BoxAnswer SdlMessageBox(const MessageBoxRequest& request)
     case BoxButtons::YesNo:
         add("Yes", BoxAnswer::Yes, SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
         add("No", BoxAnswer::No, SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
+        break;
+    case BoxButtons::YesNoCancel:
+        add("Yes", BoxAnswer::Yes, SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
+        add("No", BoxAnswer::No, 0);
+        add("Cancel", BoxAnswer::Cancel, SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
         break;
     }
     SDL_MessageBoxData data{};

@@ -149,7 +149,7 @@ TEST_F(EditorAsideTest, AFileDialogProgramLeavesTheWindowDrawnAndRefusesItsInput
         EXPECT_EQ(ssize_t(line.size()), ::write(fd, line.data(), line.size()));
         ::close(fd);
     };
-    app->fileDialog = [this](const std::string& title, bool save) { return app->AskFileName(title, save); };
+    app->fileDialog = [this](const TEditorFileAsk& ask) { return app->AskFileName(ask); };
     WatchAside(ready, release);
     app->OnCommand(EDCMD_SAVE);
     EXPECT_TRUE(fs::exists(saved)) << "the name chosen is saved to";
