@@ -1,6 +1,7 @@
 #include "CardsetEditor.h"
 
 #include "UICarddeckview.h"
+#include "cardNames.h"
 #include "clCardGraphics.h"
 #include "clCardImage.h"
 #include "coreGameDiagnostics.h"
@@ -482,24 +483,31 @@ void TEditorApp::OnCardFileDropped(int32_t slot, const std::string& fileName)
     if (!cardset_ || slot < 0 || slot >= CARDGFX_SLOTS) return;
     const TQZPoint cardSize{cardset_->Width(), cardset_->Height()};
     TQZTexture* existing = cardset_->GetImage(slot);
-    std::unique_ptr<TQZTexture> result;
-    if (existing && Checked("CameoCheckBox")) {
-        std::unique_ptr<TQZTexture> picture;
-        try {
-            picture = TQZTexture::CreateFromFile(fileName, 0, false);
-        } catch (const EQZTextureError& e) {
-            WriteLog("Dropped file " + fileName + " could not be read: " + e.what());
-        }
-        if (picture)
-            result = CameoCard(cameoDistance_, cardSize, existing, cameoKeepAspect_, cameoBorder_, picture.get());
-    } else {
-        result = LoadCardPicture(fileName, cardSize, nullptr);
-    }
-    if (!result) {
-        WriteLog("Dropped file " + fileName + " is not a picture: card " + std::to_string(slot) + " unchanged");
+    const std::string card = "the " + CardName(TCard(slot));
+    // The index kept on top is every pixel of the card that is not the key:
+    // a card without the key would cover the whole picture.
+    const bool keepIndex = existing && Checked("OverlayCheckBox");
+    if (keepIndex && !HasKeyColour(existing, {0, 0, cardSize.x, cardSize.y})) {
+        Warn("The picture " + ShownPath(fileName) + " was not put on " + card +
+             ": \"Keep the card's index on top\" keeps every pixel of the card that is not the key colour "
+             "(magenta, FF00FF), and this card has none, so the picture would not show. Untick the box to "
+             "replace the card with the picture.");
         return;
     }
-    if (existing && Checked("OverlayCheckBox")) DrawOverlay(existing, result.get());
+    std::string why;
+    std::unique_ptr<TQZTexture> result;
+    if (existing && Checked("CameoCheckBox")) {
+        if (std::unique_ptr<TQZTexture> picture = LoadPictureForCard(fileName, cardSize, &why))
+            result = CameoCard(cameoDistance_, cardSize, existing, cameoKeepAspect_, cameoBorder_, picture.get());
+    } else {
+        result = LoadCardPicture(fileName, cardSize, nullptr, &why);
+    }
+    if (!result) {
+        Warn("The file " + ShownPath(fileName) + " dropped onto " + card + " was not used: " +
+             (why.empty() ? std::string("no card could be made of it") : why) + ". The card is unchanged.");
+        return;
+    }
+    if (keepIndex) DrawOverlay(existing, result.get());
     cardset_->SetImage(slot, std::move(result));
     changed_ = true;
     if (view_) view_->Invalidate(true);

@@ -1,6 +1,7 @@
 #include "CardsetEditor.h"
 #include "UICarddeckview.h"
 #include "clCardGraphics.h"
+#include "clCardImage.h"
 #include "coreManager.h"
 #include "editorfixture.h"
 #include "editortestutil.h"
@@ -356,15 +357,79 @@ TEST_F(EditorTest, FreshWhiteCardsCarryNoTraceOfTheKeyIntoTheSavedFile)
     EXPECT_TRUE(warnings.empty());
 }
 
-TEST_F(EditorTest, DroppedFilesThatWillNotDecodeAreIgnored)
+// A drop that changes nothing says why, and the card stays as it was.
+TEST_F(EditorTest, DroppedFilesThatChangeNothingSayWhy)
 {
-    TQZTexture* before = app->Cardset()->GetImage(0);
-    const std::string bad = (fs::path(home.Path()) / "bad.png").string();
-    std::ofstream(bad) << "garbage";
-    app->OnCardFileDropped(0, bad);
-    EXPECT_EQ(before, app->Cardset()->GetImage(0));
-    app->OnCardFileDropped(0, (fs::path(home.Path()) / "missing.png").string());
-    EXPECT_EQ(before, app->Cardset()->GetImage(0));
+    const std::string text = (fs::path(home.Path()) / "notes.png").string();
+    std::ofstream(text) << "garbage";
+    const std::string cut = (fs::path(home.Path()) / "cut.jpg").string();
+    {
+        auto photo = editortest::MakeTexture(64, 48, [](int32_t x, int32_t y) { return 0xFF000000u | uint32_t(x * 4 << 8 | y * 5); });
+        std::unique_ptr<TQZMemory> jpeg;
+        ASSERT_EQ(QZRES_OK, photo->SaveToMemory(jpeg, QZTEXFMT_JPEG));
+        std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(jpeg->Data()), jpeg->Size() / 2);
+    }
+    const struct {
+        std::string file;
+        bool cameo;
+        const char* why;
+    } cases[] = {
+        {text, false, "it is not a picture (PNG, JPEG, BMP, GIF or TGA)"},
+        {text, true, "it is not a picture (PNG, JPEG, BMP, GIF or TGA)"},
+        {cut, false, "the picture is damaged (JPEG: "},
+        {(fs::path(home.Path()) / "missing.png").string(), false, "there is no such file"},
+    };
+    auto* cameo = dynamic_cast<TQZGUICheckbox*>(app->FindWidget("CameoCheckBox"));
+    ASSERT_NE(nullptr, cameo);
+    TQZTexture* before = app->Cardset()->GetImage(2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file + (c.cameo ? " as a cameo" : ""));
+        cameo->SetValue(c.cameo);
+        warnings.clear();
+        app->OnCardFileDropped(2, c.file);
+        EXPECT_EQ(before, app->Cardset()->GetImage(2));
+        ASSERT_EQ(1u, warnings.size());
+        EXPECT_EQ(0u, warnings[0].find("The file " + c.file + " dropped onto the 4 of Spades was not used: " + c.why))
+            << warnings[0];
+        EXPECT_NE(std::string::npos, warnings[0].find("The card is unchanged."));
+    }
+    EXPECT_FALSE(app->Unsaved());
+}
+
+// "Keep the card's index on top" keeps what is not the key colour: on a card
+// without it the picture would not show, and the editor says so; on a card
+// with it the picture shows where the key was.
+TEST_F(EditorTest, KeepingTheIndexOnACardWithoutTheKeySaysWhyNothingChanged)
+{
+    auto* keep = dynamic_cast<TQZGUICheckbox*>(app->FindWidget("OverlayCheckBox"));
+    ASSERT_NE(nullptr, keep);
+    keep->SetValue(true);
+    NewCardset(71, 96, true);  // white cards with their indices: no key
+    TQZTexture* white = app->Cardset()->GetImage(0);
+    app->OnCardFileDropped(0, kCameoPreview);
+    EXPECT_EQ(white, app->Cardset()->GetImage(0));
+    ASSERT_EQ(1u, warnings.size());
+    EXPECT_EQ(0u, warnings[0].find("The picture " + std::string(kCameoPreview) + " was not put on the 2 of Spades: "
+                                   "\"Keep the card's index on top\" keeps every pixel of the card that is not the key "
+                                   "colour (magenta, FF00FF), and this card has none"))
+        << warnings[0];
+    EXPECT_FALSE(app->Unsaved());
+
+    // The key in the card's last pixel alone is a way through.
+    app->Cardset()->SetImage(1, editortest::MakeTexture(128, 128, [](int32_t x, int32_t y) {
+        return x == 70 && y == 95 ? CARDIMAGE_KEY_COLOUR : 0xFF112233u;
+    }));
+    warnings.clear();
+    app->OnCardFileDropped(1, kCameoPreview);
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_NE(0xFF112233u, editortest::PixelOf(app->Cardset()->GetImage(1), 70, 95)) << "the picture shows there";
+    EXPECT_EQ(0xFF112233u, editortest::PixelOf(app->Cardset()->GetImage(1), 69, 95)) << "the card elsewhere";
+    // A key beyond the card is no way through: it never shows.
+    app->Cardset()->SetImage(3, editortest::MakeTexture(128, 128, [](int32_t x, int32_t) {
+        return x == 71 ? CARDIMAGE_KEY_COLOUR : 0xFF112233u;
+    }));
+    app->OnCardFileDropped(3, kCameoPreview);
+    EXPECT_EQ(1u, warnings.size());
 }
 
 TEST_F(EditorTest, ADropOnAnEmptySlotWithCameoTickedIsAPlainPicture)
