@@ -446,8 +446,10 @@ void TEditorApp::ExportCard()
     }
     const std::string name = fileDialog ? fileDialog({"Save image as", true, "", PictureSaveFilters()}) : std::string();
     if (name.empty()) return;
+    // The card as it is shown, at its size: not the square its texture is.
+    std::unique_ptr<TQZTexture> card = CardAtItsSize(image, {cardset_->Width(), cardset_->Height()});
     int error = 0;
-    if (image->SaveToFile(name, &error) != QZRES_OK)
+    if (!card || card->SaveToFile(name, &error) != QZRES_OK)
         Warn("The card picture could not be saved to " + ShownPath(name) + ": " +
              (error ? WriteProblem(name, error) : std::string("it would not encode as PNG")) + ".");
 }

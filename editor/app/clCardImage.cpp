@@ -167,6 +167,19 @@ std::unique_ptr<TQZTexture> ResizeImage(TQZTexture* image, TQZPoint oldSize, TQZ
     return out;
 }
 
+std::unique_ptr<TQZTexture> CardAtItsSize(TQZTexture* image, TQZPoint cardSize)
+{
+    if (!image || !CardSizeAcceptable(cardSize)) return nullptr;
+    std::unique_ptr<TQZTexture> out = NewCardTexture(cardSize, 0x00000000);
+    if (!out) return nullptr;
+    PixelLock src(image, true);
+    PixelLock dst(out.get(), false);
+    if (!src || !dst) return nullptr;
+    const TQZRect part{0, 0, std::min(cardSize.x, image->GetWidth()), std::min(cardSize.y, image->GetHeight())};
+    dst->CopyScaled(src.get(), part, part);
+    return out;
+}
+
 void DrawOverlay(TQZTexture* overlay, TQZTexture* target)
 {
     if (!overlay || !target || overlay->GetWidth() < 1 || overlay->GetHeight() < 1) return;

@@ -62,6 +62,9 @@ void ComposeCameo(TQZPoint distance, TQZPoint cardSize, TQZTexture* base, bool k
 // so every stored size keeps the whole card (nullptr without a card).
 std::unique_ptr<TQZTexture> CameoCard(TQZPoint distance, TQZPoint cardSize, TQZTexture* card, bool keepAspect,
                                       bool border, TQZTexture* picture);
+// The card alone: a texture of exactly the card size holding the card's
+// rectangle of its image (what the image lacks of it stays clear).
+std::unique_ptr<TQZTexture> CardAtItsSize(TQZTexture* image, TQZPoint cardSize);
 // A fresh texture of the given size cleared to the colour (nullptr when the
 // device cannot make it).
 std::unique_ptr<TQZTexture> NewCardTexture(int32_t side, uint32_t colour);

@@ -581,18 +581,59 @@ TEST_F(EditorTest, ACardsetAskingForTheGamesIndicesKeepsThemThroughASave)
     EXPECT_TRUE(warnings.empty());
 }
 
+// Open offers every kind of cardset and deck the editor reads (and every
+// file); Save offers .cards and starts at the open file's name as a .cards
+// file, never at a foreign deck's own name.
+TEST_F(EditorTest, FileDialogsOfferTheKindsOfFileTheEditorReadsAndWrites)
+{
+    app->OnCommand(EDCMD_OPEN);
+    app->OnCommand(EDCMD_SAVE);
+    ASSERT_EQ(2u, asks.size());
+    std::string open;
+    for (const TQZFileFilter& f : asks[0].filters) open += f.patterns + " ";
+    for (const char* kind : {"*.cards ", "*.rko ", "*.rkp ", "*.reko ", "*.wiz ", "*.png "}) {
+        EXPECT_NE(std::string::npos, (asks[0].filters[0].patterns + " ").find(kind)) << "first, all together: " << kind;
+        EXPECT_NE(std::string::npos, open.find(kind)) << kind;
+    }
+    EXPECT_EQ("*", asks[0].filters.back().patterns) << "any file can be opened: decks are known by their bytes";
+    EXPECT_FALSE(asks[0].save);
+    EXPECT_TRUE(asks[1].save);
+    EXPECT_EQ("*.cards *.CARDS", asks[1].filters[0].patterns);
+    EXPECT_EQ(kFirstCardset, asks[1].initialName);
+
+    const std::string deck = (fs::path(home.Path()) / "sheet.png").string();
+    const vqdecks::Bytes png = PlainPng(13 * 40, 5 * 60, 0xFF336699);
+    std::ofstream(deck, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    ASSERT_TRUE(app->OpenCardset(deck));
+    app->OnCommand(EDCMD_SAVE);
+    ASSERT_EQ(3u, asks.size());
+    EXPECT_EQ((fs::path(home.Path()) / "sheet.cards").string(), asks[2].initialName);
+}
+
 TEST_F(EditorTest, ExportedCardsArePngFilesAndAFailedExportSaysSo)
 {
     const int32_t slot = 0;
     app->DeckView()->SetSelected(slot);
+    // A dropped picture is kept on the square texture that holds the card.
+    app->OnCardFileDropped(slot, kCameoPreview);
     TQZTexture* card = app->Cardset()->GetImage(slot);
-    ASSERT_NE(nullptr, card) << "the basic cardset has a picture in its first slot";
+    ASSERT_NE(nullptr, card);
     answer = (fs::path(home.Path()) / "card.png").string();
     app->OnCommand(EDCMD_EXPORT_CARD);
     EXPECT_TRUE(warnings.empty());
+    ASSERT_EQ(1u, asks.size());
+    EXPECT_EQ("Save image as", asks[0].title);
+    ASSERT_FALSE(asks[0].filters.empty());
+    EXPECT_NE(std::string::npos, asks[0].filters[0].patterns.find("*.png")) << "PNG offered first";
     auto back = TQZTexture::CreateFromFile(answer, 0, false);
     ASSERT_TRUE(back);
-    EXPECT_EQ(card->GetRect(), back->GetRect());
+    // The card at its own size, every pixel as the cardset holds it.
+    const int32_t w = app->Cardset()->Width(), h = app->Cardset()->Height();
+    ASSERT_LT(w, card->GetWidth()) << "the card's texture is larger than the card";
+    EXPECT_EQ((TQZRect{0, 0, w, h}), back->GetRect());
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{w - 1, 0}, std::pair{0, h - 1}, std::pair{w - 1, h - 1},
+                               std::pair{w / 2, h / 2}})
+        EXPECT_EQ(editortest::PixelOf(card, x, y), editortest::PixelOf(back.get(), x, y)) << x << "," << y;
 
     answer = (fs::path(home.Path()) / "no such folder" / "card.png").string();
     app->OnCommand(EDCMD_EXPORT_CARD);
