@@ -11,6 +11,7 @@
 #include "qz7files.h"
 #include "qz7guibutton.h"
 #include "qz7guidialog.h"
+#include "qz7guiedit.h"
 #include "qz7guiimage.h"
 #include "qz7guiscrollbar.h"
 #include "qz7guihost.h"
@@ -35,6 +36,25 @@ const char* const kWhiteCard = "Assets/Editor/Overlay_White.png";
 const char* const kCameoPreview = "Assets/Editor/Preview256.png";
 const char* const kFirstCardset = "Cardsets/Basic.cards";
 const char* const kUnsavedCaption = "Cardset Editor - Unsaved Changes";
+const char* const kNoteLine = "Hint";
+
+std::string WithLineFeeds(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+    return out;
+}
+
+std::string RefusedCharacterText(uint32_t codePoint)
+{
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", unsigned(codePoint));
+    // Latin-1 letters show as themselves; the texts are 8-bit.
+    const std::string shown = codePoint >= 0xA0 && codePoint <= 0xFF ? std::string(1, char(codePoint)) : std::string(code);
+    return "\"" + shown + "\" was left out: the cardset's texts hold only plain letters, digits and signs "
+           "(ASCII, codes 32 to 126).";
+}
 
 const std::vector<TQZFileFilter>& CardsetOpenFilters()
 {
@@ -225,6 +245,8 @@ void TEditorApp::Init()
             if (Host() && !Host()->HasState(QZSTATE_MUTED)) OnCommand(EDCMD_ZOOM_SCROLL);
         };
     }
+    if (TQZGUIWindow* line = FindWidget(kNoteLine)) hint_ = {line->Text(), line->Color()};
+    WatchTypedCharacters(Host());
     TQZGUIWindow* container = FindWidget("CardContainer");
     if (!container) container = Host();
     view_ = TQZGUIWindow::CreateChild<TUICardDeckView>(container, {1, 1, 99, 99}, {}, 0, true);
@@ -334,10 +356,48 @@ void TEditorApp::FillFields()
     if (!cardset_) return;
     FillSizeFields();
     const TQZGUIMuted muted(Host());
-    SetFieldText("editCardTitle", cardset_->Title);
-    SetFieldText("editCardAuthor", cardset_->Author);
-    SetFieldText("editCardComments", cardset_->Comments);
+    const std::pair<const char*, const std::string*> texts[] = {
+        {"editCardTitle", &cardset_->Title}, {"editCardAuthor", &cardset_->Author}, {"editCardComments", &cardset_->Comments}};
+    for (const auto& [title, text] : texts) {
+        auto* edit = dynamic_cast<TQZGUIEdit*>(FindWidget(title));
+        if (!edit) continue;
+        // A field takes CR LF out whole: the break is kept as LF, shown as a mark.
+        edit->SetText(WithLineFeeds(*text));
+        // Each field shows its text from the start, whatever was shown before.
+        edit->SetCursor(0);
+        edit->SetSelection(0, 0);
+    }
     if (auto* box = dynamic_cast<TQZGUICheckbox*>(FindWidget("AlignLeftCheckBox"))) box->SetValue(cardset_->AlignLeft);
+}
+
+void TEditorApp::Note(const std::string& text)
+{
+    WriteLog("NOTE: " + text);
+    if (TQZGUIWindow* line = FindWidget(kNoteLine)) {
+        line->SetText(text);
+        line->SetColor(kNoteColour);
+    }
+    noted_ = true;
+}
+
+void TEditorApp::ClearNote()
+{
+    if (!noted_) return;
+    noted_ = false;
+    if (TQZGUIWindow* line = FindWidget(kNoteLine)) {
+        line->SetText(hint_.text);
+        line->SetColor(hint_.colour);
+    }
+}
+
+void TEditorApp::WatchTypedCharacters(TQZGUIWindow* root)
+{
+    for (int32_t i = 0; root && i < root->ChildCount(); ++i) {
+        TQZGUIWindow* w = root->GetChild(i);
+        if (auto* edit = dynamic_cast<TQZGUIEdit*>(w))
+            edit->onRefusedCharacter = [this](TQZGUIEdit*, uint32_t c) { Note(RefusedCharacterText(c)); };
+        WatchTypedCharacters(w);
+    }
 }
 
 void TEditorApp::SetViewSize(TQZPoint size)
@@ -376,6 +436,7 @@ void TEditorApp::OnCommand(int32_t id)
     if (id < EDCMD_CARDSIZE_X || id > EDCMD_OVERLAY_CARD) return;
     // A dialog already running takes no second one.
     if (inDialog_) return;
+    ClearNote();
     // New and Open make a cardset to work on; every other command needs one.
     if (!cardset_ && id != EDCMD_NEW && id != EDCMD_OPEN) {
         Warn("There is no cardset open: make one with New... or open one with Open...");
@@ -483,6 +544,7 @@ void TEditorApp::OverlayCard()
 void TEditorApp::OnCardFileDropped(int32_t slot, const std::string& fileName)
 {
     if (!cardset_ || slot < 0 || slot >= CARDGFX_SLOTS) return;
+    ClearNote();
     const TQZPoint cardSize{cardset_->Width(), cardset_->Height()};
     TQZTexture* existing = cardset_->GetImage(slot);
     const std::string card = "the " + CardName(TCard(slot));

@@ -45,6 +45,13 @@ extern const char* const kCameoPreview;
 extern const char* const kFirstCardset;
 
 extern const char* const kUnsavedCaption;
+// The label the editor's notes replace its hint in.
+extern const char* const kNoteLine;
+constexpr TQZColour kNoteColour = 0xFFA02020;
+// The text with each CR LF pair made one LF.
+std::string WithLineFeeds(const std::string& text);
+// The note for a character typed that the texts cannot hold.
+std::string RefusedCharacterText(uint32_t codePoint);
 
 // A file dialog the editor asks: its title, open or save, the name it starts
 // at and the kinds of file it offers.
@@ -147,6 +154,12 @@ private:
     bool Checked(const std::string& title) const;
     std::string FieldText(const std::string& title, TQZGUIWindow* within = nullptr) const;
     void SetFieldText(const std::string& title, const std::string& text, TQZGUIWindow* within = nullptr);
+    // A note in place of the hint line (what was left out and why), until the
+    // next command or drop.
+    void Note(const std::string& text);
+    void ClearNote();
+    // Every edit under the window tells its refused characters as notes.
+    void WatchTypedCharacters(TQZGUIWindow* root);
 
     std::unique_ptr<TCardGraphics> cardset_;
     std::unique_ptr<TCardGraphics> overlay_;
@@ -165,6 +178,11 @@ private:
     bool changed_ = false;
     TEditorTexts savedTexts_;
     std::string fileName_;
+    struct Hint {
+        std::string text;
+        TQZColour colour = 0;
+    } hint_;
+    bool noted_ = false;
 };
 
 // Writes the cardset through the first registered .cards loader, to a

@@ -535,6 +535,9 @@ int64_t TQZWindow::WindowProc(TQZWindowHandle handle, uint32_t message, uint64_t
     case os::kMsgKeyDown:
         GetKeyboard()->RecordKey(uint8_t(wParam));
         return 0;
+    case os::kMsgChar:
+        GetKeyboard()->RecordCharacter(uint32_t(wParam));
+        return 0;
     case os::kMsgCommand:
         if (DoCommand(wParam, lParam)) return 0;
         break;

@@ -42,6 +42,10 @@ inline constexpr uint32_t kMsgDisplayChange = 0x007E;
 inline constexpr uint32_t kMsgSetIcon = 0x0080;
 inline constexpr uint32_t kMsgKeyDown = 0x0100;
 inline constexpr uint32_t kMsgKeyUp = 0x0101;
+// A character typed that no key of the keyboard's US layout gives (an
+// accented letter, a sign of another alphabet): the first parameter is its
+// Unicode code point.
+inline constexpr uint32_t kMsgChar = 0x0102;
 inline constexpr uint32_t kMsgSysKeyDown = 0x0104;
 inline constexpr uint32_t kMsgSysKeyUp = 0x0105;
 inline constexpr uint32_t kMsgCommand = 0x0111;
@@ -363,7 +367,10 @@ enum class InputKind {
     CloseRequest, Exposed, DropFile, DisplayChanged, SizeMoveStart, SizeMoveEnd,
     // A drag over the window (text: the files it carries, one a line; none
     // for a drag of something else); DropFile ends it with a drop.
-    DragEnter, DragOver, DragLeave
+    DragEnter, DragOver, DragLeave,
+    // Text typed (UTF-8): each character beyond ASCII becomes kMsgChar; the
+    // others come as their keys.
+    Text
 };
 struct InputEvent {
     InputKind kind = InputKind::MouseMove;

@@ -16,6 +16,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -428,6 +429,16 @@ private:
             InputEvent in = KeyInput(e.type == SDL_KEYDOWN, HandleOf(e.key.windowID), key, Modifiers(e.key.keysym.mod));
             in.repeat = e.key.repeat != 0;
             InjectInput(in);
+            return;
+        }
+        case SDL_TEXTINPUT: {
+            // ASCII comes as its keys; only what no key gives is passed on.
+            const std::string text = e.text.text;
+            if (std::any_of(text.begin(), text.end(), [](char c) { return uint8_t(c) >= 0x80; })) {
+                InputEvent in = MakeInput(InputKind::Text, HandleOf(e.text.windowID));
+                in.text = text;
+                InjectInput(in);
+            }
             return;
         }
         case SDL_MOUSEMOTION: {
