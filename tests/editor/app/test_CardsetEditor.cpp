@@ -16,6 +16,7 @@
 #include "mgrTimers.h"
 #include "qz7guibutton.h"
 #include "qz7guidialog.h"
+#include "qz7guiedit.h"
 #include "qz7guihost.h"
 #include "qz7guiscrollbar.h"
 #include "testutil.h"
@@ -235,6 +236,35 @@ TEST_F(EditorTest, ASaveThatFailsSaysSoAndAFailedOpenKeepsTheCardset)
     EXPECT_EQ(before, app->Cardset());
     EXPECT_EQ(before, app->DeckView()->Cardset());
     EXPECT_EQ(2u, warnings.size());
+}
+
+// The size fields are filled by the editor (an open, a new cardset, a
+// resize) without running their own commands, even where a scene has them
+// send one on every change: X filled first would set the card size from the
+// new X and the old Y.
+TEST_F(EditorTest, FillingTheSizeFieldsRunsNoCardSizeCommand)
+{
+    for (const char* field : {"EditCardSizeX", "EditCardSizeY"}) {
+        auto* edit = dynamic_cast<TQZGUIEdit*>(app->FindWidget(field));
+        ASSERT_NE(nullptr, edit);
+        edit->SetMessageOnChange(std::string(field) == "EditCardSizeX" ? EDCMD_CARDSIZE_X : EDCMD_CARDSIZE_Y);
+    }
+    std::vector<int32_t> ran;
+    app->onCommand = [&](int32_t id) {
+        if (id == EDCMD_CARDSIZE_X || id == EDCMD_CARDSIZE_Y) ran.push_back(id);  // not the dialogs' OK
+        app->OnCommand(id);
+    };
+    NewCardset(60, 90);
+    app->Step();
+    ASSERT_TRUE(app->OpenCardset(kFirstCardset));
+    app->Step();
+    EXPECT_EQ("180", Field("EditCardSizeX"));
+    EXPECT_TRUE(ran.empty()) << ran.size() << " card-size commands ran";
+    // Typed by the user, the same change is the command.
+    app->FindWidget("EditCardSizeX")->SetText("170");
+    app->Step();
+    EXPECT_EQ((std::vector<int32_t>{EDCMD_CARDSIZE_X}), ran);
+    EXPECT_EQ(170, app->Cardset()->Width());
 }
 
 TEST_F(EditorTest, CardSizesOutsideOneTo4096AreRefused)
