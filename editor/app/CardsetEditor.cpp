@@ -173,6 +173,8 @@ TEditorApp::~TEditorApp()
 void TEditorApp::ShowWarningBoxAside(const std::string& text)
 {
     RunAside([&text] { ShowWarningBox(text); });
+    // The window takes input again from here (scripts wait for this line).
+    WriteLog("Warning answered");
 }
 
 std::string TEditorApp::AskFileName(const TEditorFileAsk& ask)
@@ -307,6 +309,7 @@ bool TEditorApp::OpenCardset(const std::string& fileName)
     FillFields();
     SetViewSize({cardset_->Width(), cardset_->Height()});
     MarkSaved(fileName);
+    WriteLog("Cardset opened from " + fileName);
     if (report.Damaged()) Warn(DamageWarning(fileName, report));
     return true;
 }
