@@ -177,7 +177,11 @@ void TQZApplication::Step()
         pending_.clear();
         RunCommand(command);
     }
-    if (closeRequested_) Terminated = true;
+    if (closeRequested_) {
+        closeRequested_ = false;
+        // The program may ask first (unsaved work); a close it refuses is forgotten.
+        if (!onCloseQuery || onCloseQuery()) Terminated = true;
+    }
 }
 
 void TQZApplication::RunAside(const std::function<void()>& work)

@@ -62,6 +62,8 @@ public:
     std::function<void(int32_t id)> onCommand;
     // Where the application's diagnostic lines go.
     std::function<void(const std::string&)> onLog;
+    // Asked when the window is to close: false keeps the program running.
+    std::function<bool()> onCloseQuery;
     // Runs once a frame while work is aside (tests watch and act here).
     std::function<void()> onAsideFrame;
     void Log(const std::string& text) const;

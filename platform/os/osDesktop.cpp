@@ -57,7 +57,7 @@ BoxAnswer Headless(const MessageBoxRequest& r)
 {
     std::fprintf(stderr, "[%s] %s\n", r.caption.c_str(), r.text.c_str());
     std::fflush(stderr);
-    return r.buttons == BoxButtons::YesNo ? BoxAnswer::Yes : BoxAnswer::Ok;
+    return r.buttons == BoxButtons::YesNo || r.buttons == BoxButtons::YesNoCancel ? BoxAnswer::Yes : BoxAnswer::Ok;
 }
 }  // namespace
 

@@ -14,7 +14,8 @@ inline constexpr const char* kDataHomeVariable = "VANTOREL_DATA_HOME";
 std::string UserDataHome();
 
 enum class BoxIcon { None, Information, Warning, Error, Question };
-enum class BoxButtons { Ok, OkCancel, YesNo };
+// YesNoCancel answers Yes, No or Cancel (closing the box is Cancel).
+enum class BoxButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class BoxAnswer { Ok, Cancel, Yes, No };
 
 struct MessageBoxRequest {
@@ -22,6 +23,9 @@ struct MessageBoxRequest {
     std::string text;
     BoxIcon icon = BoxIcon::None;
     BoxButtons buttons = BoxButtons::Ok;
+    // The buttons' own texts in their order ("Save", "Discard", "Cancel");
+    // a button without one says OK, Cancel, Yes or No.
+    std::vector<std::string> buttonTexts = {};
 };
 
 // Shows a modal box and returns the button chosen. The headless back end

@@ -42,6 +42,10 @@ inline constexpr uint32_t kMsgDisplayChange = 0x007E;
 inline constexpr uint32_t kMsgSetIcon = 0x0080;
 inline constexpr uint32_t kMsgKeyDown = 0x0100;
 inline constexpr uint32_t kMsgKeyUp = 0x0101;
+// A character typed that no key of the keyboard's US layout gives (an
+// accented letter, a sign of another alphabet): the first parameter is its
+// Unicode code point.
+inline constexpr uint32_t kMsgChar = 0x0102;
 inline constexpr uint32_t kMsgSysKeyDown = 0x0104;
 inline constexpr uint32_t kMsgSysKeyUp = 0x0105;
 inline constexpr uint32_t kMsgCommand = 0x0111;
@@ -303,6 +307,10 @@ void SetWindowTimer(WindowHandle window, uint32_t id, uint32_t milliseconds);
 // empty list. The record lives until FinishDrop (the default procedure
 // finishes drops and leaves nobody handled).
 std::vector<std::string> DroppedFiles(uint64_t drop);
+// Whether the drag carries files: named already, or offered and named only
+// at the drop (an X11 drag says what kinds of data it offers while it moves
+// and hands the names over when dropped).
+bool DragOffersFiles(uint64_t drop);
 OsPoint DropPoint(uint64_t drop);
 void FinishDrop(uint64_t drop);
 
@@ -365,7 +373,10 @@ enum class InputKind {
     CloseRequest, Exposed, DropFile, DisplayChanged, SizeMoveStart, SizeMoveEnd,
     // A drag over the window (text: the files it carries, one a line; none
     // for a drag of something else); DropFile ends it with a drop.
-    DragEnter, DragOver, DragLeave
+    DragEnter, DragOver, DragLeave,
+    // Text typed (UTF-8): each character beyond ASCII becomes kMsgChar; the
+    // others come as their keys.
+    Text
 };
 struct InputEvent {
     InputKind kind = InputKind::MouseMove;
@@ -377,6 +388,7 @@ struct InputEvent {
     int32_t button = 0;         // 1 left, 2 right, 3 middle
     int32_t wheel = 0;          // steps, positive away from the user
     std::string text;           // dropped or dragged files, one a line
+    bool offersFiles = false;   // DragEnter: files offered, named at the drop
 };
 inline InputEvent MakeInput(InputKind kind, WindowHandle window, int32_t x = 0, int32_t y = 0)
 {

@@ -9,6 +9,9 @@
 #include <map>
 #include <memory>
 
+struct SDL_Window;
+struct SDL_SysWMmsg;
+
 namespace plat::os::detail {
 
 struct WindowRecord {
@@ -74,6 +77,7 @@ struct Timer {
 struct Drop {
     std::vector<std::string> files;
     OsPoint point;
+    bool offersFiles = false;  // files to be named at the drop
 };
 
 struct Icon {
@@ -136,6 +140,20 @@ bool TakeTerminationRequest();
 // Watches the X connection SDL opened: its loss ends the program through
 // DisplayLost. Off gives Xlib back its own handling.
 void WatchX11Connection(bool on);
+// A drag from another program over an X11 window, as its XDND messages tell
+// it (SDL passes on only the drop itself).
+struct XDragStep {
+    enum class Kind { None, Enter, Position, Leave, Drop } kind = Kind::None;
+    bool offersFiles = false;  // Enter: file names (text/uri-list) among its types
+    OsPoint root;              // Position: the pointer on the screen
+    unsigned long xwindow = 0; // the X window the message went to
+};
+// The drag step an X event seen through SDL carries; Kind::None for others.
+XDragStep ReadXDragStep(const SDL_SysWMmsg& msg);
+// The X window of an SDL window; 0 when it has none.
+unsigned long X11WindowOf(SDL_Window* window);
+// A point on the screen in the window's client coordinates.
+[[nodiscard]] bool RootToClient(SDL_Window* window, OsPoint root, OsPoint& client);
 // Tells of the lost display, runs the program's handler and ends the process.
 [[noreturn]] void DisplayLost();
 // Frees what the SDL back end keeps process-wide (cursors, video) and gives

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -125,6 +126,37 @@ TEST_F(EditorAsideTest, AWarningBoxLeavesTheWindowDrawnAndRefusesItsInput)
     ExpectRefusedAndClosedAfter();
 }
 
+// The pointer rests on "Save..." when a warning box comes up over it: the
+// button is not left lit under the box.
+TEST_F(EditorAsideTest, NothingStaysLitUnderABox)
+{
+    auto* save = app->FindWidget("SaveButton");
+    ASSERT_NE(nullptr, save);
+    const TQZRect r = save->GetScreenRect();
+    os::InjectInput(os::MakeInput(os::InputKind::MouseMove, window, (r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    app->Step();
+    ASSERT_TRUE(save->HasState(QZSTATE_HOVER)) << "lit under the pointer";
+    std::atomic<bool> shown{false}, released{false};
+    os::SetMessageBoxHandler([&](const os::MessageBoxRequest&) {
+        shown = true;
+        for (int i = 0; i < 20000 && !released; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return os::BoxAnswer::Ok;
+    });
+    bool litUnderTheBox = true;
+    int32_t frames = 0;
+    app->onAsideFrame = [&] {
+        if (shown && ++frames == 2) {
+            litUnderTheBox = save->HasState(QZSTATE_HOVER);
+            released = true;
+        }
+    };
+    app->ShowWarningBoxAside("A warning");
+    app->onAsideFrame = nullptr;
+    EXPECT_FALSE(litUnderTheBox);
+    app->Step();
+    EXPECT_TRUE(save->HasState(QZSTATE_HOVER)) << "the pointer still there once the box is gone";
+}
+
 // The dialog program stands in for zenity: it answers what the test writes
 // into a pipe, once the test has seen the editor's frames go on.
 TEST_F(EditorAsideTest, AFileDialogProgramLeavesTheWindowDrawnAndRefusesItsInput)
@@ -149,7 +181,7 @@ TEST_F(EditorAsideTest, AFileDialogProgramLeavesTheWindowDrawnAndRefusesItsInput
         EXPECT_EQ(ssize_t(line.size()), ::write(fd, line.data(), line.size()));
         ::close(fd);
     };
-    app->fileDialog = [this](const std::string& title, bool save) { return app->AskFileName(title, save); };
+    app->fileDialog = [this](const TEditorFileAsk& ask) { return app->AskFileName(ask); };
     WatchAside(ready, release);
     app->OnCommand(EDCMD_SAVE);
     EXPECT_TRUE(fs::exists(saved)) << "the name chosen is saved to";
