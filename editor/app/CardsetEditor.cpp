@@ -61,14 +61,7 @@ TQZGUIWindow* FindByTitleDeep(TQZGUIWindow* root, const std::string& title)
 
 std::string DamageWarning(const std::string& fileName, const TLoadReport& report)
 {
-    std::string text = "The cardset " + ShownPath(fileName) + " is damaged";
-    if (!report.damage.empty()) text += ": " + report.DamageText();
-    text += ".";
-    const size_t lost = report.lostSlots.size();
-    if (lost > 0)
-        text += " " + std::to_string(lost) + (lost == 1 ? " card was" : " cards were") +
-                " lost and left empty: " + LostCardsText(report.lostSlots) + ".";
-    return text + " The rest is open; saving keeps only what was read.";
+    return DamagedCardsetText(fileName, report, " and left empty") + " The rest is open; saving keeps only what was read.";
 }
 
 TSizeVerdict SizeVerdict(int32_t width, int32_t height)
@@ -237,8 +230,7 @@ bool TEditorApp::OpenCardset(const std::string& fileName)
     std::unique_ptr<TCardGraphics> loaded = Loaders ? Loaders->LoadCardset(fileName, &report) : nullptr;
     if (!loaded) {
         // The cardset on screen stays as it was.
-        Warn("The cardset " + ShownPath(fileName) + " could not be opened: " +
-             (report.refusal.empty() ? std::string("no cardset reader is installed") : report.refusal) + ".");
+        Warn(UnopenedCardsetText(fileName, report.refusal));
         return false;
     }
     if (view_) view_->SetCardset(loaded.get());

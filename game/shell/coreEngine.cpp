@@ -193,6 +193,9 @@ void TMainEngine::Tick()
     const uint32_t started = plat::os::TickMilliseconds();
     PumpFrame();
     if (InputWaiting()) lastActive_ = started;
+    // Told here, between frames: the cardset loads while a frame is drawn.
+    if (Resources)
+        for (const std::string& text : Resources->TakeNotices()) ShowWarningBox(text);
     if (SteamManager) SteamManager->Process();
     if (StateEngine) StateEngine->Update();
     if (Multiplayer) Multiplayer->Process();
