@@ -109,11 +109,11 @@ TEditorApp::~TEditorApp()
     view_ = nullptr;
 }
 
-// The box and the dialog program block: they run aside, so the window keeps
-// being drawn meanwhile.
+// The box waits in a program of its own while the box wait hook draws the
+// window on (BoxFrame); the dialog program runs aside for the same end.
 void TEditorApp::ShowWarningBoxAside(const std::string& text)
 {
-    RunAside([&text] { ShowWarningBox(text); });
+    ShowWarningBox(text);
 }
 
 std::string TEditorApp::AskFileName(const std::string& title, bool save)
@@ -140,7 +140,7 @@ void TEditorApp::Init()
         const std::string text = "The Cardset Editor cannot open its window: " + cause +
                                  ". Start it on a desktop, or set VANTOREL_HEADLESS=1 to run it without a window.";
         WriteLog("Fatal error: " + text);
-        plat::os::ShowMessageBox({"Cardset Editor - Fatal Error", text, plat::os::BoxIcon::Error, plat::os::BoxButtons::Ok});
+        plat::os::ShowMessageBox({"Cardset Editor - Fatal Error", text, plat::os::BoxIcon::Error, plat::os::BoxButtons::Ok, {}});
         ExitCode = kFatalExitCode;
         Terminated = true;
         return;

@@ -72,7 +72,8 @@ public:
     int32_t ExitCode = 0;
 
     // The editor's own file dialog and warning box, which fileDialog and
-    // onWarning start with: both run aside (RunAside), the window drawn on.
+    // onWarning start with: the dialog runs aside (RunAside), the box in its
+    // own program; the window is drawn on under both.
     std::string AskFileName(const std::string& title, bool save);
     void ShowWarningBoxAside(const std::string& text);
 

@@ -259,7 +259,9 @@ std::unique_ptr<TQZClass> TResourceEngine::LoadFile(const TResourceRecord& r, co
         return nullptr;
     }
     case RES_CARDSET: {
-        if (!Loaders) {
+        // The editor shows cardsets as they are; the game draws every card.
+        if (!Loaders || EditorVariant()) {
+            if (auto c = Loaders ? Loaders->LoadCardset(path) : nullptr) return c;
             ShowWarning("ERROR failed to load cardface \"" + ShownPath(path) + "\"");
             return nullptr;
         }

@@ -49,8 +49,12 @@ public:
     // Over the screens: the achievement pop-ups live here.
     TUIAnimHost* AnimHost() const { return animHost_; }
 
-    // The window-close command path, also for tests.
+    // The window-close command path, also for tests. Under a message box it
+    // waits for the box to go.
     void OnWindowClose(TQZWindow* window);
+    // One frame while a message box waits for its answer: the window's
+    // messages (its input held by the box) and the screens drawn again.
+    void BoxFrame();
 
 private:
     void OnTableCaption(const std::string& text);
@@ -66,6 +70,7 @@ private:
     TUIChatWindow* chat_ = nullptr;
     TUIAnimHost* animHost_ = nullptr;
     uint32_t lastActive_ = 0;  // the last frame with input, animation or a timer
+    bool closeHeld_ = false;   // a close request that came under a box
     uint32_t period_ = 0;
     TScreenCapture capture_;
     TTableReport report_;
