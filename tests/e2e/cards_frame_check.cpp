@@ -3,7 +3,7 @@
 // order they were drawn) is seen: the part of it no later card covers shows
 // a card, not the green cloth under it. Prints how many cards were checked;
 // exits 1 naming each card that is not seen, 2 on bad arguments.
-#include "imImage.h"
+#include "framecheck.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,13 +35,6 @@ std::vector<Drawn> CardsOf(const std::string& file, const std::string& frame, bo
         }
     }
     return out;
-}
-
-// The cloth is green; no card face, back or plain card is.
-bool Cloth(uint32_t argb)
-{
-    const int r = int(argb >> 16 & 0xFF), g = int(argb >> 8 & 0xFF), b = int(argb & 0xFF);
-    return g > r + 25 && g > b + 25;
 }
 
 }  // namespace
@@ -81,7 +74,7 @@ int main(int argc, char** argv)
                     covered = x >= cards[j].left && x < cards[j].left + w && y >= cards[j].top && y < cards[j].top + h;
                 if (covered) continue;
                 ++seen;
-                if (Cloth(image.Pixel(x, y))) ++cloth;
+                if (framecheck::Cloth(image.Pixel(x, y))) ++cloth;
             }
         }
         if (seen == 0) continue;  // wholly under later cards

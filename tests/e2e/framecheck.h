@@ -24,4 +24,11 @@ inline bool ReadFrameArgument(int argc, char** argv, const char* usage, plat::im
     return true;
 }
 
+// The table's cloth is green; no card face, card back, plain card or box is.
+inline bool Cloth(uint32_t argb)
+{
+    const int r = int(argb >> 16 & 0xFF), g = int(argb >> 8 & 0xFF), b = int(argb & 0xFF);
+    return g > r + 25 && g > b + 25;
+}
+
 }  // namespace framecheck
