@@ -46,11 +46,7 @@ int main(int argc, char** argv)
         return 2;
     }
     plat::imaging::Image image;
-    std::string error;
-    if (!plat::imaging::DecodeImageFile(argv[1], image, &error)) {
-        std::fprintf(stderr, "cannot read %s: %s\n", argv[1], error.c_str());
-        return 2;
-    }
+    if (!framecheck::ReadPicture(argv[1], image)) return 2;
     std::string frame = argv[1];
     frame = frame.substr(frame.find_last_of('/') + 1);
     frame = frame.substr(0, frame.rfind('.'));

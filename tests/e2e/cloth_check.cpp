@@ -14,11 +14,7 @@ int main(int argc, char** argv)
         return 2;
     }
     plat::imaging::Image image;
-    std::string error;
-    if (!plat::imaging::DecodeImageFile(argv[1], image, &error)) {
-        std::fprintf(stderr, "cannot read %s: %s\n", argv[1], error.c_str());
-        return 2;
-    }
+    if (!framecheck::ReadPicture(argv[1], image)) return 2;
     const int32_t x0 = std::atoi(argv[2]), y0 = std::atoi(argv[3]), w = std::atoi(argv[4]), h = std::atoi(argv[5]);
     int32_t points = 0, other = 0;
     for (int32_t y = y0; y < y0 + h; y += 2) {
