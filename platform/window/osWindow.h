@@ -5,6 +5,8 @@
 // ones the framework's window procedure expects.
 #pragma once
 
+#include "osBoxProgram.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -422,6 +424,28 @@ void InjectInput(const InputEvent& event);
 // up over its window and its frames go on.
 void SetInputHeld(bool held);
 bool InputHeld();
+
+// A termination signal (SIGTERM, SIGINT) or the session's end asked the
+// program to end: the shown windows got a close request, and a message box
+// up then ends at once with its escape answer. Programs end without asking
+// anything more. RequestTermination is what such a signal does (the back
+// ends call it; tests too).
+void RequestTermination();
+bool TerminationRequested();
+// Tests: forgets a request (a reset of the window system does too).
+void ForgetTerminationRequest();
+
+// The message box shown in this very process (the box program's own work,
+// which needs a display): the position of the button chosen, the last when
+// the box was closed, -1 when no box could be shown. Fitted to the owner.
+int32_t ShowBoxHere(const MessageBoxRequest& request, const BoxOwner& owner);
+// How the SDL back end shows a box: through the box program, the box wait
+// hook run meanwhile (the window's input held), ended with its escape answer
+// by a termination request; the default answer when no box could be shown.
+BoxAnswer ShowBoxByProgram(const MessageBoxRequest& request);
+// Tests: the box program boxes are shown by; empty restores the one beside
+// the running program.
+void SetBoxProgram(const std::string& path);
 
 // Headless: the displays reported (the first is the primary).
 void SetHeadlessDisplays(std::vector<DisplayInfo> displays);
