@@ -165,16 +165,19 @@ TEST(NetSession, AJoinForAKnownIdentityNeedsItsSaltEvenFromItsOwnAddress)
     events.Attach(*pair.host.session);
     TQZPeer* clientHost = pair.client.FirstPeer();
     const int32_t salt = clientHost->Salt();
-    clientHost->SetSalt(salt + 1);
-    clientHost->Admin()->SendJoinRequest();
+    // Its join, as its admin channel sends it, with another salt.
+    auto join = [&](int32_t with) {
+        clientHost->Connection().SendDatagram(
+            JoinPayload(kJoinMagic, kSessionId, pair.client.session->LocalIdentity(), with), CHANNEL_ADMIN, false);
+    };
+    join(salt + 1);
     pair.sim.Run(50);
     EXPECT_TRUE(pair.host.Logged("Ignoring join request: client is still connected from [client]:"));
     EXPECT_EQ(pair.hostGame->LastDelivered(), 1u) << "the channels go on";
     EXPECT_EQ(events.connects, 0);
     // With its own salt a member that answered its welcome starts over (it
     // opened again), and its channels with it.
-    clientHost->SetSalt(salt);
-    clientHost->Admin()->SendJoinRequest();
+    join(salt);
     pair.sim.Run(50);
     EXPECT_TRUE(pair.host.Logged("from a peer we already recognise"));
     EXPECT_EQ(pair.hostGame->LastDelivered(), 0u);
@@ -314,8 +317,8 @@ TEST(NetSession, AMembersIdentityIsNotTakenOverWhileItIsConnected)
     (void)other.session->Open("host");
     ASSERT_TRUE(pair.sim.RunUntil(3000, [&] { return other.session->State() == FS_CLIENT_CONNECTED; }));
     other.session->SetIdentity(victim);
-    other.FirstPeer()->SetSalt(other.FirstPeer()->Salt() + 1);
-    other.FirstPeer()->Admin()->SendJoinRequest();
+    other.FirstPeer()->Connection().SendDatagram(
+        JoinPayload(kJoinMagic, kSessionId, victim, other.FirstPeer()->Salt() + 1), CHANNEL_ADMIN, false);
     pair.sim.Run(20);
     EXPECT_TRUE(pair.host.Logged("Ignoring join request: client is known at another address"));
     EXPECT_EQ(pair.host.session->Peers().FindByIdentity(victim).get(), hostPeer);
@@ -647,7 +650,7 @@ TEST(NetSession, AJoinerSilentSinceItsHandshakeGivesWayOnceAClientWouldHaveSpoke
     for (int32_t i = 1; i < kPeersMax; ++i) f.Join("m" + std::to_string(i), true);
     const auto once = f.PeerOf(f.Join("once", false));
     ASSERT_TRUE(once && once->Answered());
-    f.sim.Run(uint32_t(NetTimeDiff(once->AnsweredTime() + 2 * kAnswerAgain, f.sim.net.Now())));
+    f.sim.Run(uint32_t(NetTimeDiff(once->Record().answeredTime + 2 * kAnswerAgain, f.sim.net.Now())));
     EXPECT_FALSE(f.RoomForOneMore());
     f.sim.Run(1);
     EXPECT_TRUE(f.RoomForOneMore());

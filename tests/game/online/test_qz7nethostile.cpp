@@ -166,7 +166,7 @@ TEST(NetHostile, WrongSaltsAreFewPerAddressAndPerIdentityAndAMemberMayStillMove)
     EXPECT_FALSE(pair.host.session->Ledger().GuessesSpent("mallory:77", pair.sim.net.Now()));
     EXPECT_EQ(pair.host.session->Peers().FindByIdentity(victim), member) << "the member kept its place";
     EXPECT_TRUE(member->IsConnected() && member->Proven());
-    EXPECT_FALSE(member->SaltGuesses().Spent(pair.sim.net.Now()));
+    EXPECT_FALSE(member->Record().saltGuesses.Spent(pair.sim.net.Now()));
 }
 
 TEST(NetHostile, AConnectingClientFollowsNoWelcomeFromElsewhereAfterAFewWrongSalts)
