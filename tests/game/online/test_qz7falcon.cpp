@@ -681,6 +681,40 @@ TEST(NetSession, JoinersOfAMachineHoldingMoreThanItsShareGiveWayButItsPlayersNev
     }
 }
 
+TEST(NetSession, AtAFullHostJoinersOfMixedKindsGiveWayInTheirOrderAndPlayersNever)
+{
+    // Players on machines of their own, then three joiners each as far as
+    // it came: one acknowledged its welcome in a second join's header and
+    // never kept alive, one never answered, one answered once and fell
+    // silent.
+    TFullHost f;
+    for (int32_t i = 0; i < kPeersMax - 3; ++i) f.Join("m" + std::to_string(i), true);
+    f.sim.Run(kLinkProof);
+    for (auto& j : f.joiners) j->peer.KeepAlive();
+    f.sim.Run(3);
+    THostile half(f.sim, "half", MakeIdentity("half"), 1);
+    half.peer.Join();
+    f.sim.Run(3);
+    half.Listen();
+    half.peer.Join();
+    THostile pending(f.sim, "pending", MakeIdentity("pending"), 2);
+    pending.peer.ackNothing = true;
+    pending.peer.Join();
+    const THostile& silent = f.Join("silent", false);
+    f.sim.Run(kPendingShelter + 10);
+    ASSERT_EQ(f.host.session->Peers().Count(), kPeersMax);
+    // Newcomers one after another, each taking the place it was given.
+    std::vector<std::string> gone;
+    for (int round = 0; round < 4 && f.RoomForOneMore(); ++round) {
+        for (const auto& [name, j] : {std::pair<std::string, const THostile*>{"half", &half},
+                                      {"pending", &pending}, {"silent", &silent}})
+            if (!f.PeerOf(*j) && std::find(gone.begin(), gone.end(), name) == gone.end()) gone.push_back(name);
+        f.Join("new" + std::to_string(round), true);
+    }
+    EXPECT_EQ(gone, (std::vector<std::string>{"half", "pending", "silent"}));
+    EXPECT_EQ(f.host.session->Peers().Count(), kPeersMax) << "no player gave way";
+}
+
 // A player whose link was lost keeps its peer, and with it the salt its
 // return is proven by, through the party's grace: a host full of joiners
 // still heard from has then no room, rather than freeing the player's peer.
