@@ -868,6 +868,14 @@ void TQZFalcon::Welcomed(TQZPeer& peer, const TQZWelcome& welcome)
         peer.Admin()->SendKeepAlive();  // a repeated welcome: acknowledge it, nothing more
         return;
     }
+    // The host still holds a link of ours from before we opened again (its
+    // welcome acknowledges what this link never sent): taking it would pair
+    // our new channels with its old ones. We go on joining; once that link
+    // is no longer live at the host, our join starts it over.
+    if (peer.Connection().AcksUnsent()) {
+        peer.LogRepeated("older link", "Ignoring a welcome to a link the host still holds from before: joining again");
+        return;
+    }
     StateChange(FS_CLIENT_CONNECTED);
     const uint32_t now = GetNetTime();
     peer.EditRecord([&](TQZJoinRecord& r) {

@@ -90,6 +90,12 @@ TQZJoinJudgement JudgeJoin(const TQZJoinFacts& f)
     // or is late. Nothing flows before it is answered, so the channels stay
     // as they are.
     if (holder.Pending()) return Judged(JOIN_WELCOME_AGAIN);
+    // Its own join again from its own address while its link lives: its
+    // channels go on, and so must ours (a client takes a repeated welcome as
+    // no more than that).
+    if (f.holderIsAt && holder.connected && holder.answered &&
+        NetTimeDiff(f.now, holder.heardTime) <= int32_t(kLinkAlive))
+        return Judged(JOIN_WELCOME_AGAIN);
     // The member starts over: it left, lost its link or opened again.
     return Judged(JOIN_HOLDER_STARTS_OVER, true);
 }

@@ -50,6 +50,13 @@ constexpr int32_t kPeersMax = 32;
 constexpr int32_t kPendingJoinsMax = 16;
 constexpr uint32_t kPendingShelter = 500;
 constexpr int32_t kJoinersPerMachine = 4;
+// A player heard from (anything but a join) within this long has a live
+// link: a join from its own address meanwhile is the same join again (the
+// network repeated it, or someone sent it from there), and it changes
+// nothing. A client that opened again sends nothing but joins until it is
+// welcomed, so its old link soon stops being live and its join then starts
+// it over.
+constexpr uint32_t kLinkAlive = kPeerTimeout / 2;
 // A member whose link was lost keeps its party place this long; its peer,
 // which holds the salt that proves it, is kept as long (see ChooseIdlest).
 constexpr uint32_t kPartyDisconnectRemoval = 12000;
@@ -131,8 +138,8 @@ enum TQZJoinVerdict {
     // lost its link or opened again.
     JOIN_HOLDER_STARTS_OVER,
     // The same join again (its welcome was lost or is late, or the network
-    // repeated it): the welcome again, following the join's address while
-    // the handshake is not complete, and nothing else.
+    // repeated it while its link lives): the welcome again, following the
+    // join's address while the handshake is not complete, and nothing else.
     JOIN_WELCOME_AGAIN,
     // Refused: the identity is known at another address.
     JOIN_REFUSED_IDENTITY_ELSEWHERE,

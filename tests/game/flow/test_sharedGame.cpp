@@ -154,6 +154,42 @@ TEST_F(SharedGameTest, AClientThatCannotCarryOutTheHostsPlayAsksForHelpAndTheTab
     EXPECT_EQ(client.table.handsScored, host.table.handsScored);
 }
 
+// A member's own join (its datagram, salt and all) sent again from its own
+// address in the middle of trick play, as the network might repeat it or
+// another could send it from there: its link lives, so the host answers
+// with the welcome and nothing more, and the table goes on.
+TEST_F(SharedGameTest, AMembersOwnJoinSentAgainMidGameChangesNothingAndTheTableGoesOn)
+{
+    SeedRandom(8);
+    TSharedGame game(2);
+    TPeerRig& host = game.AddHost(Options("Hannah", 0, 2));
+    TPeerRig& client = game.AddClient(Options("Cleo"), "c1");
+    TQZByteArray join;
+    game.net.SetTamper([&](const std::string& from, const std::string& to, TQZByteArray& bytes) {
+        TQZNetHeader head;
+        if (join.empty() && from == "c1" && to == "host" && bytes.size() == kJoinDatagramSize &&
+            ReadNetHeader(bytes.data(), bytes.size(), head) && head.channel == CHANNEL_ADMIN)
+            join = bytes;
+    });
+    ASSERT_TRUE(game.RunUntil(600000, [&] {
+        return client.session.Status() == STATUS_PLAYING && client.session.Tricks().Current() >= 2;
+    }));
+    ASSERT_EQ(join.size(), kJoinDatagramSize);
+    // Hands scored, then cards out of play in the hand.
+    auto progress = [&] { return client.table.handsScored * 1000 + int32_t(client.session.OutOfPlay().Count()); };
+    const int32_t before = progress();
+    for (int i = 0; i < 5; ++i) {
+        client.pump->QueueDatagram(TQZNetPacket{"host", kFalconPort, 0, join});
+        game.Run(1000);
+    }
+    EXPECT_TRUE(host.Logged("Repeated join request; sending the welcome again"));
+    EXPECT_GT(progress(), before) << "the table went on meanwhile";
+    ASSERT_TRUE(game.RunUntil(600000, [&] { return game.AllBackInLobby(); }));
+    EXPECT_EQ(client.table.gameWonText, host.table.gameWonText);
+    EXPECT_EQ(client.table.handsScored, host.table.handsScored);
+    EXPECT_FALSE(host.Logged("Last remote player has left"));
+}
+
 // A client's link is cut in the middle of trick play: both sides time out.
 class SharedGameLinkTest : public SharedGameTest {
 protected:

@@ -175,8 +175,23 @@ TEST(NetSession, AJoinForAKnownIdentityNeedsItsSaltEvenFromItsOwnAddress)
     EXPECT_TRUE(pair.host.Logged("Ignoring join request: client is still connected from [client]:"));
     EXPECT_EQ(pair.hostGame->LastDelivered(), 1u) << "the channels go on";
     EXPECT_EQ(events.connects, 0);
-    // With its own salt a member that answered its welcome starts over (it
-    // opened again), and its channels with it.
+    // Its own join again while its link lives (the network repeated it, or
+    // someone sent it from there): the welcome again, and nothing else.
+    pair.sim.Run(kRewelcomeInterval);
+    join(salt);
+    pair.sim.Run(50);
+    EXPECT_TRUE(pair.host.Logged("Repeated join request; sending the welcome again"));
+    EXPECT_EQ(events.connects, 0);
+    pair.clientGame->Send({2}, false);
+    pair.sim.Run(50);
+    EXPECT_EQ(pair.hostGame->LastDelivered(), 2u) << "the channels go on";
+    // Once its link is no longer live, a member that answered its welcome
+    // starts over with its own salt (it opened again), and its channels
+    // with it.
+    pair.sim.net.Partition("client", true);
+    pair.sim.Run(kLinkAlive + kAdminTick);
+    pair.sim.net.Partition("client", false);
+    ASSERT_TRUE(pair.host.FirstPeer()->IsConnected());
     join(salt);
     pair.sim.Run(50);
     EXPECT_TRUE(pair.host.Logged("from a peer we already recognise"));
@@ -362,6 +377,35 @@ TEST(NetSession, WelcomeMustBeWholeAndCarryOurSalt)
     sim.Run(5);
     EXPECT_EQ(client.session->State(), FS_CLIENT_CONNECTED);
     EXPECT_EQ(peer->Identity().name, "host");
+}
+
+// The client opened again while the host still holds its old link (its
+// goodbye lost, its address the same): the host's welcome on that link
+// acknowledges what the new one never sent, and pairing the new channels
+// with the old ones would stall both. The client goes on joining until a
+// welcome of a new link comes.
+TEST(NetSession, AClientTakesNoWelcomeToALinkTheHostHoldsFromBefore)
+{
+    TSim sim;
+    TNode& client = sim.Add("client");
+    TRaw host(sim, "host", kFalconPort);
+    (void)client.session->Open("host");
+    TQZPeer* peer = client.FirstPeer();
+    const uint16_t port = client.thread->LocalPort();
+    const TQZIdentity hostId = MakeIdentity("host");
+    auto welcome = [&](int32_t sequence, int32_t ack) {
+        TQZByteArray d;
+        WriteNetHeader(d, {CHANNEL_ADMIN, sequence, ack, 0, 0});
+        const TQZByteArray w = WelcomePayload(hostId, peer->Salt());
+        d.insert(d.end(), w.begin(), w.end());
+        host.SendDatagram("client", port, d);
+        sim.Run(5);
+    };
+    welcome(900, 740);
+    EXPECT_EQ(client.session->State(), FS_CLIENT_CONNECTING);
+    EXPECT_TRUE(client.Logged("Ignoring a welcome to a link the host still holds from before"));
+    welcome(1, 0);
+    EXPECT_EQ(client.session->State(), FS_CLIENT_CONNECTED);
 }
 
 TEST(NetSession, WelcomeFromAnUnknownAddressNeedsTheSalt)

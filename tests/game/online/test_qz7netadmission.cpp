@@ -87,6 +87,8 @@ TEST(JoinRules, WhatAValidJoinComesTo)
         TQZJoinVerdict verdict;
         bool takesJoin, countsGuess, guessAtHolder;
     };
+    const TQZJoinRecord quieted = WithSalt(Answered(kLinkAlive + 1000, kLinkAlive), 7);
+    const TQZJoinRecord dead = WithSalt(Answered(kLinkAlive + 1000, kLinkAlive + 1), 7);
     const TQZJoinRecord spentPlayer = GuessedAt(player);
     const TQZJoinRecord spentLost = GuessedAt(lostPlayer);
     const Row rows[] = {
@@ -119,6 +121,12 @@ TEST(JoinRules, WhatAValidJoinComesTo)
          JOIN_HOLDER_STARTS_OVER, true, false, false},
         {"a joiner's join again, from anywhere", nullptr, &pending, false, false, false, 7, JOIN_WELCOME_AGAIN, false,
          false, false},
+        {"a player's own join again while its link lives", &player, &player, true, true, false, 7,
+         JOIN_WELCOME_AGAIN, false, false, false},
+        {"a player's own join again as its link stops being live", &quieted, &quieted, true, true, false, 7,
+         JOIN_WELCOME_AGAIN, false, false, false},
+        {"a player's own join once its link is no longer live", &dead, &dead, true, true, false, 7,
+         JOIN_HOLDER_STARTS_OVER, true, false, false},
         {"a joiner's join again, another salt", &pending, &pending, true, true, false, 8,
          JOIN_REFUSED_STILL_CONNECTED, false, true, true},
     };
