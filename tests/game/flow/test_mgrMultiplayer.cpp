@@ -611,6 +611,25 @@ TEST_F(MultiplayerTest, AFloodOfRefusedMessagesFromAMemberWritesAFewLinesASecond
     EXPECT_TRUE(host->Logged("Dropped: ACTION_PLAYCARD"));
 }
 
+TEST_F(MultiplayerTest, AFloodOfActionsThatDoNotDecodeWritesAFewLinesASecond)
+{
+    // 25,000 a second for two seconds: a card that is none, an action of no
+    // known type, an action cut short.
+    std::vector<uint8_t> badCard = TActionPlaycard(client->session.LocalSeat(), 12).SaveTo();
+    badCard[5] = 0xE7;
+    badCard[6] = 0x03;
+    const std::vector<uint8_t> kinds[] = {badCard, {99, 0, 0, 0, 1}, {ACTION_PLAYCARD, 0}};
+    const size_t before = host->log.size();
+    for (int ms = 0; ms < 2000; ++ms) {
+        for (int k = 0; k < 25; ++k) ClientSends(GAMEMSG_ACTION_SUBMITTED, kinds[k % 3]);
+        game.Run(1);
+    }
+    game.Run(3000);
+    EXPECT_LE(host->log.size() - before, size_t(7 * 5)) << "a few a second";
+    EXPECT_TRUE(host->Logged("Dropped game action: bad values in ACTION_PLAYCARD"));
+    EXPECT_TRUE(host->Logged("more like it)"));
+}
+
 TEST_F(MultiplayerTest, TheGameMessagesAreCounted)
 {
     const TMPTraffic before = client->multiplayer.Traffic();
