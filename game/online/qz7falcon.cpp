@@ -815,7 +815,8 @@ void TQZFalcon::Admit(const TQZJoinJudgement& judged, const std::shared_ptr<TQZP
 
 void TQZFalcon::Accept(TQZPeer& peer, const TQZJoinRequest& join)
 {
-    peer.LogRepeated("accepted join", " JoinReq.Identity=" + join.identity.name + ", Salt=" + std::to_string(join.salt));
+    peer.LogRepeated("accepted join",
+                     " JoinReq.Identity=" + join.identity.name + ", Salt=" + std::to_string(join.salt));
     const uint32_t now = GetNetTime();
     peer.EditRecord([&](TQZJoinRecord& r) {
         r.identity = join.identity;

@@ -573,6 +573,55 @@ TEST_F(MultiplayerTest, AMemberThatAcknowledgesNothingWhileAskingForHelpIsDroppe
     EXPECT_TRUE(client->multiplayer.IsMultiplayer()) << "the others play on";
 }
 
+TEST_F(MultiplayerTest, ALobbyFloodFromAMemberIsTakenAFewTimesASecondAndItsChangesSentAFewTimesASecond)
+{
+    // A member joins as an honest client does and takes a seat, then asks
+    // for seats and readies up every millisecond, keeping its link alive.
+    nettest::THostile flooder(game.net, "flooder", MakeIdentity("Flooder"), 11);
+    flooder.peer.Join();
+    auto step = [&](uint32_t ms) {
+        game.Run(1);
+        flooder.Listen();
+        if (ms % 200 == 0) flooder.peer.KeepAlive();
+    };
+    uint32_t ms = 0;
+    for (; ms < 5000 && !flooder.peer.seated; ++ms) step(ms);
+    ASSERT_TRUE(flooder.peer.seated);
+    for (const uint32_t settled = ms + 1000; ms < settled; ++ms) step(ms);
+    // A burst of changes, as a player's quick clicks make: they go out
+    // together.
+    const int32_t beforeBurst = client->CountLogged("Receive session data");
+    const std::pair<int32_t, int32_t> burst[] = {
+        {LOBBY_SEAT_REQUEST, 4}, {LOBBY_READY, 1}, {LOBBY_SEAT_REQUEST, 3}, {LOBBY_READY, 0}};
+    for (const auto& [kind, value] : burst) {
+        flooder.peer.SendGame(GAMEMSG_LOBBY, PackLobbyMessage(kind, 3, value));
+        step(ms++);
+    }
+    for (const uint32_t settled = ms + 1000; ms < settled; ++ms) step(ms);
+    EXPECT_LE(client->CountLogged("Receive session data") - beforeBurst, 2);
+    EXPECT_EQ(Text(*client), Text(*host)) << "the last of them reached the client";
+    const size_t hostLines = host->log.size();
+    const int32_t loads = client->CountLogged("Receive session data");
+    const uint32_t flood = 4000, after = 2 * kThrottlePeriod;
+    for (uint32_t i = 0; i < flood; ++i, ++ms) {
+        // Seats 3 and 4 in turn, ready and not in turn: each one a change.
+        const bool ready = i % 2;
+        const int32_t value = ready ? int32_t(i / 2 % 2) : int32_t(3 + i / 2 % 2);
+        flooder.peer.SendGame(GAMEMSG_LOBBY, PackLobbyMessage(ready ? LOBBY_READY : LOBBY_SEAT_REQUEST, 3, value));
+        step(ms);
+    }
+    for (const uint32_t end = ms + after; ms < end; ++ms) step(ms);
+    const double seconds = double(flood + after) / 1000.0;
+    EXPECT_LE(double(host->log.size() - hostLines) / seconds, 8.0) << "a few lines a second";
+    EXPECT_TRUE(host->Logged("Dropped a lobby message from #3: too many (and "));
+    const int32_t updates = client->CountLogged("Receive session data") - loads;
+    EXPECT_GE(updates, 2) << "its changes still go out";
+    EXPECT_LE(updates, int32_t(flood / kLobbyUpdateInterval) + 2);
+    EXPECT_TRUE(client->multiplayer.IsMultiplayer());
+    EXPECT_EQ(SeatOf(*client, "Cleo"), SeatOf(*host, "Cleo"));
+    EXPECT_EQ(Text(*client), Text(*host)) << "the last change reached the client too";
+}
+
 // ---------------------------------------------------------------- actions, refused floods, traffic
 TEST_F(MultiplayerTest, ActionsTravelThroughSubmitAndBroadcastWithTheirLines)
 {

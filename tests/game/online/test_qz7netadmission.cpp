@@ -225,8 +225,8 @@ TEST(JoinRules, WhenTheHostIsFullJoinersOfEveryKindGiveWayInTheirOrder)
     };
     while (peers.size() < size_t(kPeersMax))
         peers.push_back(Named("player " + std::to_string(peers.size()), Player(), "m" + std::to_string(peers.size())));
-    EXPECT_EQ(GiveWayOrder(peers, 1), (std::vector<std::string>{"half answered", "quiet", "pending", "pending asked less",
-                                                              "silent", "crowd 5"}));
+    EXPECT_EQ(GiveWayOrder(peers, 1), (std::vector<std::string>{"half answered", "quiet", "pending",
+                                                              "pending asked less", "silent", "crowd 5"}));
     // A newcomer whose address asked more than the sheltered one's takes its
     // place too, in the order of pending joins.
     const std::vector<std::string> asking = GiveWayOrder(peers, 0);
