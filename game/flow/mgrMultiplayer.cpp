@@ -12,6 +12,8 @@
 #include "qz7netparty.h"
 #include "qz7netudp.h"
 
+#include <algorithm>
+
 TMultiplayer* Multiplayer = nullptr;
 
 void RegisterMultiplayerManager()
@@ -225,6 +227,7 @@ void TMultiplayer::Leave(bool backToMenu)
         }
         if (Gameflow) Gameflow->Unsubscribe("LOBBY_CHANGED", MakeMethod<&TMultiplayer::OnLobbyChanged>(this));
         updateDue_ = false;
+        waiting_.clear();
         if (backToMenu && Gameflow) Gameflow->ResetForNewGame();
     }
     if (SteamManager) SteamManager->LeaveLobby();
@@ -600,8 +603,11 @@ void TMultiplayer::OnPlayerJoinedParty(uint8_t id)
         players.GetPlayer(seat)->MakeRemote(id, member.identity.guid, member.identity.name);
     } else {
         AdminLog("ERROR - No player spot available for them!");
+        // It waits in the party for a seat to be given up.
+        if (std::find(waiting_.begin(), waiting_.end(), id) == waiting_.end()) waiting_.push_back(id);
         return;
     }
+    waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), id), waiting_.end());
     SendToPlayer(id, GAMEMSG_LOBBY_WELCOME, PackLobbyWelcome(lobbyName_));
     AdminLog("Generate lobby welcome, " + lobbyName_ + ", size " + std::to_string(kLobbyWelcomeSize + 4));
     SendSessionUpdate();
@@ -610,6 +616,7 @@ void TMultiplayer::OnPlayerJoinedParty(uint8_t id)
 void TMultiplayer::OnPlayerLeftParty(uint8_t id)
 {
     AdminLog("HOST - Player left Party (PartyID=" + std::to_string(id) + ")");
+    waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), id), waiting_.end());
     if (!Session) return;
     TSeat seat = 0;
     if (id != 1 && Session->Players().FindSeatByPartyID(id, seat)) {
@@ -617,9 +624,21 @@ void TMultiplayer::OnPlayerLeftParty(uint8_t id)
         TriggerText("PLAYER_LEFT", p->Name());
         p->MakeAI();
         SendSessionUpdate();
+        // A member that joined while every seat was taken takes this one.
+        if (!waiting_.empty()) OnPlayerJoinedParty(waiting_.front());
     }
-    if (Session->Players().CountHumans() < 2 && !(SteamManager && SteamManager->InLobby())) {
+    // Someone who came while the others went is still there: it is given a
+    // seat as it joins the party, or as one frees.
+    if (Session->Players().CountHumans() < 2 && !AnotherPlayerHere() && !(SteamManager && SteamManager->InLobby())) {
         AdminLog("Last remote player has left; no longer multiplayer");
         Leave(false);
     }
+}
+
+bool TMultiplayer::AnotherPlayerHere()
+{
+    // Its handshake complete: a client, not one datagram anyone can forge.
+    for (const auto& peer : falcon_->Peers().ConnectedPeers())
+        if (peer->Answered()) return true;
+    return false;
 }

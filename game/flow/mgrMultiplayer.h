@@ -172,6 +172,8 @@ private:
     void Send(TMPPeer& peer, const std::vector<uint8_t>& message);
     void FlushLog();
     void HostLost();
+    // Host: a player's link is up (a member, or one waiting for its place).
+    bool AnotherPlayerHere();
     std::string MemberName(uint8_t id);
     // A member's request the host takes now from its rate bucket (made
     // full at its first request); false when it is to be dropped.
@@ -190,6 +192,8 @@ private:
     TMPTraffic traffic_;
     TQZLogThrottle throttle_;
     std::map<uint8_t, TQZTokenBucket> helps_, chats_, lobbies_;
+    // Members that joined when every seat was taken, first come first.
+    std::vector<uint8_t> waiting_;
     // The host's last session to every peer after lobby changes, and
     // whether a changed one waits for kLobbyUpdateInterval to pass.
     uint32_t lastUpdate_ = 0;

@@ -189,6 +189,14 @@ void TQZPartyService::SendWelcome(TQZPartyMember& member, const std::shared_ptr<
 void TQZPartyService::AddMember(const std::shared_ptr<TQZPeer>& peer)
 {
     const uint8_t id = AllocateId();
+    if (id == 0 && state_ != PARTY_CLOSED && PresentCount() < maxSize_) {
+        // Full only of members gone or going (within their grace, or their
+        // entries about to go): the newcomer waits for a place rather than
+        // going with them.
+        session_->LogRepeated("party full", peer->PlainAddress(),
+                              "Party full for now - " + peer->Identity().name + " waits for a place");
+        return;
+    }
     if (id == 0) session_->Log("Party exceeds max party size - rejecting");
     if (id == 0 || state_ == PARTY_CLOSED) {
         session_->Log("Party FORCE KICK peer " + peer->Identity().name + ", party state is PARTY_CLOSED");
@@ -355,12 +363,16 @@ void TQZPartyService::OnThreadTick()
         needsUpdate_ = false;
         return;
     }
+    const bool due = scanNow_ || NetTimeDiff(GetNetTime(), lastScan_) > int32_t(kPartyScanInterval);
     if (!session_->IsConnected()) {
+        // Nobody to send to; the members whose links were lost are still
+        // swept on the host's own clock, not when someone new connects.
+        if (due && members_.size() > 1) Scan();
         outgoing_.clear();
         needsUpdate_ = false;
         return;
     }
-    if (scanNow_ || NetTimeDiff(GetNetTime(), lastScan_) > int32_t(kPartyScanInterval)) Scan();
+    if (due) Scan();
     if (needsUpdate_) SendUpdate();
 }
 

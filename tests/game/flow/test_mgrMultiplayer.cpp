@@ -57,6 +57,14 @@ TTableOptions Passive(const std::string& name)
     return o;
 }
 
+// The seat of the player of that name at the rig's table, 0 when none.
+TSeat SeatOf(TPeerRig& rig, const std::string& name)
+{
+    for (TSeat s = 1; s <= 4; ++s)
+        if (rig.session.Players().GetPlayer(s)->Name() == name) return s;
+    return 0;
+}
+
 class MultiplayerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -89,13 +97,6 @@ protected:
         TPeerRig::TScope scope(rig);
         return SharedSessionText(rig.session);
     }
-    TSeat SeatOf(TPeerRig& rig, const std::string& name)
-    {
-        for (TSeat s = 1; s <= 4; ++s)
-            if (rig.session.Players().GetPlayer(s)->Name() == name) return s;
-        return 0;
-    }
-
     vqtest::TempDir home;
     vqtest::ScopedEnv env{"VANTOREL_DATA_HOME", home.Path()};
     TSharedGame game{3};
@@ -464,6 +465,114 @@ TEST_F(MultiplayerTest, AHostThatVanishesEndsTheClientsGameWhenItsLinkTimesOut)
     EXPECT_FALSE(client->multiplayer.IsMultiplayer());
     EXPECT_TRUE(client->Logged("Multiplayer disconnected"));
 }
+
+// Members' links time out, then the party's grace of their places ends.
+constexpr uint32_t kSweep = kPeerTimeout + kPartyDisconnectRemoval;
+
+// A host in its lobby whose three other seats are taken by members that
+// joined as honest clients do and then fell silent (their machines gone).
+class SilentMembersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SeedRandom(3);
+        host = &game.AddHost(Passive("Hannah"));
+        for (int i = 0; i < 3; ++i) {
+            const std::string name = "Silent" + std::to_string(i);
+            members.push_back(std::make_unique<nettest::THostile>(game.net, name, MakeIdentity(name), 20 + i));
+            nettest::THostile& m = *members.back();
+            m.peer.Join();
+            for (uint32_t ms = 0; ms < 5000 && !m.peer.seated; ++ms) Step(ms);
+            ASSERT_TRUE(m.peer.seated) << name;
+        }
+        ASSERT_EQ(host->session.Players().CountHumans(), 4);
+        speaking = false;
+        silentFrom = game.net.Now();
+    }
+    // A millisecond: the members hear what comes, and keep their links
+    // alive while they speak.
+    void Step(uint32_t ms)
+    {
+        game.Run(1);
+        for (auto& m : members) {
+            m->Listen();
+            if (speaking && ms % 200 == 0) m->peer.KeepAlive();
+        }
+    }
+    template <class F> bool StepUntil(uint32_t limit, F done)
+    {
+        for (uint32_t ms = 0; ms < limit; ++ms) {
+            if (done()) return true;
+            Step(ms);
+        }
+        return done();
+    }
+    int32_t ComputerSeats()
+    {
+        int32_t n = 0;
+        for (TSeat s = 1; s <= 4; ++s) n += host->session.Players().GetPlayer(s)->IsAI() ? 1 : 0;
+        return n;
+    }
+
+    vqtest::TempDir home;
+    vqtest::ScopedEnv env{"VANTOREL_DATA_HOME", home.Path()};
+    TSharedGame game{3};
+    TPeerRig* host = nullptr;
+    std::vector<std::unique_ptr<nettest::THostile>> members;
+    bool speaking = true;
+    uint32_t silentFrom = 0;
+};
+
+TEST_F(SilentMembersTest, TheHostSweepsThemOnItsOwnClock)
+{
+    // Nobody new knocks: the host notices by itself.
+    ASSERT_TRUE(StepUntil(kSweep + 3 * kAdminTick, [&] { return ComputerSeats() == 3; }));
+    EXPECT_GE(game.net.Now() - silentFrom, kSweep - kAdminTick);
+    EXPECT_TRUE(host->Logged("HOST - Player left Party"));
+    EXPECT_TRUE(StepUntil(kPartyGoodbyeRemoval + 2 * kAdminTick, [&] {
+        return host->multiplayer.Party()->MemberCount() <= 1;
+    })) << "their party entries are gone too";
+    EXPECT_TRUE(host->Logged("Last remote player has left; no longer multiplayer"));
+}
+
+// A real player joins while they are swept: once their links have timed
+// out (their seats wait for them through the party's grace), and just
+// before the grace ends. Every place is theirs until then: it waits for one
+// (or, in a party with a place more than the table has seats, for a seat),
+// is kept when they go, and takes a seat; the game stays shared.
+struct TArrival {
+    uint32_t after;     // ms after they fell silent
+    int32_t partySize;  // the host's party's
+    const char* waits;  // the host's line as the newcomer waits
+};
+class SilentMembersNewcomerTest : public SilentMembersTest, public ::testing::WithParamInterface<TArrival> {};
+
+TEST_P(SilentMembersNewcomerTest, ANewcomerWhileTheyAreSweptIsKeptAndTakesASeat)
+{
+    ASSERT_EQ(host->multiplayer.Party()->SetMaxPartySize(GetParam().partySize), QZRES_OK);
+    while (game.net.Now() - silentFrom < GetParam().after) Step(game.net.Now());
+    TPeerRig& newcomer = game.AddClient(Passive("Nora"), "nora");
+    ASSERT_TRUE(StepUntil(3000, [&] { return host->Logged(GetParam().waits); }));
+    ASSERT_TRUE(StepUntil(kSweep + 3 * kAdminTick, [&] {
+        return newcomer.Logged("Lobby welcome received!") && SeatOf(newcomer, "Nora") == SeatOf(*host, "Nora") &&
+               ComputerSeats() == 2;
+    }));
+    EXPECT_TRUE(host->multiplayer.IsMultiplayer());
+    EXPECT_FALSE(host->Logged("Last remote player has left"));
+    EXPECT_NE(SeatOf(*host, "Nora"), 0);
+    EXPECT_EQ(SeatOf(newcomer, "Nora"), SeatOf(*host, "Nora"));
+    EXPECT_TRUE(newcomer.multiplayer.IsMultiplayer());
+    EXPECT_TRUE(newcomer.Logged("Lobby welcome received!"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Arrivals, SilentMembersNewcomerTest,
+                         ::testing::Values(TArrival{kPeerTimeout + 3 * kAdminTick, 4, "Party full for now - Nora"},
+                                           TArrival{kSweep - 1500, 4, "Party full for now - Nora"},
+                                           TArrival{kPeerTimeout + 3 * kAdminTick, 5, "No player spot available"}),
+                         [](const ::testing::TestParamInfo<TArrival>& info) {
+                             return std::to_string(info.param.after) + "msPartyOf" +
+                                    std::to_string(info.param.partySize);
+                         });
 
 // ---------------------------------------------------------------- the log, help and floods
 TEST_F(MultiplayerTest, LinesLoggedOnTheNetworkThreadReachTheAdminLogOnTheMainThread)
