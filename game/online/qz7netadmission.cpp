@@ -161,7 +161,10 @@ TQZRoom ChooseRoom(const std::vector<TQZRoomCandidate>& peers, int32_t joins, ui
 
 int32_t ChooseIdlest(const std::vector<TQZRoomCandidate>& peers, uint32_t now)
 {
-    int32_t idlest = -1;
+    int32_t idlest = -1, idlestSpared = -1, spared = 0;
+    auto idler = [&](int32_t than, size_t i) {
+        return than < 0 || NetTimeDiff(now, peers[i].lastReceive) > NetTimeDiff(now, peers[size_t(than)].lastReceive);
+    };
     for (size_t i = 0; i < peers.size(); ++i) {
         const TQZRoomCandidate& p = peers[i];
         if (p.record.connected) continue;
@@ -169,11 +172,14 @@ int32_t ChooseIdlest(const std::vector<TQZRoomCandidate>& peers, uint32_t now)
         // proven by: freed within the party's grace, the member could not
         // take its place back.
         if (p.record.Proven() && !p.record.saidGoodbye &&
-            NetTimeDiff(now, p.lastReceive) < int32_t(kPeerTimeout + kPartyDisconnectRemoval))
+            NetTimeDiff(now, p.lastReceive) < int32_t(kPeerTimeout + kPartyDisconnectRemoval)) {
+            ++spared;
+            if (idler(idlestSpared, i)) idlestSpared = int32_t(i);
             continue;
-        if (idlest < 0 || NetTimeDiff(now, p.lastReceive) > NetTimeDiff(now, peers[size_t(idlest)].lastReceive))
-            idlest = int32_t(i);
+        }
+        if (idler(idlest, i)) idlest = int32_t(i);
     }
+    if (idlest < 0 && spared > kLostPlayersKept) return idlestSpared;
     return idlest;
 }
 

@@ -58,8 +58,12 @@ constexpr int32_t kJoinersPerMachine = 4;
 // it over.
 constexpr uint32_t kLinkAlive = kPeerTimeout / 2;
 // A member whose link was lost keeps its party place this long; its peer,
-// which holds the salt that proves it, is kept as long (see ChooseIdlest).
+// which holds the salt that proves it, is kept as long (see ChooseIdlest),
+// for at most kLostPlayersKept players at once: beyond them, the one heard
+// from longest ago gives way to a newcomer, so that players gone together
+// cannot keep everyone out until their grace ends.
 constexpr uint32_t kPartyDisconnectRemoval = 12000;
+constexpr int32_t kLostPlayersKept = kPeersMax / 2;
 
 // The join between a session and one peer. At a host: the joiner's (or
 // player's) identity and salt and how far its handshake has come; at a
@@ -197,7 +201,8 @@ struct TQZRoom {
 // host's peers.
 TQZRoom ChooseRoom(const std::vector<TQZRoomCandidate>& peers, int32_t joins, uint32_t now);
 // The peer no longer connected heard from longest ago, sparing a player's
-// peer lost without a goodbye within the party's grace; -1 when none.
+// peer lost without a goodbye within the party's grace (while there are no
+// more than kLostPlayersKept of them); -1 when none.
 int32_t ChooseIdlest(const std::vector<TQZRoomCandidate>& peers, uint32_t now);
 
 // ---------------------------------------------------------------- who is dropped

@@ -65,6 +65,37 @@ TSeat SeatOf(TPeerRig& rig, const std::string& name)
     return 0;
 }
 
+// A member written from the wire format (hostilepeer.h): it joins as an
+// honest client does, hears what comes, and keeps its link alive while it
+// speaks.
+struct TWireMember {
+    TWireMember(TSharedGame& game, const std::string& name, int32_t salt)
+        : game(game), m(game.net, name, MakeIdentity(name), salt)
+    {
+        m.peer.Join();
+    }
+    void Listen()
+    {
+        m.Listen();
+        if (speaks && game.net.Now() % 200 == 0) m.peer.KeepAlive();
+    }
+    // A millisecond of the game.
+    void Step()
+    {
+        game.Run(1);
+        Listen();
+    }
+    // Until the game's lobby welcome came: it holds a seat.
+    bool Seat()
+    {
+        for (uint32_t ms = 0; ms < 5000 && !m.peer.seated; ++ms) Step();
+        return m.peer.seated;
+    }
+    TSharedGame& game;
+    nettest::THostile m;
+    bool speaks = true;
+};
+
 class MultiplayerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -470,40 +501,37 @@ TEST_F(MultiplayerTest, AHostThatVanishesEndsTheClientsGameWhenItsLinkTimesOut)
 constexpr uint32_t kSweep = kPeerTimeout + kPartyDisconnectRemoval;
 
 // A host in its lobby whose three other seats are taken by members that
-// joined as honest clients do and then fell silent (their machines gone).
+// joined as honest clients do and then fell silent (their machines gone);
+// with more members than seats, the others hold places in the party only.
 class SilentMembersTest : public ::testing::Test {
 protected:
+    virtual int32_t Count() const { return 3; }
     void SetUp() override
     {
         SeedRandom(3);
         host = &game.AddHost(Passive("Hannah"));
-        for (int i = 0; i < 3; ++i) {
-            const std::string name = "Silent" + std::to_string(i);
-            members.push_back(std::make_unique<nettest::THostile>(game.net, name, MakeIdentity(name), 20 + i));
-            nettest::THostile& m = *members.back();
-            m.peer.Join();
-            for (uint32_t ms = 0; ms < 5000 && !m.peer.seated; ++ms) Step(ms);
-            ASSERT_TRUE(m.peer.seated) << name;
+        ASSERT_EQ(host->multiplayer.Party()->SetMaxPartySize(Count() > 3 ? Count() + 2 : 4), QZRES_OK);
+        for (int i = 0; i < Count(); ++i) {
+            members.push_back(std::make_unique<TWireMember>(game, "Silent" + std::to_string(i), 20 + i));
+            // The others hear what comes meanwhile.
+            for (uint32_t ms = 0; ms < 5000 && members.back()->m.peer.partyId == 0; ++ms) Step();
+            ASSERT_NE(members.back()->m.peer.partyId, 0) << i;
         }
-        ASSERT_EQ(host->session.Players().CountHumans(), 4);
-        speaking = false;
+        ASSERT_TRUE(StepUntil(1000, [&] { return host->session.Players().CountHumans() == 4; }));
+        for (auto& m : members) m->speaks = false;
         silentFrom = game.net.Now();
     }
-    // A millisecond: the members hear what comes, and keep their links
-    // alive while they speak.
-    void Step(uint32_t ms)
+    // A millisecond: the members hear what comes.
+    void Step()
     {
         game.Run(1);
-        for (auto& m : members) {
-            m->Listen();
-            if (speaking && ms % 200 == 0) m->peer.KeepAlive();
-        }
+        for (auto& m : members) m->Listen();
     }
     template <class F> bool StepUntil(uint32_t limit, F done)
     {
         for (uint32_t ms = 0; ms < limit; ++ms) {
             if (done()) return true;
-            Step(ms);
+            Step();
         }
         return done();
     }
@@ -518,8 +546,7 @@ protected:
     vqtest::ScopedEnv env{"VANTOREL_DATA_HOME", home.Path()};
     TSharedGame game{3};
     TPeerRig* host = nullptr;
-    std::vector<std::unique_ptr<nettest::THostile>> members;
-    bool speaking = true;
+    std::vector<std::unique_ptr<TWireMember>> members;
     uint32_t silentFrom = 0;
 };
 
@@ -550,7 +577,7 @@ class SilentMembersNewcomerTest : public SilentMembersTest, public ::testing::Wi
 TEST_P(SilentMembersNewcomerTest, ANewcomerWhileTheyAreSweptIsKeptAndTakesASeat)
 {
     ASSERT_EQ(host->multiplayer.Party()->SetMaxPartySize(GetParam().partySize), QZRES_OK);
-    while (game.net.Now() - silentFrom < GetParam().after) Step(game.net.Now());
+    while (game.net.Now() - silentFrom < GetParam().after) Step();
     TPeerRig& newcomer = game.AddClient(Passive("Nora"), "nora");
     ASSERT_TRUE(StepUntil(3000, [&] { return host->Logged(GetParam().waits); }));
     ASSERT_TRUE(StepUntil(kSweep + 3 * kAdminTick, [&] {
@@ -563,6 +590,27 @@ TEST_P(SilentMembersNewcomerTest, ANewcomerWhileTheyAreSweptIsKeptAndTakesASeat)
     EXPECT_EQ(SeatOf(newcomer, "Nora"), SeatOf(*host, "Nora"));
     EXPECT_TRUE(newcomer.multiplayer.IsMultiplayer());
     EXPECT_TRUE(newcomer.Logged("Lobby welcome received!"));
+}
+
+// Thirty-two of them, in a party of thirty-four: their peers fill the host's
+// peers through their grace, yet the newcomer comes in, waits for a seat and
+// takes one.
+class ThirtyTwoSilentMembersTest : public SilentMembersTest {
+protected:
+    int32_t Count() const override { return kPeersMax; }
+};
+
+TEST_F(ThirtyTwoSilentMembersTest, ANewcomerWhileTheyAreSweptIsKeptAndTakesASeat)
+{
+    while (game.net.Now() - silentFrom < kPeerTimeout + 3 * kAdminTick) Step();
+    TPeerRig& newcomer = game.AddClient(Passive("Nora"), "nora");
+    ASSERT_TRUE(StepUntil(5000, [&] { return host->Logged("No player spot available"); }));
+    ASSERT_TRUE(StepUntil(kSweep + 3 * kAdminTick, [&] {
+        return newcomer.Logged("Lobby welcome received!") && SeatOf(newcomer, "Nora") == SeatOf(*host, "Nora") &&
+               ComputerSeats() == 2;
+    }));
+    EXPECT_TRUE(host->multiplayer.IsMultiplayer());
+    EXPECT_FALSE(host->Logged("Last remote player has left"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Arrivals, SilentMembersNewcomerTest,
@@ -653,15 +701,9 @@ TEST_F(MultiplayerTest, AMemberThatAcknowledgesNothingWhileAskingForHelpIsDroppe
 {
     // It joins as an honest client does, takes a seat, then asks for help
     // every millisecond with every acknowledgement field 0.
-    nettest::THostile deaf(game.net, "deaf", MakeIdentity("Deaf"), 7);
-    deaf.peer.Join();
-    auto step = [&](uint32_t ms) {
-        game.Run(1);
-        deaf.Listen();
-        if (ms % 200 == 0) deaf.peer.KeepAlive();
-    };
-    for (uint32_t ms = 0; ms < 5000 && !deaf.peer.seated; ++ms) step(ms);
-    ASSERT_TRUE(deaf.peer.seated);
+    TWireMember member(game, "Deaf", 7);
+    nettest::THostile& deaf = member.m;
+    ASSERT_TRUE(member.Seat());
     TQZFalcon& session = *host->multiplayer.GetFalcon();
     std::shared_ptr<TQZPeer> peer = session.Peers().FindByIdentity(deaf.peer.identity);
     ASSERT_TRUE(peer);
@@ -670,7 +712,7 @@ TEST_F(MultiplayerTest, AMemberThatAcknowledgesNothingWhileAskingForHelpIsDroppe
     uint32_t ms = 0;
     for (; ms < 3 * kPeerTimeout && peer->IsConnected(); ++ms) {
         deaf.peer.SendGame(nettest::kGameMsgHelp);
-        step(ms);
+        member.Step();
         held = std::max(held, session.SendBudget().Held(peer.get()));
     }
     EXPECT_FALSE(peer->IsConnected());
@@ -686,17 +728,13 @@ TEST_F(MultiplayerTest, ALobbyFloodFromAMemberIsTakenAFewTimesASecondAndItsChang
 {
     // A member joins as an honest client does and takes a seat, then asks
     // for seats and readies up every millisecond, keeping its link alive.
-    nettest::THostile flooder(game.net, "flooder", MakeIdentity("Flooder"), 11);
-    flooder.peer.Join();
-    auto step = [&](uint32_t ms) {
-        game.Run(1);
-        flooder.Listen();
-        if (ms % 200 == 0) flooder.peer.KeepAlive();
+    TWireMember member(game, "Flooder", 11);
+    nettest::THostile& flooder = member.m;
+    ASSERT_TRUE(member.Seat());
+    auto run = [&](uint32_t ms) {
+        for (uint32_t i = 0; i < ms; ++i) member.Step();
     };
-    uint32_t ms = 0;
-    for (; ms < 5000 && !flooder.peer.seated; ++ms) step(ms);
-    ASSERT_TRUE(flooder.peer.seated);
-    for (const uint32_t settled = ms + 1000; ms < settled; ++ms) step(ms);
+    run(1000);
     // A burst of changes, as a player's quick clicks make: they go out
     // together.
     const int32_t beforeBurst = client->CountLogged("Receive session data");
@@ -704,22 +742,22 @@ TEST_F(MultiplayerTest, ALobbyFloodFromAMemberIsTakenAFewTimesASecondAndItsChang
         {LOBBY_SEAT_REQUEST, 4}, {LOBBY_READY, 1}, {LOBBY_SEAT_REQUEST, 3}, {LOBBY_READY, 0}};
     for (const auto& [kind, value] : burst) {
         flooder.peer.SendGame(GAMEMSG_LOBBY, PackLobbyMessage(kind, 3, value));
-        step(ms++);
+        member.Step();
     }
-    for (const uint32_t settled = ms + 1000; ms < settled; ++ms) step(ms);
+    run(1000);
     EXPECT_LE(client->CountLogged("Receive session data") - beforeBurst, 2);
     EXPECT_EQ(Text(*client), Text(*host)) << "the last of them reached the client";
     const size_t hostLines = host->log.size();
     const int32_t loads = client->CountLogged("Receive session data");
     const uint32_t flood = 4000, after = 2 * kThrottlePeriod;
-    for (uint32_t i = 0; i < flood; ++i, ++ms) {
+    for (uint32_t i = 0; i < flood; ++i) {
         // Seats 3 and 4 in turn, ready and not in turn: each one a change.
         const bool ready = i % 2;
         const int32_t value = ready ? int32_t(i / 2 % 2) : int32_t(3 + i / 2 % 2);
         flooder.peer.SendGame(GAMEMSG_LOBBY, PackLobbyMessage(ready ? LOBBY_READY : LOBBY_SEAT_REQUEST, 3, value));
-        step(ms);
+        member.Step();
     }
-    for (const uint32_t end = ms + after; ms < end; ++ms) step(ms);
+    run(after);
     const double seconds = double(flood + after) / 1000.0;
     EXPECT_LE(double(host->log.size() - hostLines) / seconds, 8.0) << "a few lines a second";
     EXPECT_TRUE(host->Logged("Dropped a lobby message from #3: too many (and "));

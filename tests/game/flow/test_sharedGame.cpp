@@ -123,6 +123,16 @@ TEST_F(SharedGameTest, AClientTakesTheSeatItAsksForAndTwoComputersPlay)
     EXPECT_TRUE(host.Logged("Seat request: PartyID 2 wants seat 3"));
 }
 
+// A datagram of the game channel that carries the host's card played
+// (action broadcast of ACTION_PLAYCARD); the reader stands at the seat.
+bool ReadPlayBroadcast(const TQZByteArray& bytes, TQZNetReader& r)
+{
+    TQZNetHeader head;
+    if (!ReadNetHeader(bytes.data(), bytes.size(), head) || head.channel != CHANNEL_GAME) return false;
+    r = TQZNetReader(bytes.data() + kNetHeaderSize, bytes.size() - kNetHeaderSize);
+    return r.I32() == GAMEMSG_ACTION_BROADCAST && r.I32() == ACTION_PLAYCARD && r.Ok();
+}
+
 TEST_F(SharedGameTest, AClientThatCannotCarryOutTheHostsPlayAsksForHelpAndTheTableGoesOn)
 {
     SeedRandom(8);
@@ -134,10 +144,8 @@ TEST_F(SharedGameTest, AClientThatCannotCarryOutTheHostsPlayAsksForHelpAndTheTab
     bool altered = false;
     game.net.SetTamper([&](const std::string& from, const std::string& to, TQZByteArray& bytes) {
         if (altered || from != "host" || to != "c1" || client.session.Tricks().Current() < 2) return;
-        TQZNetHeader head;
-        if (!ReadNetHeader(bytes.data(), bytes.size(), head) || head.channel != CHANNEL_GAME) return;
-        TQZNetReader r(bytes.data() + kNetHeaderSize, bytes.size() - kNetHeaderSize);
-        if (r.I32() != GAMEMSG_ACTION_BROADCAST || r.I32() != ACTION_PLAYCARD) return;
+        TQZNetReader r(bytes.data(), 0);
+        if (!ReadPlayBroadcast(bytes, r)) return;
         const TSeat seat = r.U8();
         const TCardset& other = client.session.HandOf(TSeat(seat % 4 + 1));
         if (!r.Ok() || other.Count() == 0) return;
@@ -186,10 +194,8 @@ TEST_F(SharedGameTest, AHostsBroadcastThatDoesNotDecodeIsAnsweredWithTheWholeSes
             if (altered || from != "host" || to != "c1" || host.session.Tricks().Current() < 10 ||
                 host.session.Tricks().CardsPlayed() < 3)
                 return;
-            TQZNetHeader head;
-            if (!ReadNetHeader(bytes.data(), bytes.size(), head) || head.channel != CHANNEL_GAME) return;
-            TQZNetReader r(bytes.data() + kNetHeaderSize, bytes.size() - kNetHeaderSize);
-            if (r.I32() != GAMEMSG_ACTION_BROADCAST || r.I32() != ACTION_PLAYCARD || !r.Ok()) return;
+            TQZNetReader r(bytes.data(), 0);
+            if (!ReadPlayBroadcast(bytes, r)) return;
             for (size_t i = 0; i < c.width; ++i) bytes[kNetHeaderSize + 4 + c.at + i] = uint8_t(c.value >> (8 * i));
             altered = true;
         });

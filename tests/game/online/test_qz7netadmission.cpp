@@ -289,6 +289,17 @@ TEST(JoinRules, TheIdlestLostPeerIsFreedButAPlayersPeerWaitsThroughTheGrace)
          1},
     };
     for (const auto& r : rows) EXPECT_EQ(r.idlest, ChooseIdlest(r.peers, kNow)) << r.what;
+    // Players lost together within their grace: as many as are kept are
+    // spared; one more, and the one heard from longest ago gives way (a
+    // joiner lost first).
+    std::vector<TQZRoomCandidate> lost;
+    for (int32_t i = 0; i < kLostPlayersKept; ++i)
+        lost.push_back({Lost(Player()), "m" + std::to_string(i), 0, kNow - 1000 - uint32_t(i)});
+    EXPECT_EQ(-1, ChooseIdlest(lost, kNow));
+    lost.push_back({Lost(Player()), "last", 0, kNow - 500});
+    EXPECT_EQ(kLostPlayersKept - 1, ChooseIdlest(lost, kNow));
+    lost.push_back({Lost(Pending(10)), "joiner", 0, kNow - 10});
+    EXPECT_EQ(kLostPlayersKept + 1, ChooseIdlest(lost, kNow));
 }
 
 // ---------------------------------------------------------------- who is dropped
