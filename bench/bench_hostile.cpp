@@ -592,14 +592,14 @@ BENCHMARK(BM_JoinFlood)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kMilli
 // N members take places (N + 2 in the party), then acknowledge nothing and
 // ask for help every millisecond each, keeping their links alive, for
 // fifteen seconds and while a real client that opens 2 s in waits for its
-// seat (14 s at most); then they leave. rss_after_MiB is three seconds later;
+// seat (24 s at most); then they leave. rss_after_MiB is three seconds later;
 // place_ms is how long the real client took to have its party place. The
 // host keeps 32 peers at most: 32 deaf members hold them all until their
 // links time out, 10 s after they turned deaf, and the client, which opened
 // 2 s after that, joins every 4 s: its place comes after about 9 s or 13 s,
 // as the time-out falls before or after its third join. It has no seat
-// then: three of them hold the game's, and when those are given up the
-// host's last remote player is gone and it leaves the shared game.
+// then: three of them hold the game's through the party's grace (until 22 s
+// after they turned deaf), and it takes one as they are given up.
 void BM_DeafMembers(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -628,7 +628,7 @@ void BM_DeafMembers(benchmark::State& state)
         std::unique_ptr<TClient> player;
         Until(15000, {}, [] { return false; }, [&] {
             attack();
-            if (!player && Now() - deafFrom > 2000) seat = SeatTime(host, player, attack, 14000, &place);
+            if (!player && Now() - deafFrom > 2000) seat = SeatTime(host, player, attack, 24000, &place);
         });
         for (auto& m : members) m->h.peer.Goodbye();
         members.clear();
