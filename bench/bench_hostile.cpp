@@ -374,6 +374,13 @@ double SeatTime(THost& host, std::unique_ptr<TClient>& player, const TStep& atta
     return player->seated ? double(took) : -1.0;
 }
 
+// The member joins and takes a seat (the game's lobby welcome came).
+void Seat(TMember& member)
+{
+    member.Start();
+    Until(5000, {}, [&] { return member.h.peer.seated; }, [&] { member.Step(); });
+}
+
 // N members that join one after another, each until it has its place in
 // the party, then keep their links alive a second more.
 struct TMembers {
@@ -483,8 +490,7 @@ void BM_SilentMembersSeat(benchmark::State& state)
     for (auto _ : state) {
         THost host;
         TMember member(host.Port(), "member");
-        member.Start();
-        Until(5000, {}, [&] { return member.h.peer.seated; }, [&] { member.Step(); });
+        Seat(member);
         member.speaks = false;
         Until(kPeerTimeout + 1500, {}, [] { return false; }, [&] { member.Step(); });
         TFigures figures(host);
@@ -652,8 +658,7 @@ void BM_HelpAndChatFlood(benchmark::State& state)
     for (auto _ : state) {
         THost host;
         TMember member(host.Port(), "flooder");
-        member.Start();
-        Until(5000, {}, [&] { return member.h.peer.seated; }, [&] { member.Step(); });
+        Seat(member);
         const bool chat = state.range(0) == 1;
         const TQZByteArray line = PackChatLine(2, "spam", "flooder");
         const int64_t heardBefore = member.h.peer.heard;
@@ -928,8 +933,7 @@ void BM_LobbyFlood(benchmark::State& state)
     for (auto _ : state) {
         THost host;
         TMember member(host.Port(), "flooder");
-        member.Start();
-        Until(5000, {}, [&] { return member.h.peer.seated; }, [&] { member.Step(); });
+        Seat(member);
         const bool seats = state.range(0) == 1;
         const int64_t heardBefore = member.h.peer.heard;
         TFigures figures(host);
