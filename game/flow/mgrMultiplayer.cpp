@@ -361,6 +361,11 @@ void TMultiplayer::OnLobbyChanged(TQZClass*)
     SendLobbyUpdate();
 }
 
+void TMultiplayer::FlushLobbyUpdate()
+{
+    if (updateDue_ && IsHost()) SendLobbyUpdate();
+}
+
 void TMultiplayer::SendLobbyUpdate()
 {
     lastUpdate_ = GetNetTime();

@@ -124,6 +124,9 @@ public:
     void SendAction(const std::string& text, const std::string& name, TSeat seat);
     // The host's session to every peer, or to the one player of the party id.
     void SendSessionUpdate(uint8_t toPartyId = 0);
+    // Host: lobby changes still held back go out now, so that every member
+    // has the lobby's last session before the game starts after it.
+    void FlushLobbyUpdate();
 
     TMPMsgHandlers& Handlers() { return handlers_; }
     const TMPTraffic& Traffic() const { return traffic_; }

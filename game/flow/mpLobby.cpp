@@ -105,6 +105,7 @@ bool TMPLobby::CanStart()
 bool TMPLobby::StartGame()
 {
     if (!Multiplayer || !Multiplayer->IsHost() || !CanStart()) return false;
+    Multiplayer->FlushLobbyUpdate();
     AdminLog("Sending game start");
     Multiplayer->SendToPeers(PrependMessageID(GAMEMSG_LOBBY, PackLobbyMessage(LOBBY_GAME_START, 1, 1)));
     // Nobody new joins a game in progress; a member that drops keeps its place.
