@@ -323,6 +323,28 @@ TEST_F(MultiplayerTest, StartCountsOnlyFromTheHostOnceEveryPersonIsReady)
     EXPECT_EQ(client->table.CurrentStateId(), STATE_GAME);
 }
 
+// The host readies up and starts while its lobby's changes are held back
+// (the client's ready went out as a session a moment ago): they reach the
+// client before the game starts, never as a session in the middle of play.
+TEST_F(MultiplayerTest, TheLobbysLastChangesReachAMemberBeforeTheGameStarts)
+{
+    ClientSends(GAMEMSG_LOBBY, PackLobbyMessage(LOBBY_READY, 2, 1));
+    ASSERT_TRUE(game.RunUntil(1000, [&] { return client->CountLogged("Receive session data") >= 2; }));
+    {
+        TPeerRig::TScope scope(*host);
+        TMPLobby lobby;
+        lobby.ToggleReady();
+        ASSERT_TRUE(lobby.StartGame());
+    }
+    Run(2000);
+    const auto started = std::find(client->log.begin(), client->log.end(), "EVENT TRIGGERED: GAME_STARTED");
+    ASSERT_NE(started, client->log.end());
+    EXPECT_EQ(std::count_if(started, client->log.end(),
+                            [](const std::string& l) { return l.find("Receive session data") != std::string::npos; }),
+              0);
+    EXPECT_EQ(client->CountLogged("Receive session data"), 3) << "the host's ready came before the start";
+}
+
 // A host on its own is no shared game: ready or not, it cannot start one.
 TEST(LobbyAloneTest, AHostAloneMarkedReadyCannotStart)
 {
