@@ -666,8 +666,13 @@ TEST(GovernRefusalTest, TheReasonFollowsTheActionAndOldPeersReadPastIt)
     EXPECT_EQ(TActionPlaycard(3, 52).SaveTo(), old->SaveTo());
     EXPECT_EQ(rest.size(), old->SaveTo().size() + 4);
 
-    std::vector<uint8_t> unknown = PackRefusal(TActionPlaycard(3, 52), "x", REFUSAL_MUST_FOLLOW_SUIT);
-    unknown[unknown.size() - 4] = 0x7F;
+    // A reason by number, as a host newer than this peer (or a hostile one)
+    // may send it.
+    auto numbered = [](int32_t value) {
+        std::vector<uint8_t> b = PackRefusal(TActionPlaycard(3, 52), "x", REFUSAL_MUST_FOLLOW_SUIT);
+        for (size_t i = 0; i < 4; ++i) b[b.size() - 4 + i] = uint8_t(uint32_t(value) >> (8 * i));
+        return b;
+    };
     TQZBytesStream older;
     WriteStreamString(older, "not legal");
     for (uint8_t b : TActionPlaycard(3, 52).SaveTo()) WriteStreamByte(older, b);
@@ -679,7 +684,11 @@ TEST(GovernRefusalTest, TheReasonFollowsTheActionAndOldPeersReadPastIt)
         {"a play, followed by its reason", bytes, REFUSAL_MUST_FOLLOW_SUIT},
         {"a deck text of its own length first", PackRefusal(hand, "not legal", REFUSAL_NOT_A_DECK), REFUSAL_NOT_A_DECK},
         {"from a host that names none", older.Bytes(), REFUSAL_UNNAMED},
-        {"a number this peer does not know", unknown, REFUSAL_UNNAMED},
+        {"a number this peer does not know", numbered(0x7F), REFUSAL_UNNAMED},
+        {"one past the last reason", numbered(REFUSAL_COUNT), REFUSAL_UNNAMED},
+        {"the last reason", numbered(REFUSAL_COUNT - 1), TRefusal(REFUSAL_COUNT - 1)},
+        {"no reason", numbered(REFUSAL_NONE), REFUSAL_UNNAMED},
+        {"a negative number", numbered(-1), REFUSAL_UNNAMED},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -714,6 +723,30 @@ TEST(GovernRefusalTest, EachReasonKeepsItsNumberOnTheWire)
         const std::vector<uint8_t> bytes = PackRefusal(TActionPlaycard(3, 52), "x", TRefusal(n));
         ASSERT_GE(bytes.size(), 4u);
         EXPECT_EQ(std::vector<uint8_t>({uint8_t(n), 0, 0, 0}), std::vector<uint8_t>(bytes.end() - 4, bytes.end()));
+    }
+}
+
+// A reason is a number from the wire: only those of the table are named.
+TEST(GovernRefusalTest, OnlyTheTablesNumbersAreReasons)
+{
+    const struct {
+        int32_t value;
+        bool reason;
+        const char* name;
+    } rows[] = {
+        {-1, false, "REFUSAL_-1"},
+        {0, true, "REFUSAL_NONE"},
+        {REFUSAL_COUNT - 1, true, "REFUSAL_NOT_A_DECK"},
+        {REFUSAL_COUNT, false, "REFUSAL_32"},
+        {0x7F, false, "REFUSAL_127"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.value);
+        EXPECT_EQ(r.reason, IsRefusal(r.value));
+        EXPECT_EQ(r.name, RefusalName(TRefusal(r.value)));
+        if (!r.reason) {
+            EXPECT_EQ("for a reason not named", RefusalText(TRefusal(r.value)));
+        }
     }
 }
 
