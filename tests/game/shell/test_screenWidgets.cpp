@@ -15,6 +15,7 @@
 #include "osDesktop.h"
 #include "stateConfirm.h"
 #include "stateMenu.h"
+#include "statePreferences.h"
 
 #include <set>
 #include <typeinfo>
@@ -99,9 +100,9 @@ TEST_F(ScreenWidgets, EveryButtonOfEveryScreenReachesTheScreen)
     Visit(MENUCMD_ACHIEVEMENTS, STATE_ACHIEVEMENTS);
     Visit(MENUCMD_OPTIONS, STATE_OPTIONS);
     Visit(MENUCMD_CHECK_VERSION, STATE_CHECKVERSION);
-    Command(MENUCMD_PREFERENCES);  // preferences, with a selector open
+    Command(MENUCMD_PREFERENCES);
     ASSERT_EQ(STATE_PREFERENCES, CurrentId());
-    Command(-3);
+    Command(PREFCMD_TABLE);  // preferences with a selector open
     Step();
     Walk();
     StateEngine->PopUntil(STATE_MENU);
