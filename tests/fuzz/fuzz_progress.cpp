@@ -5,6 +5,7 @@
 // input's file byte for byte; the copies are cleared each run, so the
 // scratch folder never fills with them.
 #include "achievefuzz.h"
+#include "clAsideNames.h"
 
 #include <filesystem>
 
@@ -63,7 +64,10 @@ std::string Files()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static fuzz::TAchievementRun run;
-    static const bool written = (fuzz::WriteConfigs(kAchievements, kStatistics), true);
+    // A fixed clock: every run's copies take one second's names, as many
+    // runs a second on a fast machine would.
+    static const bool written = (fuzz::WriteConfigs(kAchievements, kStatistics),
+                                 SetKeepAsideClock([] { return std::time_t(1700000000); }), true);
     (void)written;
     std::string userData, statistics;
     fuzz::SplitInput(data, size, std::string(1, '\0'), userData, statistics);
