@@ -149,7 +149,9 @@ void SetLogFileForTesting(const std::string& path)
 void FatalError(const std::string& text)
 {
     WriteLog("Fatal error: " + text);
-    plat::os::ShowMessageBox({"Vantorel Qar - Fatal Error", text, plat::os::BoxIcon::Error, plat::os::BoxButtons::Ok});
+    // Nothing is drawn under the last box: what draws may be what failed.
+    plat::os::SetBoxWaitHook(nullptr);
+    plat::os::ShowMessageBox({"Vantorel Qar - Fatal Error", text, plat::os::BoxIcon::Error, plat::os::BoxButtons::Ok, {}});
     WriteLog("Fatal error done");
     FrameworkStop();
     std::exit(kFatalExitCode);
@@ -163,7 +165,7 @@ void ShowWarning(const std::string& text)
 
 void ShowWarningBox(const std::string& text)
 {
-    plat::os::ShowMessageBox({"Vantorel Qar - Warning", text, plat::os::BoxIcon::Warning, plat::os::BoxButtons::Ok});
+    plat::os::ShowMessageBox({"Vantorel Qar - Warning", text, plat::os::BoxIcon::Warning, plat::os::BoxButtons::Ok, {}});
 }
 
 void AdminLog(const std::string& text)

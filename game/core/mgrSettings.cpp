@@ -139,6 +139,13 @@ void SetSetting(const std::string& key, const std::string& value)
     if (Settings) Settings->SetString(key, value);
 }
 
+std::string DefaultSettingText(const std::string& key)
+{
+    TQZKeyValue defaults;
+    (void)defaults.LoadFromFile(kDefaultsFile, KVFORM_LINES, true);  // missing: every key reads empty
+    return defaults.GetString(key);
+}
+
 int32_t GetSpeedSetting(TQZKeyValue* tree, const std::string& key)
 {
     if (!tree) return 0;

@@ -46,6 +46,9 @@ bool SettingBool(const std::string& key);
 int32_t SettingInt(const std::string& key);
 std::string SettingText(const std::string& key);
 void SetSetting(const std::string& key, const std::string& value);
+// The key's value in the defaults file, whatever the user set; empty when
+// the file or the key is missing.
+std::string DefaultSettingText(const std::string& key);
 // Every pause of the game: the key's value in milliseconds, or 1 while
 // "Debug.InstantPlay" is on.
 int32_t GetSpeedSetting(TQZKeyValue* tree, const std::string& key);

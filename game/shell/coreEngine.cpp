@@ -31,7 +31,9 @@
 #include "mgrTimers.h"
 #include "mgrVideo.h"
 #include "osClock.h"
+#include "osDesktop.h"
 #include "osWindow.h"
+#include "qz7window.h"
 #include "qz7files.h"
 #include "UIRootWindow.h"
 
@@ -113,6 +115,8 @@ TMainEngine::TMainEngine() : safeWriter_(std::make_unique<TSafeWriter>())
     SetSafeWriter(safeWriter_.get());
     ResetSettingsIfOutdated();
     CreateManagers();
+    // A warning box waits in its own program while the window is drawn on.
+    plat::os::SetBoxWaitHook([this] { BoxFrame(); });
     root_ = NewRootWindow<TGUIRootWindow>();
     root_->SetRect(Video ? Video->ClientRect() : TQZRect{0, 0, 1280, 800});
     table_ = NewWindow<TUITable>(root_.get());
@@ -178,6 +182,7 @@ TMainEngine::~TMainEngine()
     if (Gameflow && Gameflow->RemoveFailed())
         warning += (warning.empty() ? "" : "\n\n") + NotRemovedText(UserFolder() + kSavedGameFile);
     if (!warning.empty()) ShowWarning(warning);
+    plat::os::SetBoxWaitHook(nullptr);
     if (Gameflow) Gameflow->UnsubscribeText("TABLE_CAPTION", MakeMethod<&TMainEngine::OnTableCaption>(this));
     SetScreenLink(nullptr);
     FreeManagers();
@@ -200,7 +205,14 @@ void TMainEngine::Tick()
 {
     const uint32_t started = plat::os::TickMilliseconds();
     PumpFrame();
+    if (closeHeld_) {
+        closeHeld_ = false;
+        OnWindowClose(nullptr);
+    }
     if (InputWaiting()) lastActive_ = started;
+    // Told here, between frames: the cardset loads while a frame is drawn.
+    if (Resources)
+        for (const std::string& text : Resources->TakeNotices()) ShowWarningBox(text);
     if (SteamManager) SteamManager->Process();
     if (StateEngine) StateEngine->Update();
     if (Multiplayer) Multiplayer->Process();
@@ -260,8 +272,22 @@ std::string NotRemovedText(const std::string& file)
            ", whose game is over: the next start will offer that game again.";
 }
 
+void TMainEngine::BoxFrame()
+{
+    // Only the window's own messages: work the other threads queued for
+    // this one waits, as the code under the box does.
+    (void)PumpWindowMessages(nullptr);
+    if (Video) Video->Redraw();
+}
+
 void TMainEngine::OnWindowClose(TQZWindow*)
 {
+    // The code under a box goes on when the box is answered: the screens are
+    // not taken down beneath it.
+    if (plat::os::BoxWaitHookRunning()) {
+        closeHeld_ = true;
+        return;
+    }
     if (!StateEngine) return;
     StateEngine->PopUntil(STATE_MENU);
     if (TState* current = StateEngine->Current()) current->HandleEvent(GUICMD_WINDOW_CLOSE);

@@ -51,12 +51,16 @@ public:
     // Over the screens: the achievement pop-ups live here.
     TUIAnimHost* AnimHost() const { return animHost_; }
 
-    // The window-close command path, also for tests.
+    // The window-close command path, also for tests. Under a message box it
+    // waits for the box to go.
     void OnWindowClose(TQZWindow* window);
     // The frame's safe point: the progress and the game in progress kept
     // when a trick, a hand or a game ended or the progress changed (Tick
     // runs it after the timers).
     void KeepAtSafePoint();
+    // One frame while a message box waits for its answer: the window's
+    // messages (its input held by the box) and the screens drawn again.
+    void BoxFrame();
 
 private:
     void OnTableCaption(const std::string& text);
@@ -72,6 +76,7 @@ private:
     TUIChatWindow* chat_ = nullptr;
     TUIAnimHost* animHost_ = nullptr;
     uint32_t lastActive_ = 0;  // the last frame with input, animation or a timer
+    bool closeHeld_ = false;   // a close request that came under a box
     uint32_t period_ = 0;
     // Writes the safe points' files off the frame; made first, gone last.
     std::unique_ptr<TSafeWriter> safeWriter_;

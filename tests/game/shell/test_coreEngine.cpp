@@ -11,14 +11,18 @@
 #include "mgrAchievements.h"
 #include "mgrGameflow.h"
 #include "mgrSession.h"
+#include "mgrVideo.h"
 #include "mgrSettings.h"
 #include "osDesktop.h"
 #include "osFiles.h"
+#include "osWindow.h"
 #include "qz7files.h"
 #include "stateConfirm.h"
 #include "stateMenu.h"
 
 #include <cerrno>
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -91,6 +95,61 @@ TEST_F(EngineFixture, ClosingTheWindowPopsToTheMenuWhichSavesAndQuits)
     EXPECT_TRUE(IsFile(UserFolder() + "Savedgame.txt"));
     Frame();
     EXPECT_TRUE(engine->Terminated());
+}
+
+// The game's warning box waits in its own program (a script stands in for
+// it here) while the window is drawn on; a close request under it waits for
+// it, leaving the screens under the box as they were; a termination signal
+// ends the box at once, and the game then quits as a close would.
+TEST_F(EngineFixture, AWarningBoxKeepsTheWindowDrawnAndACloseWaitsForItOrATerminationEndsIt)
+{
+    vqtest::TempDir box;
+    const std::string program = box.File("box.sh"), go = box.File("go");
+    vqtest::WriteFile(program, "#!/bin/bash\nread -r n; head -c \"$n\" >/dev/null\n"
+                               "for i in $(seq 3000); do [ -e '" + go + "' ] && break; sleep 0.01; done\ncat '" + go + "'\n");
+    ASSERT_EQ(0, ::chmod(program.c_str(), 0755));
+    plat::os::SetBoxProgram(program);
+    plat::os::SetMessageBoxHandler(plat::os::ShowBoxByProgram);
+    struct Restore {
+        ~Restore()
+        {
+            plat::os::SetMessageBoxHandler(nullptr);
+            plat::os::SetBoxProgram("");
+        }
+    } restore;
+    GameInProgress();
+    StateEngine->PushState(std::make_unique<TOverScreen>(), true);
+    TState* top = StateEngine->Current();
+    const plat::os::WindowHandle window = Video->Window()->Handle();
+    int32_t renders = 0;
+    std::function<void()> atRender;
+    Video->renderCallback = [&] {
+        engine->Render();
+        ++renders;
+        if (atRender) atRender();
+    };
+    atRender = [&] {
+        if (renders == 3) plat::os::InjectInput(plat::os::MakeInput(plat::os::InputKind::CloseRequest, window));
+        if (renders == 6) vqtest::WriteFile(go, plat::os::EncodeBoxAnswer(0));
+    };
+    ShowWarning("The disk is full.");
+    EXPECT_GE(renders, 6) << "frames went on under the box";
+    EXPECT_EQ(top, StateEngine->Current()) << "the close did not take the screens down under the box";
+    EXPECT_FALSE(Logged("Force quit activated"));
+    engine->Tick();
+    EXPECT_TRUE(Logged("Force quit activated")) << "the close came once the box was gone";
+
+    // Asked to end while a box waits that no one answers.
+    std::filesystem::remove(go);
+    renders = 0;
+    atRender = [&] {
+        if (renders == 2) plat::os::RequestTermination();
+    };
+    ShowWarning("Nobody answers this one.");
+    EXPECT_EQ(2, renders) << "the box ended at once";
+    Frame();
+    EXPECT_TRUE(engine->Terminated());
+    plat::os::ForgetTerminationRequest();
 }
 
 // A full disk at the end: every save fails, the files from before stay, and
