@@ -6,6 +6,7 @@
 #include "UILabel.h"
 #include "UIPlayerIcon.h"
 #include "clShellLinks.h"
+#include "coreGameDiagnostics.h"
 #include "mgrAI.h"
 #include "mgrAudio.h"
 #include "mgrGameflow.h"
@@ -226,6 +227,7 @@ int32_t TStateGame::OnTrickComplete(int64_t winner, uint32_t)
     }
     trickStep_ = 0;
     const bool handOver = s.Tricks().CloseTrick();
+    WriteLog("Trick closed: " + MilestoneText(MilestoneOf(s)));
     // Leaving: the hand's result is shown when the game is taken up again.
     // A screen not in this build is refused and logged inside.
     if (handOver && !leaving_ && IsCurrent()) (void)StateEngine->PushById(STATE_HANDWIN, true);

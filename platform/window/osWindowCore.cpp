@@ -7,6 +7,8 @@
 #include "osKeys.h"
 #include "osWindowBackEnd.h"
 
+#include <thread>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -120,6 +122,7 @@ BackEnd& EnsureBackEnd()
         if (!s.backEnd) s.failure = failure.empty() ? std::string("the window system did not start") : failure;
     }
     if (!s.backEnd) s.backEnd = MakeHeadlessBackEnd();
+    s.thread = std::this_thread::get_id();
     SetMonitorDpiSource(MonitorDpi);
     if (paced) SetHeadlessPacing(true);
     return *s.backEnd;
@@ -226,6 +229,7 @@ void ResetWindowSystem()
     s.backEnd.reset();
     if (hadSdl) detail::ShutdownSdlVideo();
     WindowBackEnd chosen = s.chosen;
+    ForgetTerminationRequest();
     s = WindowSystem();
     s.chosen = chosen;
 }
