@@ -134,6 +134,19 @@ TEST_F(GovernorTest, AMoveAskedHereAndRefusedAnswersItsAskAndSaysWhy)
     S().Governor().RemoveRefusalListener(MakeMethod<&TEar::On>(&ear));
 }
 
+// An ask whose answer never comes (a host's lost) holds the hand only for a
+// while of the game's clock, then lets the player ask again.
+TEST_F(GovernorTest, AnAskWithoutAnAnswerLapses)
+{
+    ASSERT_EQ(&timers, Timers);
+    S().Governor().Ask(ACTION_PLAYCARD, 1);
+    timers.Tick(int32_t(kAskLapseMs) - 1);
+    EXPECT_TRUE(S().Governor().Asking(ACTION_PLAYCARD, 1));
+    EXPECT_FALSE(S().Governor().Asking(ACTION_PLAYCARD, 2)) << "one seat's ask is its own";
+    timers.Tick(1);
+    EXPECT_FALSE(S().Governor().Asking(ACTION_PLAYCARD, 1));
+}
+
 TEST_F(GovernorTest, PlaysMustFollowSuitAndComeFromTheHand)
 {
     Spades();
