@@ -95,6 +95,58 @@ TEST_F(GovernorTest, OutOfTurnPlayIsRejectedWhenQueuedAndHoldsNothingBack)
     EXPECT_EQ(S().Tricks().CardsPlayed(), 2);
 }
 
+// A move this machine asked for and the governor refuses, as it comes or at
+// the head of the queue, answers its ask at once (the hand is free for the
+// next click, not only when the ask lapses) and tells the listeners why.
+TEST_F(GovernorTest, AMoveAskedHereAndRefusedAnswersItsAskAndSaysWhy)
+{
+    struct TEar : TQZClass {
+        std::vector<std::pair<TSeat, TRefusal>> heard;
+        void On(const TGovernAction* a, TRefusal why) { heard.emplace_back(a->Seat(), why); }
+    } ear;
+    const struct {
+        const char* what;
+        int32_t screen;
+        TSeat seat;
+        TCard card;
+        TRefusal why;
+    } rows[] = {
+        {"out of turn, as it comes", STATE_GAME, 3, 8, REFUSAL_NOT_YOUR_TURN},
+        {"on another screen, as it comes", STATE_KITTY, 1, 12, REFUSAL_WRONG_STATE},
+        {"a spade on a heart led, at the head", STATE_GAME, 2, 10, REFUSAL_MUST_FOLLOW_SUIT},
+    };
+    S().Governor().AddRefusalListener(MakeMethod<&TEar::On>(&ear));
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        Spades();
+        if (r.why == REFUSAL_MUST_FOLLOW_SUIT) Play(1, 40);  // hearts led
+        screen.id = r.screen;
+        ear.heard.clear();
+        S().Governor().Ask(ACTION_PLAYCARD, r.seat);
+        Play(r.seat, r.card);
+        EXPECT_TRUE(S().HandOf(r.seat).Contains(r.card));
+        EXPECT_FALSE(S().Governor().Asking(ACTION_PLAYCARD, r.seat)) << "the ask still holds the hand";
+        ASSERT_EQ(1u, ear.heard.size());
+        EXPECT_EQ(r.seat, ear.heard[0].first);
+        EXPECT_EQ(RefusalName(r.why), RefusalName(ear.heard[0].second));
+        screen.id = STATE_GAME;
+    }
+    S().Governor().RemoveRefusalListener(MakeMethod<&TEar::On>(&ear));
+}
+
+// An ask whose answer never comes (a host's lost) holds the hand only for a
+// while of the game's clock, then lets the player ask again.
+TEST_F(GovernorTest, AnAskWithoutAnAnswerLapses)
+{
+    ASSERT_EQ(&timers, Timers);
+    S().Governor().Ask(ACTION_PLAYCARD, 1);
+    timers.Tick(int32_t(kAskLapseMs) - 1);
+    EXPECT_TRUE(S().Governor().Asking(ACTION_PLAYCARD, 1));
+    EXPECT_FALSE(S().Governor().Asking(ACTION_PLAYCARD, 2)) << "one seat's ask is its own";
+    timers.Tick(1);
+    EXPECT_FALSE(S().Governor().Asking(ACTION_PLAYCARD, 1));
+}
+
 TEST_F(GovernorTest, PlaysMustFollowSuitAndComeFromTheHand)
 {
     Spades();
