@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End to end: the real cardset editor opens on the Basic cardset with its
 # controls, the zoom buttons change the card view, the new-cardset dialog
-# opens over the screen and Cancel closes it, and a close request ends the
-# program with exit code 0. editor.sh <runtime folder> <output folder>
+# opens over the screen and Escape closes it, and a close request while it
+# is open again ends the program with exit code 0.
+# editor.sh <runtime folder> <output folder>
 # Exits 77 (skipped) without Xvfb or xdotool.
 set -uo pipefail
 runtime=$(cd "$1" && pwd)
@@ -35,8 +36,13 @@ e2e_click_now "$win" 47 47     # "New..."
 e2e_wait_frame_differs "$frames" "$out/editor-zoom2.png" || e2e_fail "the new-cardset dialog did not show"
 cp "$E2E_FRAME" "$out/editor-new-dialog.png"
 
-# The dialog's buttons sit at its bottom right; Escape is not a dialog key,
-# so the window is closed with the dialog open: it must end as Cancel.
+# Escape cancels the dialog: nothing else changes the idle screen.
+e2e_key "$win" Escape
+e2e_wait_frame_differs "$frames" "$out/editor-new-dialog.png" || e2e_fail "Escape did not cancel the new-cardset dialog"
+cp "$E2E_FRAME" "$out/editor-escaped.png"
+# Open again, the window is closed with the dialog up: it ends as Cancel.
+e2e_click_now "$win" 47 47
+e2e_wait_frame_differs "$frames" "$out/editor-escaped.png" || e2e_fail "the new-cardset dialog did not show again"
 kill -TERM "$E2E_PID"
 e2e_wait_exit; code=$?
 [ "$code" -eq 0 ] || e2e_fail "exit code $code after the close request"
