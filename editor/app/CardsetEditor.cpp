@@ -182,6 +182,8 @@ std::string TEditorApp::AskFileName(const TEditorFileAsk& ask)
     std::string chosen;
     TQZWindow* owner = OutputWindow();
     RunAside([&] { chosen = ShowFileDialog(owner, ask.title, ask.initialName, ask.save, ask.filters); });
+    // The window takes input again from here (scripts wait for this line).
+    WriteLog(chosen.empty() ? "File dialog cancelled" : "File dialog answered");
     return chosen;
 }
 
