@@ -93,11 +93,11 @@ TEditorApp::~TEditorApp()
     view_ = nullptr;
 }
 
-// The box and the dialog program block: they run aside, so the window keeps
-// being drawn meanwhile.
+// The box waits in a program of its own while the box wait hook draws the
+// window on (BoxFrame); the dialog program runs aside for the same end.
 void TEditorApp::ShowWarningBoxAside(const std::string& text)
 {
-    RunAside([&text] { ShowWarningBox(text); });
+    ShowWarningBox(text);
     // The window takes input again from here (scripts wait for this line).
     WriteLog("Warning answered");
 }
@@ -112,11 +112,9 @@ std::string TEditorApp::AskFileName(const TEditorFileAsk& ask)
     return chosen;
 }
 
-plat::os::BoxAnswer TEditorApp::AskAside(const plat::os::MessageBoxRequest& box)
+plat::os::BoxAnswer TEditorApp::Ask(const plat::os::MessageBoxRequest& box)
 {
-    plat::os::BoxAnswer answer = plat::os::BoxAnswer::Cancel;
-    RunAside([&] { answer = plat::os::ShowMessageBox(box); });
-    return answer;
+    return plat::os::ShowMessageBox(box);
 }
 
 void TEditorApp::Warn(const std::string& text)
@@ -135,7 +133,7 @@ void TEditorApp::Init()
         const std::string text = "The Cardset Editor cannot open its window: " + cause +
                                  ". Start it on a desktop, or set VANTOREL_HEADLESS=1 to run it without a window.";
         WriteLog("Fatal error: " + text);
-        plat::os::ShowMessageBox({"Cardset Editor - Fatal Error", text, plat::os::BoxIcon::Error, plat::os::BoxButtons::Ok});
+        plat::os::ShowMessageBox({"Cardset Editor - Fatal Error", text, plat::os::BoxIcon::Error, plat::os::BoxButtons::Ok, {}});
         ExitCode = kFatalExitCode;
         Terminated = true;
         return;
@@ -227,8 +225,7 @@ bool TEditorApp::OpenCardset(const std::string& fileName)
     std::unique_ptr<TCardGraphics> loaded = Loaders ? Loaders->LoadCardset(fileName, &report) : nullptr;
     if (!loaded) {
         // The cardset on screen stays as it was.
-        Warn("The cardset " + ShownPath(fileName) + " could not be opened: " +
-             (report.refusal.empty() ? std::string("no cardset reader is installed") : report.refusal) + ".");
+        Warn(UnopenedCardsetText(fileName, report.refusal));
         return false;
     }
     if (view_) view_->SetCardset(loaded.get());
@@ -263,8 +260,8 @@ bool TEditorApp::SettleUnsavedWork(const std::string& before)
     const std::string which = fileName_.empty() ? "The new cardset" : "The cardset " + ShownPath(fileName_);
     const std::string text = which + " has changes that are not saved. Save them before " + before + "?";
     WriteLog("QUESTION: " + text);
-    const plat::os::BoxAnswer answer = AskAside({kUnsavedCaption, text, plat::os::BoxIcon::Question,
-                                                 plat::os::BoxButtons::YesNoCancel, {"Save", "Discard", "Cancel"}});
+    const plat::os::BoxAnswer answer = Ask({kUnsavedCaption, text, plat::os::BoxIcon::Question,
+                                            plat::os::BoxButtons::YesNoCancel, {"Save", "Discard", "Cancel"}});
     switch (answer) {
     case plat::os::BoxAnswer::Yes: WriteLog("Answered: Save"); return SaveAs();
     case plat::os::BoxAnswer::No: WriteLog("Answered: Discard"); return true;

@@ -101,11 +101,12 @@ public:
     int32_t ExitCode = 0;
 
     // The editor's own file dialog and warning box, which fileDialog and
-    // onWarning start with: both run aside (RunAside), the window drawn on.
+    // onWarning start with: the dialog runs aside (RunAside), the box in its
+    // own program; the window is drawn on under both.
     std::string AskFileName(const TEditorFileAsk& ask);
     void ShowWarningBoxAside(const std::string& text);
-    // A box with a question, run aside as the warnings are.
-    plat::os::BoxAnswer AskAside(const plat::os::MessageBoxRequest& box);
+    // A box with a question, in its own program as the warnings are.
+    plat::os::BoxAnswer Ask(const plat::os::MessageBoxRequest& box);
 
     TEditorFileDialog fileDialog;
     // Where warnings go once logged (a message box by default; tests record them).

@@ -55,14 +55,7 @@ bool SaveCardset(TCardGraphics& cardset, const std::string& fileName, bool deckO
 
 std::string DamageWarning(const std::string& fileName, const TLoadReport& report)
 {
-    std::string text = "The cardset " + ShownPath(fileName) + " is damaged";
-    if (!report.damage.empty()) text += ": " + report.DamageText();
-    text += ".";
-    const size_t lost = report.lostSlots.size();
-    if (lost > 0)
-        text += " " + std::to_string(lost) + (lost == 1 ? " card was" : " cards were") +
-                " lost and left empty: " + LostCardsText(report.lostSlots) + ".";
-    return text + " The rest is open; saving keeps only what was read.";
+    return DamagedCardsetText(fileName, report, " and left empty") + " The rest is open; saving keeps only what was read.";
 }
 
 std::string WithLineFeeds(const std::string& text)

@@ -142,7 +142,7 @@ void TQZGUIWindow::SetProperty(const std::string& name, const std::string& value
     const std::string key = LowerText(name);
     if (key == "class" || key == "children") return;
     if (key == "position") {
-        SetPosition(TextToRect(value, position_));
+        SetPosition(SceneRect(TextToRect(value, position_)));
         return;
     }
     if (key == "layout") {

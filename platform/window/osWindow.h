@@ -5,6 +5,8 @@
 // ones the framework's window procedure expects.
 #pragma once
 
+#include "osBoxProgram.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -236,7 +238,8 @@ std::vector<uint8_t> EncodePlacement(const WindowPlacement& placement);
 // overlaps the work area of a display.
 bool PlacementOnDisplay(const WindowPlacement& placement);
 bool GetWindowPlacement(WindowHandle window, WindowPlacement& out);
-// Moves and sizes the window to the normal rectangle and maximises it when
+// Moves and sizes the window to the normal rectangle, fitted into the work
+// area of the display it lies most on (FitInWorkArea), and maximises it when
 // the record says so (a minimised record shows the window normally). False,
 // with the window untouched, when the placement is not on a display.
 [[nodiscard]] bool SetWindowPlacement(WindowHandle window, const WindowPlacement& placement);
@@ -348,6 +351,11 @@ struct DisplayInfo {
     uint32_t dpiX = 96, dpiY = 96;  // effective: 96 = 100 %
 };
 int32_t DisplayCount();
+// A window's outer rectangle made whole on the screen: moved (and, larger
+// than it, shrunk) into the work area of the display it overlaps most, the
+// primary display's when it overlaps none. A window made without a position
+// is placed so at the primary display's top left.
+OsRect FitInWorkArea(const OsRect& outer);
 // Index 0 is the primary display; a bad index answers the primary one.
 DisplayInfo GetDisplayInfo(int32_t display);
 // The display holding most of the window; 0 without a window.
@@ -419,6 +427,28 @@ void InjectInput(const InputEvent& event);
 // up over its window and its frames go on.
 void SetInputHeld(bool held);
 bool InputHeld();
+
+// A termination signal (SIGTERM, SIGINT) or the session's end asked the
+// program to end: the shown windows got a close request, and a message box
+// up then ends at once with its escape answer. Programs end without asking
+// anything more. RequestTermination is what such a signal does (the back
+// ends call it; tests too).
+void RequestTermination();
+bool TerminationRequested();
+// Tests: forgets a request (a reset of the window system does too).
+void ForgetTerminationRequest();
+
+// The message box shown in this very process (the box program's own work,
+// which needs a display): the position of the button chosen, the last when
+// the box was closed, -1 when no box could be shown. Fitted to the owner.
+int32_t ShowBoxHere(const MessageBoxRequest& request, const BoxOwner& owner);
+// How the SDL back end shows a box: through the box program, the box wait
+// hook run meanwhile (the window's input held), ended with its escape answer
+// by a termination request; the default answer when no box could be shown.
+BoxAnswer ShowBoxByProgram(const MessageBoxRequest& request);
+// Tests: the box program boxes are shown by; empty restores the one beside
+// the running program.
+void SetBoxProgram(const std::string& path);
 
 // Headless: the displays reported (the first is the primary).
 void SetHeadlessDisplays(std::vector<DisplayInfo> displays);

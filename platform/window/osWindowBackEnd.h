@@ -2,12 +2,14 @@
 // with them. Not for use outside platform/os.
 #pragma once
 
+#include "osBoxProgram.h"
 #include "osWindow.h"
 
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <thread>
 
 struct SDL_Window;
 struct SDL_SysWMmsg;
@@ -110,6 +112,7 @@ struct WindowSystem {
     bool headlessClipboardSet = false;
     std::string failure;  // why the window system wanted did not start
     bool inputHeld = false;
+    std::thread::id thread;  // the thread the windows live on
 };
 
 WindowSystem& S();
@@ -168,10 +171,16 @@ WindowRecord* FindRecord(WindowHandle window);
 WindowRecord* FindRecordByNative(const void* native);
 // The client size of an outer rectangle under the record's style.
 void ClientFromOuter(const WindowRecord& record, const OsRect& outer, int32_t& width, int32_t& height);
+// Boxes of the SDL back end: shown by the box program while the window is
+// drawn on (the box wait hook), ended by a termination request.
 void UseWindowedMessageBoxes();
 // A message box's text with line breaks put in, so that the box fits its
-// screen and the SDL window (may be nullptr) it is centred over.
-std::string FitBoxText(const std::string& text, void* parentSdlWindow);
+// screen and the window it is centred over.
+std::string FitBoxText(const std::string& text, const BoxOwner& owner);
+// Where a box of the window with the keyboard focus (else the first shown
+// one) is to fit.
+BoxOwner BoxOwnerNow();
+
 // A 32-bit top-down BMP of the pixels.
 [[nodiscard]] bool WriteBmp(const std::string& path, const std::vector<uint32_t>& pixels, int32_t width, int32_t height);
 // The pixels of a registered icon (nullptr when unknown).

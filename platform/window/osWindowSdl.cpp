@@ -382,12 +382,19 @@ public:
         return true;
     }
 
-    bool ReadFrame(WindowRecord& r, std::vector<uint32_t>& pixels, int32_t& w, int32_t& h) override
+    // The window's surface while it holds the last frame presented: until
+    // the window's size changes. nullptr before a frame or after a change.
+    SDL_Surface* LastFrameSurface(WindowRecord& r)
     {
-        // The surface holds the last frame until the window's size changes.
         auto shown = shownSize_.find(r.handle);
         SDL_Surface* surface = shown == shownSize_.end() ? nullptr : SDL_GetWindowSurface(Native(r));
-        if (!surface || std::pair{surface->w, surface->h} != shown->second) return false;
+        return surface && std::pair{surface->w, surface->h} == shown->second ? surface : nullptr;
+    }
+
+    bool ReadFrame(WindowRecord& r, std::vector<uint32_t>& pixels, int32_t& w, int32_t& h) override
+    {
+        SDL_Surface* surface = LastFrameSurface(r);
+        if (!surface) return false;
         w = surface->w;
         h = surface->h;
         pixels.assign(size_t(w) * size_t(h), 0);
@@ -483,10 +490,8 @@ private:
         case SDL_DISPLAYEVENT: InjectInput(MakeInput(InputKind::DisplayChanged, 0)); return;
         case SDL_WINDOWEVENT: TranslateWindow(e.window); return;
         case SDL_QUIT:
-            // A termination signal (or the session ending) asks every shown
-            // window to close, as its close button would.
-            for (const auto& [handle, record] : S().windows)
-                if (record && record->shown) InjectInput(MakeInput(InputKind::CloseRequest, handle));
+            // A termination signal (or the session ending).
+            RequestTermination();
             return;
         default: return;
         }
@@ -589,7 +594,12 @@ private:
         switch (e.event) {
         case SDL_WINDOWEVENT_SHOWN: r->shown = true; r->invalid = true; return;
         case SDL_WINDOWEVENT_HIDDEN: r->shown = false; return;
-        case SDL_WINDOWEVENT_EXPOSED: InjectInput(MakeInput(InputKind::Exposed, h)); return;
+        case SDL_WINDOWEVENT_EXPOSED:
+            // The last frame is shown again at once: a window uncovered while
+            // its program waits (a box is up) keeps its picture.
+            if (LastFrameSurface(*r)) (void)SDL_UpdateWindowSurface(Native(*r));
+            InjectInput(MakeInput(InputKind::Exposed, h));
+            return;
         case SDL_WINDOWEVENT_MOVED: InjectInput(MakeInput(InputKind::Moved, h, e.data1, e.data2)); return;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             // A size change of a maximised window is its maximising: the
@@ -625,56 +635,6 @@ private:
     std::map<WindowHandle, std::pair<int32_t, int32_t>> shownSize_;
     std::vector<int32_t> columns_;  // kept between frames: no allocation a frame
 };
-
-// ---------------------------------------------------------------- message boxes
-BoxAnswer SdlMessageBox(const MessageBoxRequest& request)
-{
-    uint32_t flags = request.icon == BoxIcon::Error ? SDL_MESSAGEBOX_ERROR
-                   : request.icon == BoxIcon::Warning ? SDL_MESSAGEBOX_WARNING
-                                                       : SDL_MESSAGEBOX_INFORMATION;
-    SDL_MessageBoxButtonData buttons[3];
-    int count = 0;
-    BoxAnswer answers[3];
-    auto add = [&](const char* text, BoxAnswer answer, uint32_t f) {
-        if (size_t(count) < request.buttonTexts.size() && !request.buttonTexts[size_t(count)].empty())
-            text = request.buttonTexts[size_t(count)].c_str();
-        buttons[count] = SDL_MessageBoxButtonData{f, count, text};
-        answers[count++] = answer;
-    };
-    switch (request.buttons) {
-    case BoxButtons::Ok: add("OK", BoxAnswer::Ok, SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT); break;
-    case BoxButtons::OkCancel:
-        add("OK", BoxAnswer::Ok, SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
-        add("Cancel", BoxAnswer::Cancel, SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
-        break;
-    case BoxButtons::YesNo:
-        add("Yes", BoxAnswer::Yes, SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
-        add("No", BoxAnswer::No, SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
-        break;
-    case BoxButtons::YesNoCancel:
-        add("Yes", BoxAnswer::Yes, SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
-        add("No", BoxAnswer::No, 0);
-        add("Cancel", BoxAnswer::Cancel, SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
-        break;
-    }
-    SDL_MessageBoxData data{};
-    data.flags = flags | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-    data.window = SDL_GetKeyboardFocus();
-    data.title = request.caption.c_str();
-    const std::string text = FitBoxText(request.text, data.window);
-    data.message = text.c_str();
-    data.numbuttons = count;
-    data.buttons = buttons;
-    int chosen = -1;
-    if (SDL_ShowMessageBox(&data, &chosen) != 0) {
-        // No box could be shown: say it in the log and take the default button,
-        // as the headless back end does.
-        SDL_Log("[%s] %s", request.caption.c_str(), request.text.c_str());
-        return answers[0];
-    }
-    if (chosen < 0 || chosen >= count) return answers[count - 1];  // closed: the escape answer
-    return answers[chosen];
-}
 
 }  // namespace
 
@@ -726,8 +686,6 @@ void ShutdownSdlVideo()
     WatchX11Connection(false);  // after the display is closed: that may still fail
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();  // SDL's own globals go with the last part
 }
-
-void UseWindowedMessageBoxes() { SetMessageBoxHandler(SdlMessageBox); }
 
 }  // namespace plat::os::detail
 
