@@ -362,6 +362,9 @@ DisplayInfo GetDisplayInfo(int32_t display);
 int32_t DisplayOfWindow(WindowHandle window);
 // The display's effective DPI; false (and 96 x 96) when unknown.
 [[nodiscard]] bool MonitorDpi(int32_t display, uint32_t& dpiX, uint32_t& dpiY);
+// Where a window of the outer rectangle goes to lie within the work area:
+// moved in, and made smaller each way it is larger (never below 1 x 1).
+OsRect FitOnWorkArea(const OsRect& outer, const OsRect& workArea);
 // Per-pixel drawing is always on here; true when a display is present.
 [[nodiscard]] bool EnableDpiAwareness();
 

@@ -157,6 +157,9 @@ XDragStep ReadXDragStep(const SDL_SysWMmsg& msg);
 unsigned long X11WindowOf(SDL_Window* window);
 // A point on the screen in the window's client coordinates.
 [[nodiscard]] bool RootToClient(SDL_Window* window, OsPoint root, OsPoint& client);
+// Moves the process's windows that stand off the screen's work area back
+// onto it, smaller where they must be (a connection of its own: any thread).
+void FitProcessWindowsOnScreen(int processId);
 // Tells of the lost display, runs the program's handler and ends the process.
 [[noreturn]] void DisplayLost();
 // Frees what the SDL back end keeps process-wide (cursors, video) and gives

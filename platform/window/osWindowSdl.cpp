@@ -9,6 +9,7 @@
 // displays, frames and clipboard; back end: events (SDL's events turned into
 // the stand-in's, drops, window events); message boxes; start and shutdown.
 #include "osDesktop.h"
+#include "osFileDialog.h"
 #include "osKeys.h"
 #include "osWindowBackEnd.h"
 #include "osInputScript.h"
@@ -669,6 +670,7 @@ std::unique_ptr<BackEnd> MakeSdlBackEnd(std::string& failure)
         WatchX11Connection(true);
         // X's own events reach us too: the drag messages SDL keeps to itself.
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+        SetDialogWatcher(FitProcessWindowsOnScreen);
     }
     UseWindowedMessageBoxes();
     return std::make_unique<SdlBackEnd>();
@@ -677,6 +679,7 @@ std::unique_ptr<BackEnd> MakeSdlBackEnd(std::string& failure)
 void ShutdownSdlVideo()
 {
     SetMessageBoxHandler(nullptr);  // boxes go back to the headless answer
+    SetDialogWatcher(nullptr);
     for (auto& [id, c] : Cursors()) SDL_FreeCursor(c);
     Cursors().clear();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
