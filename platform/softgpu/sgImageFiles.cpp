@@ -50,8 +50,9 @@ void Draw(const PixelView& src, Rect sr, Surface& dest, Rect dr, uint32_t filter
 {
     const int32_t sw = sr.Width(), sh = sr.Height(), dw = dr.Width(), dh = dr.Height();
     const bool nearest = filter <= kFilterPoint || (sw == dw && sh == dh);
+    uint32_t* const pixels = dest.Pixels();  // taken once: the surface changes once
     for (int32_t y = 0; y < dh; ++y) {
-        uint32_t* d = dest.Pixels() + ptrdiff_t(dr.top + y) * dest.PitchPixels() + dr.left;
+        uint32_t* d = pixels + ptrdiff_t(dr.top + y) * dest.PitchPixels() + dr.left;
         for (int32_t x = 0; x < dw; ++x) {
             uint32_t px;
             if (nearest) {
