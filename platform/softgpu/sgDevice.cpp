@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <system_error>
@@ -576,6 +577,12 @@ int32_t Device::DrawTriangles(const uint8_t* vertices, uint32_t vertexBytes, uin
                                          });
     target.DidChange(&st.clip);
     return result;
+}
+
+bool DefaultChangeDetection()
+{
+    const char* all = std::getenv("VANTOREL_DRAW_ALL");
+    return !all || std::string(all) == "0";
 }
 
 int32_t DefaultEffectThreads()

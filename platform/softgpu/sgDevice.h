@@ -24,6 +24,10 @@ class TargetTiles;
 struct RasterState;
 struct TileLink;
 
+// Change detection of new devices: on, unless the environment variable
+// VANTOREL_DRAW_ALL is set to anything but 0 (every frame drawn whole).
+bool DefaultChangeDetection();
+
 // Effect draws smaller than this many pixels a thread stay on one thread.
 constexpr int64_t kEffectPixelsPerThread = 32768;
 // The processor's threads, at most four.
@@ -179,7 +183,7 @@ private:
     PresentSink sink_;
     std::vector<Rect> changed_;
     std::shared_ptr<TileLink> link_;
-    bool detect_ = true;
+    bool detect_ = DefaultChangeDetection();
     int64_t presents_ = 0, drawCalls_ = 0, triangles_ = 0;
     int32_t effectThreads_ = DefaultEffectThreads();
 };
