@@ -1,6 +1,6 @@
 // The card table drawn by the real game's screens on the CPU device: four
-// hands, the table cards, the scoreboard and the prompt line, the chat
-// closed. One frame is the engine's own work for it: input, the screens'
+// hands, the table cards, the scoreboard and the prompt line, the chat and
+// the tutorial's pages closed. One frame is the engine's own work for it: input, the screens'
 // update and the widget tree, then the drawing and the present (headless:
 // the frame goes nowhere). Median and 99th percentile of the frame time at
 // 1024 x 768, 1280 x 800 and 1920 x 1080 of frames where one card flies (the
@@ -20,6 +20,7 @@
 #include "mgrGameflow.h"
 #include "mgrSession.h"
 #include "mgrSettings.h"
+#include "mgrServices.h"
 #include "mgrStates.h"
 #include "mgrTimers.h"
 #include "mgrVideo.h"
@@ -62,6 +63,9 @@ public:
         if (Video && Video->Window()) Video->Window()->SetClientSize(width, height);
         SetSetting("Debug.AutoPlay", "true");
         SetSetting("Debug.Reveal", "true");
+        // The tutorial's pages read, as a player who has played before sees the table.
+        SetSetting("Tutorial.Enabled", "false");
+        if (ServiceManager) ServiceManager->MarshalInstruction("Tutorial.Off");
         engine->Start();
         if (!toMidTrick) return;
         if (StateEngine && StateEngine->Current()) StateEngine->Current()->HandleEvent(5);  // "Start New Game"

@@ -68,6 +68,10 @@ public:
     // Every pixel drawn gets the source colour whatever it held before
     // (no blending, every channel written).
     bool Overwrites() const { return writer_ == Writer::Copy; }
+    // The source, texture (or white) times diffuse, is blended over by its
+    // alpha: where that is 255 the source replaces the pixel, where it is 0
+    // the pixel stays as it was.
+    bool BlendsOver() const { return writer_ == Writer::AlphaBlend && plainModulate_; }
 
     // One row of pixels: count pixels from (x, y); texture coordinates in
     // texel units, 32.32 fixed point, with their step per pixel; diffuse

@@ -8,24 +8,73 @@
 #include "sgDigest.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace plat::softgpu {
 
 namespace {
 
-// Digest kinds: a tile whose digest starts afresh, and the operations.
+// Digest kinds: a tile whose content depends on the draws alone, the
+// start of the draws since an update, and the operations.
 constexpr uint64_t kFreshStart = 0xC0FFEE51DE5EED01ull;
+constexpr uint64_t kSinceStart = 0x51CE0F5E7DA7A5E1ull;
 constexpr uint64_t kFillOp = 1, kCopyOp = 2, kDrawOp = 3, kQuadUnit = 4, kTriangleUnit = 5;
 
 // Recorded draws past this many corners are replayed at once: a target
 // drawn into and never read holds no more than that.
 constexpr size_t kMostCorners = size_t(1) << 20;
 
-bool Contains(const Rect& outer, const Rect& inner)
+// Every pixel alpha 255 (whatever the format says: the rasterizer reads
+// the bytes), worked out once for each version of the surface.
+bool Opaque(const Surface& s, uint64_t version, std::vector<std::pair<uint64_t, bool>>& known)
 {
-    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-           inner.bottom <= outer.bottom;
+    for (const auto& [v, opaque] : known)
+        if (v == version) return opaque;
+    const uint32_t* p = s.Pixels();
+    bool opaque = true;
+    for (size_t i = 0, n = size_t(s.Width()) * size_t(s.Height()); i < n && opaque; ++i)
+        opaque = (p[i] >> 24) == 0xFF;
+    if (known.size() >= 64) known.erase(known.begin());
+    known.push_back({version, opaque});
+    return opaque;
+}
+
+uint64_t Pair(float a, float b)
+{
+    uint32_t x, y;
+    std::memcpy(&x, &a, 4);
+    std::memcpy(&y, &b, 4);
+    return x | uint64_t(y) << 32;
+}
+
+// What of its corners the rasteriser reads (not depth, w or the specular
+// colour): an aligned quad is its top-left and bottom-right corners and its
+// one colour, a triangle its three corners.
+uint64_t QuadWord(uint64_t d, const ScreenVertex* c)
+{
+    d = MixDigest(d, Pair(c[0].x, c[0].y));
+    d = MixDigest(d, Pair(c[2].x, c[2].y));
+    d = MixDigest(d, Pair(c[0].u, c[0].v));
+    d = MixDigest(d, Pair(c[2].u, c[2].v));
+    return MixDigest(d, c[0].diffuse);
+}
+
+uint64_t TriangleWord(uint64_t d, const ScreenVertex* c)
+{
+    for (int32_t i = 0; i < 3; ++i) {
+        d = MixDigest(d, Pair(c[i].x, c[i].y));
+        d = MixDigest(d, Pair(c[i].u, c[i].v));
+        d = MixDigest(d, c[i].diffuse);
+    }
+    return d;
+}
+
+bool CornersAlpha(const ScreenVertex* corners, int32_t count, uint32_t alpha)
+{
+    for (int32_t i = 0; i < count; ++i)
+        if ((corners[i].diffuse >> 24) != alpha) return false;
+    return true;
 }
 
 uint64_t StateDigest(const RasterState& st, uint64_t textureVersion)
@@ -73,12 +122,38 @@ void TileLink::SettleAll()
 TargetTiles::TargetTiles(Surface& surface, std::shared_ptr<TileLink> link)
     : surface_(surface), link_(std::move(link))
 {
-    columns_ = (surface.Width() + kTileSize - 1) / kTileSize;
-    rows_ = (surface.Height() + kTileSize - 1) / kTileSize;
+    columns_ = (surface.Width() + kTileWidth - 1) / kTileWidth;
+    rows_ = (surface.Height() + kTileHeight - 1) / kTileHeight;
     tiles_.resize(size_t(columns_) * size_t(rows_));
     // Nothing recorded describes what the pixels hold now.
-    for (Tile& t : tiles_) t.digest = t.drawn = t.shown = FreshDigest();
+    for (Tile& t : tiles_) {
+        t.drawn = t.shown = FreshDigest();
+        Restart(t);
+    }
     ShowAllNext();
+}
+
+Rect TargetTiles::TileRect(int32_t column, int32_t row) const
+{
+    return {column * kTileWidth, row * kTileHeight, std::min((column + 1) * kTileWidth, surface_.Width()),
+            std::min((row + 1) * kTileHeight, surface_.Height())};
+}
+
+// The pixels hold what was recorded: draws from here on start a new run.
+void TargetTiles::Restart(Tile& t) const
+{
+    t.since = kSinceStart;
+    t.rows = 0;
+}
+
+// The digest of what is recorded for the tile: what the pixels hold when
+// nothing was; the draws alone once they overwrote every row; else the
+// pixels' digest followed by the draws.
+uint64_t TargetTiles::Recorded(size_t index) const
+{
+    const Tile& t = tiles_[index];
+    if (t.since == kSinceStart) return t.drawn;
+    return Independent(index) ? MixDigest(kFreshStart, t.since) : MixDigest(t.drawn, t.since);
 }
 
 TargetTiles::~TargetTiles() { Drop(); }
@@ -112,22 +187,31 @@ void TargetTiles::Read(Surface* source)
     source->readers_ = link_;
 }
 
-// Mixes the word into the digest of every tile the area meets; tiles that
-// lie wholly inside the overwritten rectangle start afresh from it.
+// Mixes the word into the draws recorded for every tile the area meets.
+// The rows of a tile the overwritten rectangle spans from side to side
+// count as overwritten; a draw that overwrites them all makes what was
+// recorded before it of no account.
 void TargetTiles::Mix(const Rect& area, uint64_t word, const Rect* overwritten)
 {
-    const int32_t c0 = area.left / kTileSize, c1 = (area.right - 1) / kTileSize;
-    const int32_t r0 = area.top / kTileSize, r1 = (area.bottom - 1) / kTileSize;
+    const int32_t c0 = area.left / kTileWidth, c1 = (area.right - 1) / kTileWidth;
+    const int32_t r0 = area.top / kTileHeight, r1 = (area.bottom - 1) / kTileHeight;
     for (int32_t row = r0; row <= r1; ++row) {
         Tile* t = &tiles_[size_t(row) * size_t(columns_) + size_t(c0)];
+        if (!overwritten) {
+            for (int32_t col = c0; col <= c1; ++col, ++t) t->since = MixDigest(t->since, word);
+            continue;
+        }
+        const int32_t top = row * kTileHeight, bottom = std::min(top + kTileHeight, surface_.Height());
+        const uint64_t all = RowMask(0, bottom - top);
+        const int32_t from = std::max(overwritten->top, top) - top, to = std::min(overwritten->bottom, bottom) - top;
+        const uint64_t rows = to <= from ? 0 : RowMask(from, to);
         for (int32_t col = c0; col <= c1; ++col, ++t) {
-            bool fresh = false;
-            if (overwritten) {
-                const Rect tile{col * kTileSize, row * kTileSize, std::min((col + 1) * kTileSize, surface_.Width()),
-                                std::min((row + 1) * kTileSize, surface_.Height())};
-                fresh = Contains(*overwritten, tile);
-            }
-            t->digest = MixDigest(fresh ? kFreshStart : t->digest, word);
+            const bool across = overwritten->left <= col * kTileWidth &&
+                                overwritten->right >= std::min((col + 1) * kTileWidth, surface_.Width());
+            const uint64_t covered = across ? rows : 0;
+            if (covered == all) t->since = kSinceStart;
+            t->since = MixDigest(t->since, word);
+            t->rows |= covered;
         }
     }
 }
@@ -175,27 +259,36 @@ void TargetTiles::BeginDraw(const RasterState& state, std::shared_ptr<Texture> t
     if (texture) Read(&texture->Level0());
     op.texture = std::move(texture);
     drawDigest_ = StateDigest(state, version);
-    drawCopies_ = Rasterizer(state).Overwrites();
+    const Rasterizer raster(state);
+    drawCopies_ = raster.Overwrites();
+    drawOver_ = raster.BlendsOver();
+    drawOpaque_ = !op.texture || Opaque(op.texture->Level0(), version, opaque_);
     ops_.push_back(std::move(op));
 }
 
 void TargetTiles::AddQuad(const ScreenVertex* corners)
 {
+    // Aligned: its top-left and bottom-right corners bound it.
     Rect b, area;
-    if (!PrimitiveBounds(corners, 4, b) || !RectIntersection(b, ops_.back().state.clip, area)) return;
+    if (!PrimitiveBounds(corners, 3, b) || !RectIntersection(b, ops_.back().state.clip, area)) return;
+    // Blended over, a clear colour leaves the pixels as they were and an
+    // opaque one (on opaque texels) replaces them; the quad has one colour.
+    const uint32_t alpha = corners[0].diffuse >> 24;
+    if (drawOver_ && alpha == 0) return;
+    const bool overwrites = drawCopies_ || (drawOver_ && drawOpaque_ && alpha == 0xFF);
     units_.push_back({area, uint32_t(corners_.size()), true});
     corners_.insert(corners_.end(), corners, corners + 4);
-    Mix(area, MixDigestBytes(MixDigest(drawDigest_, kQuadUnit), corners, 4 * sizeof(ScreenVertex)),
-        drawCopies_ ? &area : nullptr);
+    Mix(area, QuadWord(MixDigest(drawDigest_, kQuadUnit), corners), overwrites ? &area : nullptr);
 }
 
 void TargetTiles::AddTriangle(const ScreenVertex* corners)
 {
     Rect b, area;
     if (!PrimitiveBounds(corners, 3, b) || !RectIntersection(b, ops_.back().state.clip, area)) return;
+    if (drawOver_ && CornersAlpha(corners, 3, 0)) return;
     units_.push_back({area, uint32_t(corners_.size()), false});
     corners_.insert(corners_.end(), corners, corners + 3);
-    Mix(area, MixDigestBytes(MixDigest(drawDigest_, kTriangleUnit), corners, 3 * sizeof(ScreenVertex)), nullptr);
+    Mix(area, TriangleWord(MixDigest(drawDigest_, kTriangleUnit), corners), nullptr);
 }
 
 void TargetTiles::EndDraw()
@@ -229,7 +322,8 @@ void TargetTiles::DirtyRects(bool againstShown, std::vector<Rect>& out) const
     std::vector<size_t> open, next;  // rectangles that reach the row above, and this row
     for (int32_t row = 0; row < rows_; ++row) {
         const Tile* t = &tiles_[size_t(row) * size_t(columns_)];
-        auto dirty = [&](int32_t c) { return againstShown ? t[c].drawn != t[c].shown : t[c].digest != t[c].drawn; };
+        const uint8_t* d = &dirty_[size_t(row) * size_t(columns_)];
+        auto dirty = [&](int32_t c) { return againstShown ? t[c].drawn != t[c].shown : d[c] != 0; };
         next.clear();
         for (int32_t col = 0; col < columns_;) {
             if (!dirty(col)) {
@@ -238,8 +332,8 @@ void TargetTiles::DirtyRects(bool againstShown, std::vector<Rect>& out) const
             }
             int32_t end = col + 1;
             while (end < columns_ && dirty(end)) ++end;
-            const Rect run{col * kTileSize, row * kTileSize, std::min(end * kTileSize, surface_.Width()),
-                           std::min((row + 1) * kTileSize, surface_.Height())};
+            const Rect run{col * kTileWidth, row * kTileHeight, std::min(end * kTileWidth, surface_.Width()),
+                           std::min((row + 1) * kTileHeight, surface_.Height())};
             auto same = std::find_if(open.begin(), open.end(),
                                      [&](size_t i) { return out[i].left == run.left && out[i].right == run.right; });
             if (same != open.end()) {
@@ -284,21 +378,79 @@ void TargetTiles::Settle()
 {
     if (ops_.empty() || settling_) return;
     settling_ = true;
-    DirtyRects(false, rects_);
-    size_t redrawn = 0;
-    for (Tile& t : tiles_)
-        if (t.digest != t.drawn) {
-            t.drawn = t.digest;
-            ++redrawn;
+    // The tiles whose recorded digest differs from their pixels', less those
+    // whose draws, replayed on these very pixels before, left them as they
+    // were (a veil blended over itself until nothing changes): they would
+    // again. Of the others, those whose content follows from what they held
+    // are kept, to see whether the draws change them.
+    dirty_.assign(tiles_.size(), 0);
+    recorded_.resize(tiles_.size());
+    kept_.clear();
+    keptTiles_.clear();
+    for (size_t i = 0; i < tiles_.size(); ++i) {
+        const Tile& t = tiles_[i];
+        recorded_[i] = Recorded(i);
+        if (recorded_[i] == t.drawn) continue;
+        const bool independent = Independent(i);
+        if (!independent && t.since == t.stableSince && t.drawn == t.stableOn) continue;
+        dirty_[i] = 1;
+        if (!independent) {
+            keptTiles_.push_back(i);
+            CopyTile(i, true);
         }
-    link_->tilesRedrawn += int64_t(redrawn);
-    link_->tilesKept += int64_t(tiles_.size() - redrawn);
+    }
+    DirtyRects(false, rects_);
     // Operation by operation, each over every rectangle: the rectangles do
     // not overlap, so each pixel sees the operations in their order.
     for (const Op& op : ops_)
         for (const Rect& r : rects_) Replay(op, r);
+    keptAt_ = 0;
+    for (const size_t i : keptTiles_) {
+        Tile& t = tiles_[i];
+        t.stableSince = CopyTile(i, false) ? t.since : 0;
+        t.stableOn = t.drawn;
+        // Unchanged pixels keep their digest: nothing changed for readers or the window.
+        if (t.stableSince != 0) dirty_[i] = 0;
+    }
+    size_t redrawn = 0;
+    for (size_t i = 0; i < tiles_.size(); ++i) {
+        Tile& t = tiles_[i];
+        if (dirty_[i]) {
+            t.drawn = recorded_[i];
+            ++redrawn;
+        }
+        Restart(t);
+    }
+    link_->tilesRedrawn += int64_t(redrawn);
+    link_->tilesKept += int64_t(tiles_.size() - redrawn);
     Drop();
     settling_ = false;
+}
+
+bool TargetTiles::Independent(size_t index) const
+{
+    const Rect tile = TileRect(int32_t(index % size_t(columns_)), int32_t(index / size_t(columns_)));
+    return tiles_[index].rows == AllRows(tile);
+}
+
+// Keeping: the tile's pixels go to the end of kept_. Comparing: whether the
+// tile's pixels equal the copy kept of them, which comes off kept_'s front.
+bool TargetTiles::CopyTile(size_t index, bool keeping)
+{
+    const Rect tile = TileRect(int32_t(index % size_t(columns_)), int32_t(index / size_t(columns_)));
+    const uint32_t* pixels = surface_.Raw();
+    const size_t width = size_t(tile.Width());
+    bool same = true;
+    for (int32_t y = tile.top; y < tile.bottom; ++y) {
+        const uint32_t* row = pixels + int64_t(y) * surface_.PitchPixels() + tile.left;
+        if (keeping) {
+            kept_.insert(kept_.end(), row, row + width);
+        } else {
+            same = same && std::memcmp(row, kept_.data() + keptAt_, width * 4) == 0;
+            keptAt_ += width;
+        }
+    }
+    return same;
 }
 
 void TargetTiles::Unknown(const Rect* area)
@@ -306,12 +458,13 @@ void TargetTiles::Unknown(const Rect* area)
     Settle();
     Rect a = surface_.Bounds();
     if (area && !RectIntersection(*area, a, a)) return;
-    const int32_t c0 = a.left / kTileSize, c1 = (a.right - 1) / kTileSize;
-    const int32_t r0 = a.top / kTileSize, r1 = (a.bottom - 1) / kTileSize;
+    const int32_t c0 = a.left / kTileWidth, c1 = (a.right - 1) / kTileWidth;
+    const int32_t r0 = a.top / kTileHeight, r1 = (a.bottom - 1) / kTileHeight;
     for (int32_t row = r0; row <= r1; ++row)
         for (int32_t col = c0; col <= c1; ++col) {
             Tile& t = tiles_[size_t(row) * size_t(columns_) + size_t(col)];
-            t.digest = t.drawn = FreshDigest();
+            t.drawn = FreshDigest();
+            Restart(t);
         }
     contentKnown_ = false;
 }

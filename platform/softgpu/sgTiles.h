@@ -2,8 +2,12 @@
 // with a digest of its content, and the draws recorded for it since it was
 // last brought up to date. A draw is not rasterised when it is recorded: it
 // is mixed into the digest of every tile it may touch (its vertices, its
-// states, the version of the texture or surface it reads); a tile whose
-// first draw overwrites all of it starts its digest afresh. When the pixels
+// states, the version of the texture or surface it reads). The digest goes
+// on from the one of the pixels before, unless the draws since have
+// overwritten every row of the tile (copies, fills, and quads that write
+// opaque colours whatever they are drawn over): the tile's content then no
+// longer depends on what it held, and its digest is of those draws alone.
+// When the pixels
 // are needed (the frame ends, the surface is read, or something is about to
 // change what a recorded draw reads), the recorded draws are replayed only
 // over the tiles whose digest differs from the one their pixels hold: the
@@ -18,14 +22,22 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace plat::softgpu {
 
 class TargetTiles;
 
-// Side of a tile in pixels.
-constexpr int32_t kTileSize = 64;
+// Size of a tile in pixels; a tile's rows are bits of a 64-bit mask.
+constexpr int32_t kTileWidth = 64, kTileHeight = 32;
+static_assert(kTileHeight <= 64);
+
+// Rows from (inclusive) to (exclusive) of a tile as bits.
+constexpr uint64_t RowMask(int32_t from, int32_t to)
+{
+    return (to - from == 64 ? ~0ull : ((1ull << (to - from)) - 1)) << from;
+}
 
 // The targets of one device that hold recorded draws: what has to be
 // brought up to date before anything those draws read may change. Shared
@@ -81,9 +93,12 @@ public:
 
 private:
     struct Tile {
-        uint64_t digest = 0;  // what is recorded, up to the last draw
-        uint64_t drawn = 0;   // what the pixels hold
-        uint64_t shown = 0;   // what was last presented
+        uint64_t drawn = 0;   // the digest of what the pixels hold
+        uint64_t shown = 0;   // ... of what was last presented
+        uint64_t since = 0;   // the draws recorded since the pixels were brought up to date
+        uint64_t rows = 0;    // the tile's rows they overwrote, a bit each
+        // Draws (since) that, replayed on pixels that held stableOn, left them as they were.
+        uint64_t stableSince = 0, stableOn = 0;
     };
     struct Unit {
         Rect bounds;  // inside the draw's clip
@@ -106,6 +121,12 @@ private:
     void Wait();
     void Read(Surface* source);
     void Mix(const Rect& area, uint64_t word, const Rect* overwritten);
+    void Restart(Tile& t) const;
+    Rect TileRect(int32_t column, int32_t row) const;
+    static uint64_t AllRows(const Rect& tile) { return RowMask(0, tile.Height()); }
+    bool Independent(size_t index) const;
+    uint64_t Recorded(size_t index) const;
+    bool CopyTile(size_t index, bool keeping);
     void DirtyRects(bool againstShown, std::vector<Rect>& out) const;
     void Replay(const Op& op, const Rect& clip);
     void Drop();
@@ -118,11 +139,19 @@ private:
     std::vector<Unit> units_;
     std::vector<ScreenVertex> corners_;
     std::vector<Rect> rects_;
-    uint64_t drawDigest_ = 0;   // the draw being recorded: its states
-    bool drawCopies_ = false;   // ... and whether it writes without reading
+    std::vector<uint8_t> dirty_;       // settling: the tiles replayed
+    std::vector<uint64_t> recorded_;   // ... and their digests
+    std::vector<uint32_t> kept_;       // ... pixels of tiles before the replay
+    std::vector<size_t> keptTiles_;
+    size_t keptAt_ = 0;
+    uint64_t drawDigest_ = 0;    // the draw being recorded: its states
+    bool drawCopies_ = false;    // ... whether it writes without reading
+    bool drawOver_ = false;      // ... whether it blends over: opaque colours overwrite, clear ones write nothing
+    bool drawOpaque_ = false;    // ... and whether what it samples is opaque
     bool settling_ = false;
     bool contentKnown_ = false;
     uint64_t content_ = 0;
+    std::vector<std::pair<uint64_t, bool>> opaque_;  // textures' versions known opaque or not
 };
 
 }  // namespace plat::softgpu

@@ -251,13 +251,16 @@ TEST(ChangeDetection, AFrameWithOneThingMovedRedrawsAndShowsOnlyItsTiles)
                               Quad(d, x, 200, x + 40, 260, 0xFFFFFFFF);
                           }};
     ASSERT_TRUE(FramesAgree(moving, on, off));
-    // The card spans two tiles across and two down, and moved within them.
+    // The card moved within the same tiles: one rectangle of them.
     EXPECT_EQ(1, on.rectsShown);
-    const int64_t tiles = ((640 + kTileSize - 1) / kTileSize) * ((480 + kTileSize - 1) / kTileSize);
-    const int64_t redrawn = on.device->TilesRedrawn();
+    const int64_t tiles = ((640 + kTileWidth - 1) / kTileWidth) * ((480 + kTileHeight - 1) / kTileHeight);
+    const int64_t redrawn = on.device->TilesRedrawn(), kept = on.device->TilesKept();
     ASSERT_TRUE(FramesAgree({"one more", 1, moving.draw}, on, off));
-    EXPECT_LE(on.device->TilesRedrawn() - redrawn, 4);
-    EXPECT_GE(on.device->TilesKept(), tiles - 4);
+    // The card back at its first frame's place (300 to 340 across) from its
+    // last (315 to 355); 200 to 260 down.
+    const int64_t card = (354 / kTileWidth - 300 / kTileWidth + 1) * (259 / kTileHeight - 200 / kTileHeight + 1);
+    EXPECT_EQ(card, on.device->TilesRedrawn() - redrawn);
+    EXPECT_EQ(tiles - card, on.device->TilesKept() - kept);
 }
 
 TEST(ChangeDetection, FramesAreTheSameWhateverTheyChange)
@@ -338,6 +341,29 @@ TEST(ChangeDetection, FramesAreTheSameWhateverTheyChange)
              ASSERT_EQ(kOk, d.Clear(1, &panel, kClearTarget, 0xFF202020, 1, 0));
              (void)d.SetRenderState(kRsAlphaBlendEnable, 0);
              Quad(d, 0, 140, 200, 150, 0xFF404040);  // not blended: it writes without reading
+             (void)d.SetRenderState(kRsAlphaBlendEnable, 1);
+         }},
+        {"a veil blended over itself until it stops changing, a card beside it", 14,
+         [](Device& d, Kit&, int32_t frame) {
+             // Nothing overwrites these tiles whole (the opaque strip only a
+             // part of each row of the first): each frame starts from the last.
+             (void)d.SetTexture(0, nullptr);
+             (void)d.SetRenderState(kRsAlphaBlendEnable, 0);
+             Quad(d, 0, 0, 20, 150, 0xFF204060);
+             (void)d.SetRenderState(kRsAlphaBlendEnable, 1);
+             Quad(d, 0, 0, 200, 150, 0x40FFC060);
+             Quad(d, 20, 20, 60, 60, frame < 9 ? 0x80000000u : 0x80FF0000u);
+             Quad(d, 120.0f + float(frame % 3), 90, 150.0f + float(frame % 3), 120, 0xFF0000FF);
+         }},
+        {"a card moving under a half-clear picture and a clear quad that is not blended", 6,
+         [](Device& d, Kit& k, int32_t frame) {
+             Table(d, k);
+             Quad(d, 20.0f + float(frame) * 7, 40, 60.0f + float(frame) * 7, 100, 0xFFFF0000);
+             (void)d.SetTexture(0, k.picture);  // alpha 0x90 in every other texel
+             Quad(d, 0, 0, 200, 150, 0xFFFFFFFF);
+             (void)d.SetTexture(0, nullptr);
+             (void)d.SetRenderState(kRsAlphaBlendEnable, 0);
+             Quad(d, 100.0f - float(frame) * 5, 110, 130.0f - float(frame) * 5, 130, 0x00FF00FF);
              (void)d.SetRenderState(kRsAlphaBlendEnable, 1);
          }},
         {"a scissor rectangle that moves", 7,
