@@ -366,6 +366,30 @@ TEST(ChangeDetection, FramesAreTheSameWhateverTheyChange)
              Quad(d, 100.0f - float(frame) * 5, 110, 130.0f - float(frame) * 5, 130, 0x00FF00FF);
              (void)d.SetRenderState(kRsAlphaBlendEnable, 1);
          }},
+        {"cards with clear corners over a card moving under them", 8,
+         [](Device& d, Kit& k, int32_t frame) {
+             Table(d, k);
+             if (!k.target) {
+                 // A card: opaque but for clear corners and a clear rim.
+                 k.target = Pattern(d, 24, 32, 5);
+                 LockedRect lr;
+                 ASSERT_EQ(kOk, k.target->LockRect(0, lr, nullptr, 0));
+                 for (int32_t y = 0; y < 32; ++y)
+                     for (int32_t x = 0; x < 24; ++x) {
+                         uint32_t& p = static_cast<uint32_t*>(lr.bits)[y * (lr.pitch / 4) + x];
+                         const bool rim = x == 0 || y == 0 || x == 23 || y == 31, corner = (x < 3 || x > 20) && (y < 3 || y > 28);
+                         p = rim || corner ? p & 0x00FFFFFFu : p | 0xFF000000u;
+                     }
+                 ASSERT_EQ(kOk, k.target->UnlockRect(0));
+             }
+             (void)d.SetTexture(0, nullptr);
+             Quad(d, 10.0f + float(frame) * 9, 20, 40.0f + float(frame) * 9, 130, 0xFFFF00FF);
+             (void)d.SetTexture(0, k.target);
+             (void)d.SetSamplerState(0, kSampMagFilter, frame % 2 ? kFilterLinear : kFilterPoint);
+             for (int32_t i = 0; i < 4; ++i) Quad(d, 5.0f + float(i) * 45, 10, 101.0f + float(i) * 45, 138, 0xFFFFFFFF);
+             (void)d.SetSamplerState(0, kSampMagFilter, kFilterPoint);
+             (void)d.SetTexture(0, nullptr);
+         }},
         {"a scissor rectangle that moves", 7,
          [](Device& d, Kit& k, int32_t frame) {
              (void)d.SetRenderState(kRsScissorTestEnable, 1);
