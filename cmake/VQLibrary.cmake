@@ -33,15 +33,17 @@ endfunction()
 # vq_test(<target> DEPS <targets...>): one GoogleTest program from every
 # source of the calling test folder, its cases registered with CTest. Tests
 # see their own folder and tests/ (shared test helpers) besides what they link.
-# They run headless (VQ_TEST=1), with the sanitizer settings of the build.
+# They run headless (VQ_TEST=1), with the sanitizer settings of the build,
+# each case in a process with a per-user folder of its own (tests/testmain.cpp)
+# and under the check that the user's own folder stays as it was.
 function(vq_test target)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_executable(${target} ${srcs})
+  add_executable(${target} ${srcs} ${PROJECT_SOURCE_DIR}/tests/testmain.cpp)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "VQ_TEST=1")
+    PROPERTIES ENVIRONMENT "VQ_TEST=1" FIXTURES_REQUIRED vq_user_folder)
   if(VQ_SANITIZER_ENVIRONMENT)
     # The discovery's PROPERTIES cannot carry a list of variables: the whole
     # list is set on the discovered tests (${target}_TESTS) by a script CTest
@@ -55,4 +57,16 @@ function(vq_test target)
   endif()
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   vq_record_layer(test ${target} ${folder} ${ARG_DEPS})
+endfunction()
+
+# vq_guard_tests(): every test the calling folder added with add_test runs
+# with a per-user folder of its own under the build folder (scripts that
+# start the programs set theirs over it) and under the check that the
+# user's own folder stays as it was.
+function(vq_guard_tests)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED vq_user_folder)
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "VANTOREL_DATA_HOME=${CMAKE_BINARY_DIR}/test-homes/${test}/")
+  endforeach()
 endfunction()

@@ -1,6 +1,7 @@
 #include "CardsetEditor.h"
 
 #include "UICarddeckview.h"
+#include "cardNames.h"
 #include "clCardGraphics.h"
 #include "clCardImage.h"
 #include "coreGameDiagnostics.h"
@@ -10,6 +11,7 @@
 #include "qz7files.h"
 #include "qz7guibutton.h"
 #include "qz7guidialog.h"
+#include "qz7guiedit.h"
 #include "qz7guiimage.h"
 #include "qz7guiscrollbar.h"
 #include "qz7guihost.h"
@@ -21,6 +23,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+
+namespace fs = std::filesystem;
 
 const char* const kEditorScene = "Assets/Editor/Scenes/CardSetEditor.json";
 const char* const kNewCardsetScene = "Assets/Editor/Scenes/NewCardsetDlg.json";
@@ -30,6 +35,52 @@ const char* const kOverlayCardset = "Assets/Editor/Overlays_192x256.cards";
 const char* const kWhiteCard = "Assets/Editor/Overlay_White.png";
 const char* const kCameoPreview = "Assets/Editor/Preview256.png";
 const char* const kFirstCardset = "Cardsets/Basic.cards";
+const char* const kUnsavedCaption = "Cardset Editor - Unsaved Changes";
+const char* const kNoteLine = "Hint";
+
+std::string WithLineFeeds(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+    return out;
+}
+
+std::string RefusedCharacterText(uint32_t codePoint)
+{
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", unsigned(codePoint));
+    // Latin-1 letters show as themselves; the texts are 8-bit.
+    const std::string shown = codePoint >= 0xA0 && codePoint <= 0xFF ? std::string(1, char(codePoint)) : std::string(code);
+    return "\"" + shown + "\" was left out: the cardset's texts hold only plain letters, digits and signs "
+           "(ASCII, codes 32 to 126).";
+}
+
+const std::vector<TQZFileFilter>& CardsetOpenFilters()
+{
+    // The readers know a deck by its bytes, whatever its name: every file
+    // can be asked for too.
+    static const std::vector<TQZFileFilter> filters = {
+        {"Cardsets and decks", "*.cards *.CARDS *.rko *.RKO *.rkp *.RKP *.reko *.REKO *.wiz *.WIZ *.png *.PNG"},
+        {"Cardsets (.cards)", "*.cards *.CARDS"},
+        {"REKO decks", "*.rko *.RKO *.rkp *.RKP *.reko *.REKO"},
+        {"WizSolitaire decks", "*.wiz *.WIZ"},
+        {"Pictures of a whole deck (PNG)", "*.png *.PNG"},
+        {"All Files", "*"}};
+    return filters;
+}
+
+const std::vector<TQZFileFilter>& CardsetSaveFilters()
+{
+    static const std::vector<TQZFileFilter> filters = {{"Cardsets (.cards)", "*.cards *.CARDS"}, {"All Files", "*"}};
+    return filters;
+}
+
+const std::vector<TQZFileFilter>& PictureSaveFilters()
+{
+    static const std::vector<TQZFileFilter> filters = {{"PNG pictures", "*.png *.PNG"}, {"All Files", "*"}};
+    return filters;
+}
 
 namespace {
 
@@ -61,14 +112,7 @@ TQZGUIWindow* FindByTitleDeep(TQZGUIWindow* root, const std::string& title)
 
 std::string DamageWarning(const std::string& fileName, const TLoadReport& report)
 {
-    std::string text = "The cardset " + ShownPath(fileName) + " is damaged";
-    if (!report.damage.empty()) text += ": " + report.DamageText();
-    text += ".";
-    const size_t lost = report.lostSlots.size();
-    if (lost > 0)
-        text += " " + std::to_string(lost) + (lost == 1 ? " card was" : " cards were") +
-                " lost and left empty: " + LostCardsText(report.lostSlots) + ".";
-    return text + " The rest is open; saving keeps only what was read.";
+    return DamagedCardsetText(fileName, report, " and left empty") + " The rest is open; saving keeps only what was read.";
 }
 
 TSizeVerdict SizeVerdict(int32_t width, int32_t height)
@@ -105,7 +149,8 @@ TEditorApp::TEditorApp() : TQZApplication(QZ_EDITOR_IDENTITY, "Cardset Editor")
 {
     onLog = [](const std::string& text) { WriteLog(text); };
     onWarning = [this](const std::string& text) { ShowWarningBoxAside(text); };
-    fileDialog = [this](const std::string& title, bool save) { return AskFileName(title, save); };
+    fileDialog = [this](const TEditorFileAsk& ask) { return AskFileName(ask); };
+    onCloseQuery = [this] { return SettleUnsavedWork("the editor closes"); };
 }
 
 TEditorApp::~TEditorApp()
@@ -116,19 +161,26 @@ TEditorApp::~TEditorApp()
     view_ = nullptr;
 }
 
-// The box and the dialog program block: they run aside, so the window keeps
-// being drawn meanwhile.
+// The box waits in a program of its own while the box wait hook draws the
+// window on (BoxFrame); the dialog program runs aside for the same end.
 void TEditorApp::ShowWarningBoxAside(const std::string& text)
 {
-    RunAside([&text] { ShowWarningBox(text); });
+    ShowWarningBox(text);
+    // The window takes input again from here (scripts wait for this line).
+    WriteLog("Warning answered");
 }
 
-std::string TEditorApp::AskFileName(const std::string& title, bool save)
+std::string TEditorApp::AskFileName(const TEditorFileAsk& ask)
 {
     std::string chosen;
     TQZWindow* owner = OutputWindow();
-    RunAside([&] { chosen = ShowFileDialog(owner, title, "", save); });
+    RunAside([&] { chosen = ShowFileDialog(owner, ask.title, ask.initialName, ask.save, ask.filters); });
     return chosen;
+}
+
+plat::os::BoxAnswer TEditorApp::Ask(const plat::os::MessageBoxRequest& box)
+{
+    return plat::os::ShowMessageBox(box);
 }
 
 void TEditorApp::Warn(const std::string& text)
@@ -147,7 +199,7 @@ void TEditorApp::Init()
         const std::string text = "The Cardset Editor cannot open its window: " + cause +
                                  ". Start it on a desktop, or set VANTOREL_HEADLESS=1 to run it without a window.";
         WriteLog("Fatal error: " + text);
-        plat::os::ShowMessageBox({"Cardset Editor - Fatal Error", text, plat::os::BoxIcon::Error, plat::os::BoxButtons::Ok});
+        plat::os::ShowMessageBox({"Cardset Editor - Fatal Error", text, plat::os::BoxIcon::Error, plat::os::BoxButtons::Ok, {}});
         ExitCode = kFatalExitCode;
         Terminated = true;
         return;
@@ -186,6 +238,8 @@ void TEditorApp::Init()
             if (Host() && !Host()->HasState(QZSTATE_MUTED)) OnCommand(EDCMD_ZOOM_SCROLL);
         };
     }
+    if (TQZGUIWindow* line = FindWidget(kNoteLine)) hint_ = {line->Text(), line->Color()};
+    WatchTypedCharacters(Host());
     TQZGUIWindow* container = FindWidget("CardContainer");
     if (!container) container = Host();
     view_ = TQZGUIWindow::CreateChild<TUICardDeckView>(container, {1, 1, 99, 99}, {}, 0, true);
@@ -237,16 +291,48 @@ bool TEditorApp::OpenCardset(const std::string& fileName)
     std::unique_ptr<TCardGraphics> loaded = Loaders ? Loaders->LoadCardset(fileName, &report) : nullptr;
     if (!loaded) {
         // The cardset on screen stays as it was.
-        Warn("The cardset " + ShownPath(fileName) + " could not be opened: " +
-             (report.refusal.empty() ? std::string("no cardset reader is installed") : report.refusal) + ".");
+        Warn(UnopenedCardsetText(fileName, report.refusal));
         return false;
     }
     if (view_) view_->SetCardset(loaded.get());
     cardset_ = std::move(loaded);
     FillFields();
     SetViewSize({cardset_->Width(), cardset_->Height()});
+    MarkSaved(fileName);
+    WriteLog("Cardset opened from " + fileName);
     if (report.Damaged()) Warn(DamageWarning(fileName, report));
     return true;
+}
+
+TEditorTexts TEditorApp::FieldTexts() const
+{
+    auto* box = dynamic_cast<TQZGUICheckbox*>(FindWidget("AlignLeftCheckBox"));
+    return {FieldText("editCardTitle"), FieldText("editCardAuthor"), FieldText("editCardComments"),
+            box && box->Value()};
+}
+
+void TEditorApp::MarkSaved(const std::string& fileName)
+{
+    changed_ = false;
+    savedTexts_ = FieldTexts();
+    fileName_ = fileName;
+}
+
+bool TEditorApp::Unsaved() const { return cardset_ && (changed_ || FieldTexts() != savedTexts_); }
+
+bool TEditorApp::SettleUnsavedWork(const std::string& before)
+{
+    if (!Unsaved()) return true;
+    const std::string which = fileName_.empty() ? "The new cardset" : "The cardset " + ShownPath(fileName_);
+    const std::string text = which + " has changes that are not saved. Save them before " + before + "?";
+    WriteLog("QUESTION: " + text);
+    const plat::os::BoxAnswer answer = Ask({kUnsavedCaption, text, plat::os::BoxIcon::Question,
+                                            plat::os::BoxButtons::YesNoCancel, {"Save", "Discard", "Cancel"}});
+    switch (answer) {
+    case plat::os::BoxAnswer::Yes: WriteLog("Answered: Save"); return SaveAs();
+    case plat::os::BoxAnswer::No: WriteLog("Answered: Discard"); return true;
+    default: WriteLog("Answered: Cancel"); return false;
+    }
 }
 
 void TEditorApp::FillSizeFields()
@@ -263,10 +349,48 @@ void TEditorApp::FillFields()
     if (!cardset_) return;
     FillSizeFields();
     const TQZGUIMuted muted(Host());
-    SetFieldText("editCardTitle", cardset_->Title);
-    SetFieldText("editCardAuthor", cardset_->Author);
-    SetFieldText("editCardComments", cardset_->Comments);
+    const std::pair<const char*, const std::string*> texts[] = {
+        {"editCardTitle", &cardset_->Title}, {"editCardAuthor", &cardset_->Author}, {"editCardComments", &cardset_->Comments}};
+    for (const auto& [title, text] : texts) {
+        auto* edit = dynamic_cast<TQZGUIEdit*>(FindWidget(title));
+        if (!edit) continue;
+        // A field takes CR LF out whole: the break is kept as LF, shown as a mark.
+        edit->SetText(WithLineFeeds(*text));
+        // Each field shows its text from the start, whatever was shown before.
+        edit->SetCursor(0);
+        edit->SetSelection(0, 0);
+    }
     if (auto* box = dynamic_cast<TQZGUICheckbox*>(FindWidget("AlignLeftCheckBox"))) box->SetValue(cardset_->AlignLeft);
+}
+
+void TEditorApp::Note(const std::string& text)
+{
+    WriteLog("NOTE: " + text);
+    if (TQZGUIWindow* line = FindWidget(kNoteLine)) {
+        line->SetText(text);
+        line->SetColor(kNoteColour);
+    }
+    noted_ = true;
+}
+
+void TEditorApp::ClearNote()
+{
+    if (!noted_) return;
+    noted_ = false;
+    if (TQZGUIWindow* line = FindWidget(kNoteLine)) {
+        line->SetText(hint_.text);
+        line->SetColor(hint_.colour);
+    }
+}
+
+void TEditorApp::WatchTypedCharacters(TQZGUIWindow* root)
+{
+    for (int32_t i = 0; root && i < root->ChildCount(); ++i) {
+        TQZGUIWindow* w = root->GetChild(i);
+        if (auto* edit = dynamic_cast<TQZGUIEdit*>(w))
+            edit->onRefusedCharacter = [this](TQZGUIEdit*, uint32_t c) { Note(RefusedCharacterText(c)); };
+        WatchTypedCharacters(w);
+    }
 }
 
 void TEditorApp::SetViewSize(TQZPoint size)
@@ -294,16 +418,23 @@ void TEditorApp::ApplyCardSizeFields()
         WriteLog("Card size " + std::to_string(size.x) + "x" + std::to_string(size.y) + " refused");
         return;
     }
+    if (size == TQZPoint{cardset_->Width(), cardset_->Height()}) return;
     cardset_->SetCardSize(size.x, size.y);
+    changed_ = true;
     if (Host()) Host()->Invalidate(true);
 }
 
 void TEditorApp::OnCommand(int32_t id)
 {
     if (id < EDCMD_CARDSIZE_X || id > EDCMD_OVERLAY_CARD) return;
-    // Every command works on the open cardset; a dialog already running
-    // takes no second one.
-    if (!cardset_ || inDialog_) return;
+    // A dialog already running takes no second one.
+    if (inDialog_) return;
+    ClearNote();
+    // New and Open make a cardset to work on; every other command needs one.
+    if (!cardset_ && id != EDCMD_NEW && id != EDCMD_OPEN) {
+        Warn("There is no cardset open: make one with New... or open one with Open...");
+        return;
+    }
     switch (id) {
     case EDCMD_CARDSIZE_X:
     case EDCMD_CARDSIZE_Y: ApplyCardSizeFields(); break;
@@ -317,9 +448,13 @@ void TEditorApp::OnCommand(int32_t id)
         SetViewSize({w, RoundEven(double(w) * double(cardset_->Aspect()))});
         break;
     }
-    case EDCMD_NEW: NewCardsetDialog(); break;
+    case EDCMD_NEW:
+        if (SettleUnsavedWork("a new cardset is made")) NewCardsetDialog();
+        break;
     case EDCMD_OPEN: {
-        const std::string name = fileDialog ? fileDialog("Select Cardset to load", false) : std::string();
+        if (!SettleUnsavedWork("another cardset is opened")) break;
+        const std::string name =
+            fileDialog ? fileDialog({"Select Cardset to load", false, "", CardsetOpenFilters()}) : std::string();
         if (!name.empty()) (void)OpenCardset(name);  // a file that will not open is warned about there
         break;
     }
@@ -332,20 +467,27 @@ void TEditorApp::OnCommand(int32_t id)
     }
 }
 
-void TEditorApp::SaveAs()
+bool TEditorApp::SaveAs()
 {
-    cardset_->Title = FieldText("editCardTitle");
-    cardset_->Author = FieldText("editCardAuthor");
-    cardset_->Comments = FieldText("editCardComments");
-    if (auto* box = dynamic_cast<TQZGUICheckbox*>(FindWidget("AlignLeftCheckBox"))) cardset_->AlignLeft = box->Value();
-    const std::string name = fileDialog ? fileDialog("Save Cardset as", true) : std::string();
-    if (name.empty()) return;
+    const TEditorTexts texts = FieldTexts();
+    cardset_->Title = texts.title;
+    cardset_->Author = texts.author;
+    cardset_->Comments = texts.comments;
+    cardset_->AlignLeft = texts.alignLeft;
+    // The dialog starts at the open file's name as a .cards file: a foreign
+    // deck is never offered to be written over.
+    const std::string start = fileName_.empty() ? std::string() : fs::path(fileName_).replace_extension(".cards").string();
+    const std::string name = fileDialog ? fileDialog({"Save Cardset as", true, start, CardsetSaveFilters()}) : std::string();
+    if (name.empty()) return false;
     RemoveStaleSaves(name);
     std::string why;
-    if (SaveCardset(*cardset_, name, false, &why))
-        WriteLog("Cardset saved to " + name);
-    else
+    if (!SaveCardset(*cardset_, name, false, &why)) {
         Warn("The cardset could not be saved to " + ShownPath(name) + ": " + why + ". Nothing was written there.");
+        return false;
+    }
+    WriteLog("Cardset saved to " + name);
+    MarkSaved(name);
+    return true;
 }
 
 void TEditorApp::ExportCard()
@@ -356,10 +498,12 @@ void TEditorApp::ExportCard()
         WriteLog("Card " + std::to_string(slot) + " has no picture to export");
         return;
     }
-    const std::string name = fileDialog ? fileDialog("Save image as", true) : std::string();
+    const std::string name = fileDialog ? fileDialog({"Save image as", true, "", PictureSaveFilters()}) : std::string();
     if (name.empty()) return;
+    // The card as it is shown, at its size: not the square its texture is.
+    std::unique_ptr<TQZTexture> card = CardAtItsSize(image, {cardset_->Width(), cardset_->Height()});
     int error = 0;
-    if (image->SaveToFile(name, &error) != QZRES_OK)
+    if (!card || card->SaveToFile(name, &error) != QZRES_OK)
         Warn("The card picture could not be saved to " + ShownPath(name) + ": " +
              (error ? WriteProblem(name, error) : std::string("it would not encode as PNG")) + ".");
 }
@@ -386,33 +530,43 @@ void TEditorApp::OverlayCard()
         return;
     }
     cardset_->SetImage(slot, std::move(card));
+    changed_ = true;
     if (view_) view_->Invalidate(true);
 }
 
 void TEditorApp::OnCardFileDropped(int32_t slot, const std::string& fileName)
 {
     if (!cardset_ || slot < 0 || slot >= CARDGFX_SLOTS) return;
+    ClearNote();
     const TQZPoint cardSize{cardset_->Width(), cardset_->Height()};
     TQZTexture* existing = cardset_->GetImage(slot);
-    std::unique_ptr<TQZTexture> result;
-    if (existing && Checked("CameoCheckBox")) {
-        std::unique_ptr<TQZTexture> picture;
-        try {
-            picture = TQZTexture::CreateFromFile(fileName, 0, false);
-        } catch (const EQZTextureError& e) {
-            WriteLog("Dropped file " + fileName + " could not be read: " + e.what());
-        }
-        if (picture)
-            result = CameoCard(cameoDistance_, cardSize, existing, cameoKeepAspect_, cameoBorder_, picture.get());
-    } else {
-        result = LoadCardPicture(fileName, cardSize, nullptr);
-    }
-    if (!result) {
-        WriteLog("Dropped file " + fileName + " is not a picture: card " + std::to_string(slot) + " unchanged");
+    const std::string card = "the " + CardName(TCard(slot));
+    // The index kept on top is every pixel of the card that is not the key:
+    // a card without the key would cover the whole picture.
+    const bool keepIndex = existing && Checked("OverlayCheckBox");
+    if (keepIndex && !HasKeyColour(existing, {0, 0, cardSize.x, cardSize.y})) {
+        Warn("The picture " + ShownPath(fileName) + " was not put on " + card +
+             ": \"Keep the card's index on top\" keeps every pixel of the card that is not the key colour "
+             "(magenta, FF00FF), and this card has none, so the picture would not show. Untick the box to "
+             "replace the card with the picture.");
         return;
     }
-    if (existing && Checked("OverlayCheckBox")) DrawOverlay(existing, result.get());
+    std::string why;
+    std::unique_ptr<TQZTexture> result;
+    if (existing && Checked("CameoCheckBox")) {
+        if (std::unique_ptr<TQZTexture> picture = LoadPictureForCard(fileName, cardSize, &why))
+            result = CameoCard(cameoDistance_, cardSize, existing, cameoKeepAspect_, cameoBorder_, picture.get());
+    } else {
+        result = LoadCardPicture(fileName, cardSize, nullptr, &why);
+    }
+    if (!result) {
+        Warn("The file " + ShownPath(fileName) + " dropped onto " + card + " was not used: " +
+             (why.empty() ? std::string("no card could be made of it") : why) + ". The card is unchanged.");
+        return;
+    }
+    if (keepIndex) DrawOverlay(existing, result.get());
     cardset_->SetImage(slot, std::move(result));
+    changed_ = true;
     if (view_) view_->Invalidate(true);
 }
 
@@ -456,8 +610,10 @@ void TEditorApp::NewCardsetDialog()
 {
     TQZGUIDialog* d = newDlg_;
     if (!d) return;
-    SetFieldText("editWidth", std::to_string(cardset_->Width()), d);
-    SetFieldText("editHeight", std::to_string(cardset_->Height()), d);
+    // Without a cardset open the dialog starts from the view's card size.
+    const TQZPoint start = cardset_ ? TQZPoint{cardset_->Width(), cardset_->Height()} : TQZPoint{71, 96};
+    SetFieldText("editWidth", std::to_string(start.x), d);
+    SetFieldText("editHeight", std::to_string(start.y), d);
     TQZPoint size;
     // Every frame the check only shows what is wrong; OK is checked after.
     if (!RunDialog(d, [&] { (void)CheckSizeFields(d, size); }) || !CheckSizeFields(d, size)) return;
@@ -472,6 +628,7 @@ void TEditorApp::NewCardsetDialog()
     // The texts typed so far stay: they are what the new cardset is saved with.
     FillSizeFields();
     SetViewSize(size);
+    MarkSaved("");
 }
 
 void TEditorApp::ResizeDialogRun()
@@ -488,6 +645,7 @@ void TEditorApp::ResizeDialogRun()
         if (TQZTexture* image = cardset_->GetImage(slot)) cardset_->SetImage(slot, ResizeImage(image, old, size, true));
     }
     cardset_->SetCardSize(size.x, size.y);
+    changed_ = true;
     // Only the size changed: texts typed and not yet saved stay as they are.
     FillSizeFields();
     SetViewSize(size);

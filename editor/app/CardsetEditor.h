@@ -6,9 +6,12 @@
 
 #include "ioLoadReport.h"
 #include "qz7application.h"
+#include "qz7window.h"
+#include "osDesktop.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class TCardGraphics;
 class TQZGUIDialog;
@@ -41,8 +44,37 @@ extern const char* const kWhiteCard;
 extern const char* const kCameoPreview;
 extern const char* const kFirstCardset;
 
+extern const char* const kUnsavedCaption;
+// The label the editor's notes replace its hint in.
+extern const char* const kNoteLine;
+constexpr TQZColour kNoteColour = 0xFFA02020;
+// The text with each CR LF pair made one LF.
+std::string WithLineFeeds(const std::string& text);
+// The note for a character typed that the texts cannot hold.
+std::string RefusedCharacterText(uint32_t codePoint);
+
+// A file dialog the editor asks: its title, open or save, the name it starts
+// at and the kinds of file it offers.
+struct TEditorFileAsk {
+    std::string title;
+    bool save = false;
+    std::string initialName;
+    std::vector<TQZFileFilter> filters;
+};
 // The file dialogs the editor asks; tests answer them.
-using TEditorFileDialog = std::function<std::string(const std::string& title, bool save)>;
+using TEditorFileDialog = std::function<std::string(const TEditorFileAsk& ask)>;
+// The kinds of file the dialogs offer: every cardset and deck the editor
+// reads, the .cards it writes, and PNG pictures.
+const std::vector<TQZFileFilter>& CardsetOpenFilters();
+const std::vector<TQZFileFilter>& CardsetSaveFilters();
+const std::vector<TQZFileFilter>& PictureSaveFilters();
+
+// What the editor's text fields hold for the cardset.
+struct TEditorTexts {
+    std::string title, author, comments;
+    bool alignLeft = false;
+    bool operator==(const TEditorTexts&) const = default;
+};
 
 class TEditorApp : public TQZApplication {
 public:
@@ -67,14 +99,23 @@ public:
     TQZPoint CameoDistance() const { return cameoDistance_; }
     bool CameoBorder() const { return cameoBorder_; }
     bool CameoKeepAspect() const { return cameoKeepAspect_; }
+    // The open cardset has changes not saved: its cards, its size, or the
+    // texts typed for it.
+    bool Unsaved() const;
+    // The file the open cardset came from or was last saved to; empty for a
+    // new one.
+    const std::string& FileName() const { return fileName_; }
 
     // Non-zero when the editor cannot run (no window system): the program's exit code.
     int32_t ExitCode = 0;
 
     // The editor's own file dialog and warning box, which fileDialog and
-    // onWarning start with: both run aside (RunAside), the window drawn on.
-    std::string AskFileName(const std::string& title, bool save);
+    // onWarning start with: the dialog runs aside (RunAside), the box in its
+    // own program; the window is drawn on under both.
+    std::string AskFileName(const TEditorFileAsk& ask);
     void ShowWarningBoxAside(const std::string& text);
+    // A box with a question, in its own program as the warnings are.
+    plat::os::BoxAnswer Ask(const plat::os::MessageBoxRequest& box);
 
     TEditorFileDialog fileDialog;
     // Where warnings go once logged (a message box by default; tests record them).
@@ -92,7 +133,15 @@ private:
     void FillSizeFields();
     void ZoomBy(int32_t factor);
     void ApplyCardSizeFields();
-    void SaveAs();
+    // True when the cardset was written.
+    bool SaveAs();
+    // Before the open cardset goes (what comes is said in `before`): with
+    // changes not saved, asks whether to save them, let them go, or stay;
+    // true to go on.
+    bool SettleUnsavedWork(const std::string& before);
+    TEditorTexts FieldTexts() const;
+    // What is on screen is what the file holds now.
+    void MarkSaved(const std::string& fileName);
     void ExportCard();
     void OverlayCard();
     // Runs a dialog's frames until it ends; true for OK.
@@ -106,6 +155,12 @@ private:
     bool Checked(const std::string& title) const;
     std::string FieldText(const std::string& title, TQZGUIWindow* within = nullptr) const;
     void SetFieldText(const std::string& title, const std::string& text, TQZGUIWindow* within = nullptr);
+    // A note in place of the hint line (what was left out and why), until the
+    // next command or drop.
+    void Note(const std::string& text);
+    void ClearNote();
+    // Every edit under the window tells its refused characters as notes.
+    void WatchTypedCharacters(TQZGUIWindow* root);
 
     std::unique_ptr<TCardGraphics> cardset_;
     std::unique_ptr<TCardGraphics> overlay_;
@@ -119,6 +174,16 @@ private:
     TQZGUIDialog* cameoDlg_ = nullptr;
     TQZGUIDialog* resizeDlg_ = nullptr;
     bool inDialog_ = false;
+    // Unsaved work: cards or size changed since the last open, new or save,
+    // and the texts as they were then.
+    bool changed_ = false;
+    TEditorTexts savedTexts_;
+    std::string fileName_;
+    struct Hint {
+        std::string text;
+        TQZColour colour = 0;
+    } hint_;
+    bool noted_ = false;
 };
 
 // Writes the cardset through the first registered .cards loader, to a

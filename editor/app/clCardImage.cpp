@@ -116,22 +116,34 @@ std::unique_ptr<TQZTexture> FitKeyedToCard(TQZTexture* art, TQZPoint cardSize)
     return out;
 }
 
-std::unique_ptr<TQZTexture> LoadCardPicture(const std::string& fileName, TQZPoint cardSize, TQZPoint* picture)
+std::unique_ptr<TQZTexture> LoadPictureForCard(const std::string& fileName, TQZPoint cardSize, std::string* why,
+                                               TQZPoint* picture)
 {
-    std::unique_ptr<TQZTexture> loaded;
-    try {
-        loaded = TQZTexture::CreateFromFile(fileName, 0, false);
-    } catch (const EQZTextureError& e) {
-        WriteLog(std::string("Cannot load the picture ") + fileName + ": " + e.what());
+    std::string reason;
+    TQZPoint full;
+    std::unique_ptr<TQZTexture> loaded =
+        TQZTexture::CreateReducedFromFile(fileName, {2 * cardSize.x, 2 * cardSize.y}, &reason, &full);
+    if (!loaded) {
+        WriteLog("Cannot load the picture " + fileName + ": " + reason);
+        if (why) *why = reason;
         return nullptr;
     }
+    if (picture) *picture = full;
+    return loaded;
+}
+
+std::unique_ptr<TQZTexture> LoadCardPicture(const std::string& fileName, TQZPoint cardSize, TQZPoint* picture,
+                                            std::string* why)
+{
+    TQZPoint full;
+    std::unique_ptr<TQZTexture> loaded = LoadPictureForCard(fileName, cardSize, why, &full);
     if (!loaded) return nullptr;
-    if (picture) *picture = {loaded->GetWidth(), loaded->GetHeight()};
+    if (picture) *picture = full;
+    // A reduced picture is never of the texture's side: only one read whole can be.
     const int32_t p = TextureSideFor(cardSize);
     if (loaded->GetWidth() == p && loaded->GetHeight() == p) return loaded;
-    WriteLog("File " + fileName + " of size " + std::to_string(loaded->GetWidth()) + "x" +
-             std::to_string(loaded->GetHeight()) + " loaded into texture of size " + std::to_string(p) + "x" +
-             std::to_string(p));
+    WriteLog("File " + fileName + " of size " + std::to_string(full.x) + "x" + std::to_string(full.y) +
+             " loaded into texture of size " + std::to_string(p) + "x" + std::to_string(p));
     std::unique_ptr<TQZTexture> out = NewCardTexture(p, 0x00000000);
     if (!out) return nullptr;
     PixelLock src(loaded.get(), true);
@@ -155,6 +167,19 @@ std::unique_ptr<TQZTexture> ResizeImage(TQZTexture* image, TQZPoint oldSize, TQZ
     return out;
 }
 
+std::unique_ptr<TQZTexture> CardAtItsSize(TQZTexture* image, TQZPoint cardSize)
+{
+    if (!image || !CardSizeAcceptable(cardSize)) return nullptr;
+    std::unique_ptr<TQZTexture> out = NewCardTexture(cardSize, 0x00000000);
+    if (!out) return nullptr;
+    PixelLock src(image, true);
+    PixelLock dst(out.get(), false);
+    if (!src || !dst) return nullptr;
+    const TQZRect part{0, 0, std::min(cardSize.x, image->GetWidth()), std::min(cardSize.y, image->GetHeight())};
+    dst->CopyScaled(src.get(), part, part);
+    return out;
+}
+
 void DrawOverlay(TQZTexture* overlay, TQZTexture* target)
 {
     if (!overlay || !target || overlay->GetWidth() < 1 || overlay->GetHeight() < 1) return;
@@ -168,6 +193,18 @@ void DrawOverlay(TQZTexture* overlay, TQZTexture* target)
             if (c != CARDIMAGE_KEY_COLOUR) dst->SetPixel(x, y, c);
         }
     }
+}
+
+bool HasKeyColour(TQZTexture* texture, const TQZRect& rect)
+{
+    if (!texture) return false;
+    PixelLock px(texture, true);
+    if (!px) return false;
+    const int32_t right = std::min(rect.right, texture->GetWidth()), bottom = std::min(rect.bottom, texture->GetHeight());
+    for (int32_t y = std::max(rect.top, 0); y < bottom; ++y)
+        for (int32_t x = std::max(rect.left, 0); x < right; ++x)
+            if (px->GetPixel(x, y) == CARDIMAGE_KEY_COLOUR) return true;
+    return false;
 }
 
 void ApplyKeyColour(TQZTexture* keySource, TQZTexture* target)

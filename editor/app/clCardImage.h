@@ -29,14 +29,24 @@ std::unique_ptr<TQZTexture> FitToCard(TQZTexture* image, TQZPoint cardSize);
 // weighs at least half) or as the mean of the ink around it alone. Outside
 // the card the texture is the key.
 std::unique_ptr<TQZTexture> FitKeyedToCard(TQZTexture* art, TQZPoint cardSize);
-// The file as a card picture (nullptr when it will not load); picture
-// receives the file's own size.
-std::unique_ptr<TQZTexture> LoadCardPicture(const std::string& fileName, TQZPoint cardSize, TQZPoint* picture);
+// The file as a card picture (nullptr when it will not load, with the
+// reason in `why`); picture receives the file's own size.
+std::unique_ptr<TQZTexture> LoadCardPicture(const std::string& fileName, TQZPoint cardSize, TQZPoint* picture,
+                                            std::string* why = nullptr);
+// The file's picture to be set into a card of this size: a large one is
+// read reduced by halves to no less than twice the card each way, which is
+// all that resampling it to the card takes from it (nullptr when it will not
+// load, with the reason in `why`; `picture` receives its own size).
+std::unique_ptr<TQZTexture> LoadPictureForCard(const std::string& fileName, TQZPoint cardSize, std::string* why,
+                                               TQZPoint* picture = nullptr);
 // The card rectangle of oldSize scaled into a new texture for newSize.
 std::unique_ptr<TQZTexture> ResizeImage(TQZTexture* image, TQZPoint oldSize, TQZPoint newSize, bool smooth);
 // Every target pixel takes the overlay's (edge pixels repeat) unless that
 // is the key colour.
 void DrawOverlay(TQZTexture* overlay, TQZTexture* target);
+// Whether any pixel of the rectangle (cut to the texture) is the key colour:
+// what DrawOverlay of this texture lets show through.
+bool HasKeyColour(TQZTexture* texture, const TQZRect& rect);
 // Target pixels under key-coloured pixels of the source become the key.
 void ApplyKeyColour(TQZTexture* keySource, TQZTexture* target);
 // The part of a picture of size `picture` with the aspect of `frame`, cut
@@ -52,6 +62,9 @@ void ComposeCameo(TQZPoint distance, TQZPoint cardSize, TQZTexture* base, bool k
 // so every stored size keeps the whole card (nullptr without a card).
 std::unique_ptr<TQZTexture> CameoCard(TQZPoint distance, TQZPoint cardSize, TQZTexture* card, bool keepAspect,
                                       bool border, TQZTexture* picture);
+// The card alone: a texture of exactly the card size holding the card's
+// rectangle of its image (what the image lacks of it stays clear).
+std::unique_ptr<TQZTexture> CardAtItsSize(TQZTexture* image, TQZPoint cardSize);
 // A fresh texture of the given size cleared to the colour (nullptr when the
 // device cannot make it).
 std::unique_ptr<TQZTexture> NewCardTexture(int32_t side, uint32_t colour);

@@ -7,6 +7,7 @@
 #include "qz7videowindow.h"
 #include "qz7window.h"
 
+#include "osDesktop.h"
 #include "osWindow.h"
 
 #include <atomic>
@@ -24,10 +25,13 @@ TQZApplication::TQZApplication(const std::string& identity, const std::string& t
 {
     FrameworkStart(identity);
     ApplicationTitle = title;
+    // A message box waits in its own program: the frames go on meanwhile.
+    plat::os::SetBoxWaitHook([this] { BoxFrame(); });
 }
 
 TQZApplication::~TQZApplication()
 {
+    plat::os::SetBoxWaitHook(nullptr);
     Shutdown();
     states_.reset();
 }
@@ -52,7 +56,16 @@ bool TQZApplication::SetVideoMode()
     return true;
 }
 
-void TQZApplication::CloseRequested(TQZWindow*) { closeRequested_ = true; }
+void TQZApplication::CloseRequested(TQZWindow*)
+{
+    closeRequested_ = true;
+    // Asked to end by a termination signal: the application ends without a
+    // question, whatever it would ask at a close (changes not saved are lost).
+    if (plat::os::TerminationRequested()) {
+        Log("Ended by a termination signal: nothing more is asked or saved");
+        Terminated = true;
+    }
+}
 
 void TQZApplication::Log(const std::string& text) const
 {
@@ -177,7 +190,25 @@ void TQZApplication::Step()
         pending_.clear();
         RunCommand(command);
     }
-    if (closeRequested_) Terminated = true;
+    if (closeRequested_) {
+        closeRequested_ = false;
+        // The program may ask first (unsaved work); a close it refuses is forgotten.
+        if (!onCloseQuery || onCloseQuery()) Terminated = true;
+    }
+}
+
+void TQZApplication::BoxFrame()
+{
+    // Commands and a close request wait for the box, as for work aside.
+    const bool wasAside = aside_;
+    aside_ = true;
+    struct Restore {
+        bool& flag;
+        bool value;
+        ~Restore() { flag = value; }
+    } restore{aside_, wasAside};
+    Step();
+    if (auto hook = onAsideFrame) hook();
 }
 
 void TQZApplication::RunAside(const std::function<void()>& work)

@@ -40,12 +40,15 @@ public:
     // paint, then the pending command.
     virtual void Step();
     virtual void Shutdown();
-    // Runs work that blocks (a message box, another program's file dialog)
-    // on a thread of its own while frames go on here: the window keeps being
-    // drawn, input to it is refused, commands wait, and a close request
-    // waits for the work to end. Work asked for while other work is aside
-    // runs at once on this thread.
+    // Runs work that blocks (another program's file dialog) on a thread of
+    // its own while frames go on here: the window keeps being drawn, input to
+    // it is refused, commands wait, and a close request waits for the work to
+    // end. Work asked for while other work is aside runs at once on this
+    // thread. A message box needs none of this: while one waits for its
+    // answer, its wait hook runs the same frames (BoxFrame).
     void RunAside(const std::function<void()>& work);
+    // One frame while a message box is up: as a frame while work is aside.
+    void BoxFrame();
     bool Aside() const { return aside_; }
 
     TQZGUIHost* Host() const { return host_.get(); }
@@ -62,7 +65,10 @@ public:
     std::function<void(int32_t id)> onCommand;
     // Where the application's diagnostic lines go.
     std::function<void(const std::string&)> onLog;
-    // Runs once a frame while work is aside (tests watch and act here).
+    // Asked when the window is to close: false keeps the program running.
+    std::function<bool()> onCloseQuery;
+    // Runs once a frame while work is aside or a box is up (tests watch and
+    // act here).
     std::function<void()> onAsideFrame;
     void Log(const std::string& text) const;
 

@@ -142,7 +142,7 @@ void TQZGUIWindow::SetProperty(const std::string& name, const std::string& value
     const std::string key = LowerText(name);
     if (key == "class" || key == "children") return;
     if (key == "position") {
-        SetPosition(TextToRect(value, position_));
+        SetPosition(SceneRect(TextToRect(value, position_)));
         return;
     }
     if (key == "layout") {
@@ -742,7 +742,9 @@ void TQZGUIWindow::ProcessMouse()
     }
     TQZMouse* mouse = GetMouse();
     if (!mouse) return;
-    const TQZPoint p = mouse->WindowPosition(inputWindow);
+    // While a box or another program's dialog holds the input the pointer
+    // is on that, not on anything of ours: nothing stays lit under it.
+    const TQZPoint p = plat::os::InputHeld() ? QZ_NOWHERE : mouse->WindowPosition(inputWindow);
     if (!(p == lastPointer_)) {
         lastPointer_ = p;
         ProcessPointerMove(p, !(p == QZ_NOWHERE) && PointInRect(p, GetScreenRect()));

@@ -157,6 +157,16 @@ void TQZGUIDialog::MouseMove(TQZPoint point)
     SetPointerShape(PointInRect(point, {1, 1, GetWidth() - 1, 31}) ? QZCURSOR_MOVE : QZCURSOR_DEFAULT);
 }
 
+bool TQZGUIDialog::HandleKey(uint32_t key)
+{
+    constexpr uint32_t kEscape = 0x100001B, kEscapeChar = 27;
+    if ((key == kEscape || key == kEscapeChar) && modal_ && buttons_ == dlgOKCancel && cancel_ && cancel_->Enabled()) {
+        cancel_->Click();
+        return true;
+    }
+    return TQZGUIWindow::HandleKey(key);
+}
+
 void TQZGUIDialog::SetHover(bool flag)
 {
     TQZGUIWindow::SetHover(flag);

@@ -20,6 +20,9 @@ public:
     void DragMove(TQZPoint delta) override;
     void MouseMove(TQZPoint point) override;
     void SetHover(bool flag) override;
+    // Escape is Cancel while the dialog is modal and has a Cancel button,
+    // wherever its focus is.
+    bool HandleKey(uint32_t key) override;
     void Paint(const TQZRect& rect) override;
 
     int32_t CancelID() const { return cancelID_; }

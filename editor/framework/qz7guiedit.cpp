@@ -54,23 +54,32 @@ void TQZGUIEdit::SetText(const std::string& text)
     if (messageOnChange_ > 0) Notify(messageOnChange_, this);
 }
 
+std::string TQZGUIEdit::ShownText() const
+{
+    std::string t = Text();
+    for (char& c : t)
+        if (c == '\r' || c == '\n') c = kLineBreakMark;
+    return t;
+}
+
 int32_t TQZGUIEdit::WidthOf(int32_t count) const
 {
-    return count <= 0 ? 0 : TextWidth(Text().substr(0, size_t(MinOf(count, Length()))));
+    return count <= 0 ? 0 : TextWidth(ShownText().substr(0, size_t(MinOf(count, Length()))));
 }
 
 int32_t TQZGUIEdit::VisibleEnd(int32_t first) const
 {
     const int32_t avail = GetWidth() - (first > 0 ? 12 : 6) - 2;
+    const std::string shown = ShownText();
     int32_t j = first;
-    while (j < Length() && TextWidth(Text().substr(size_t(first), size_t(j + 1 - first))) <= avail) ++j;
+    while (j < Length() && TextWidth(shown.substr(size_t(first), size_t(j + 1 - first))) <= avail) ++j;
     return j;
 }
 
 void TQZGUIEdit::SetCursor(int32_t position)
 {
     cursor_ = ClampInt(0, position, Length());
-    if (TextWidth(Text()) < GetWidth() - 2) {
+    if (TextWidth(ShownText()) < GetWidth() - 2) {
         first_ = 0;
     } else if (cursor_ < first_) {
         first_ = cursor_;
@@ -95,7 +104,7 @@ std::string TQZGUIEdit::SelectedText() const
 int32_t TQZGUIEdit::CharAt(int32_t x) const
 {
     const int32_t xp = WidthOf(first_) + x;
-    if (TextWidth(Text()) < xp) return Length();
+    if (TextWidth(ShownText()) < xp) return Length();
     int32_t i = 0;
     while (i < Length() && WidthOf(i + 1) <= xp) ++i;
     return i;
@@ -218,6 +227,11 @@ bool TQZGUIEdit::HandleKey(uint32_t key)
         Insert(std::string(1, char('0' + (key - kKeypad0))));
         return true;
     }
+    // A character beyond the ones the text holds (not a key's code).
+    if (key >= 127 && key < QZKEY_SHIFT) {
+        if (auto tell = onRefusedCharacter) tell(this, key);
+        return true;
+    }
     return TQZGUIWindow::HandleKey(key);
 }
 
@@ -237,11 +251,12 @@ void TQZGUIEdit::Paint(const TQZRect& r)
     const bool scrolled = first_ > 0, beyond = VisibleEnd(first_) < Length();
     const TQZRect a{inner.left + (scrolled ? 7 : 2), inner.top + 1, inner.right - (beyond ? 7 : 2), inner.bottom - 4};
     const int32_t offset = scrolled ? WidthOf(first_) : 0;
-    DrawText(a, Text().substr(size_t(first_)), TextDraw(), Color());
+    const std::string shown = ShownText();
+    DrawText(a, shown.substr(size_t(first_)), TextDraw(), Color());
     if (HasSelection()) {
         const TQZRect sel{a.left + WidthOf(selStart_) - offset, a.top, a.left + WidthOf(selEnd_) - offset, a.bottom};
         video->FillRect(sel, GetThemeColor(HasFocus() ? 7 : 3));
-        DrawText(sel, SelectedText(), TextDraw(), GetThemeColor(4));
+        DrawText(sel, shown.substr(size_t(selStart_), size_t(selEnd_ - selStart_)), TextDraw(), GetThemeColor(4));
     }
     if (HasFocus()) {
         const int32_t x = WidthOf(cursor_) - offset;

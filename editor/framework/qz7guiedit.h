@@ -1,9 +1,13 @@
 // The one-line edit box of the scene toolkit: a cursor, a selection made
 // by dragging or shifted keys, horizontal scrolling, clipboard keys, and a
-// message on Enter and (optionally) on every change.
+// message on Enter and (optionally) on every change. A line break the text
+// holds is shown as a pilcrow; a character typed that the text cannot hold
+// is told to onRefusedCharacter.
 #pragma once
 
 #include "qz7gui.h"
+
+#include <functional>
 
 class TQZGUIEdit : public TQZGUIWindow {
 public:
@@ -38,6 +42,14 @@ public:
 
     // Characters the box takes (codes 32 to 127).
     static bool PassesFilter(char c) { return uint8_t(c) >= 32 && uint8_t(c) <= 127; }
+    // The text as the box shows it: each CR and LF a pilcrow (Latin-1 0xB6),
+    // one for one, so positions in it are positions in the text.
+    std::string ShownText() const;
+    static constexpr char kLineBreakMark = char(0xB6);
+
+    // A character typed (its code point) that the box cannot hold: it is
+    // left out, and whoever set this tells the user.
+    std::function<void(TQZGUIEdit*, uint32_t)> onRefusedCharacter;
 
 private:
     int32_t WidthOf(int32_t count) const;

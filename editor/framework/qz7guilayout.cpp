@@ -22,13 +22,20 @@ const char* AnchorKey(int anchor)
     return anchor >= 0 && anchor < 4 ? keys[anchor] : "";
 }
 
+int32_t SceneCoordinate(int32_t v) { return ClampInt(-QZGUI_COORDINATE_LIMIT, v, QZGUI_COORDINATE_LIMIT); }
+
+TQZRect SceneRect(const TQZRect& r)
+{
+    return {SceneCoordinate(r.left), SceneCoordinate(r.top), SceneCoordinate(r.right), SceneCoordinate(r.bottom)};
+}
+
 void ReadLayoutNode(const TQZKeyValue& node, TQZGUILayout& layout)
 {
     if (node.HasPath("Layoutmode")) {
         int32_t mode = EnumValueOf(LayoutModeNames(), node.GetValue("Layoutmode"));
         if (mode >= 0) layout.mode = TQZGUILayoutMode(mode);
     }
-    if (node.HasPath("Position")) layout.position = TextToRect(node.GetValue("Position"), layout.position);
+    if (node.HasPath("Position")) layout.position = SceneRect(TextToRect(node.GetValue("Position"), layout.position));
     if (layout.mode == LayoutAnchor) {
         for (int a = 0; a < 4; ++a) {
             const std::string key = AnchorKey(a);
@@ -37,13 +44,15 @@ void ReadLayoutNode(const TQZKeyValue& node, TQZGUILayout& layout)
                 int32_t style = EnumValueOf(AnchorStyleNames(), node.GetValue(key + ".Anchorstyle"));
                 anchor.style = style >= 0 ? TQZGUIAnchorStyle(style) : anchorNone;
                 anchor.siblingID = TextToInt(node.GetValue(key + ".SiblingID"));
-                anchor.margin = TextToInt(node.GetValue(key + ".Margin"));
+                anchor.margin = SceneCoordinate(TextToInt(node.GetValue(key + ".Margin")));
             }
             layout.anchors[size_t(a)] = anchor;
         }
     } else {
-        layout.minimumSize = TextToPoint(node.GetValue("MinimumSize"), {0, 0});
-        layout.maximumSize = TextToPoint(node.GetValue("MaximumSize"), {0, 0});
+        const TQZPoint low = TextToPoint(node.GetValue("MinimumSize"), {0, 0});
+        const TQZPoint high = TextToPoint(node.GetValue("MaximumSize"), {0, 0});
+        layout.minimumSize = {SceneCoordinate(low.x), SceneCoordinate(low.y)};
+        layout.maximumSize = {SceneCoordinate(high.x), SceneCoordinate(high.y)};
     }
 }
 

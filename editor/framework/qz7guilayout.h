@@ -10,6 +10,13 @@
 #include <string>
 #include <vector>
 
+// The farthest a scene may place anything from the origin, either way: far
+// beyond any screen, and near enough that the sums drawing and layout make
+// of positions, sizes and margins stay inside 32 bits.
+constexpr int32_t QZGUI_COORDINATE_LIMIT = 1 << 24;
+int32_t SceneCoordinate(int32_t v);
+TQZRect SceneRect(const TQZRect& r);
+
 enum TQZGUILayoutMode : int32_t {
     LayoutNone = 0,
     LayoutPixel = 1,

@@ -12,9 +12,9 @@ bool TQZDropTarget::InTarget(TQZPoint p) const
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
 
-int32_t TQZDropTarget::DragEnter(const std::vector<std::string>& files, TQZPoint)
+int32_t TQZDropTarget::DragEnter(const std::vector<std::string>&, bool offersFiles, TQZPoint)
 {
-    accepts = enabled && !files.empty();
+    accepts = enabled && offersFiles;
     owner_->inside = accepts;
     if (!accepts) return QZDROPEFFECT_NONE;
     if (TQZWindow* w = owner_->Window()) plat::os::FocusWindow(w->Handle());
@@ -25,7 +25,13 @@ int32_t TQZDropTarget::DragEnter(const std::vector<std::string>& files, TQZPoint
 int32_t TQZDropTarget::DragOver(TQZPoint p)
 {
     point = p;
-    if (!accepts || !InTarget(p)) return QZDROPEFFECT_NONE;
+    if (!accepts || !InTarget(p)) {
+        // Moved off the target: what it showed as the drop's place goes.
+        if (overTarget_ && owner_->onLeave) owner_->onLeave();
+        overTarget_ = false;
+        return QZDROPEFFECT_NONE;
+    }
+    overTarget_ = true;
     if (owner_->onOver) owner_->onOver(p);
     return QZDROPEFFECT_COPY;
 }
@@ -33,6 +39,7 @@ int32_t TQZDropTarget::DragOver(TQZPoint p)
 void TQZDropTarget::DragLeave()
 {
     point = {0, 0};
+    overTarget_ = false;
     if (owner_->onLeave) owner_->onLeave();
     owner_->inside = false;
 }
@@ -44,6 +51,7 @@ int32_t TQZDropTarget::Drop(const std::vector<std::string>& files, TQZPoint p)
     // as a window system that honours the refusal would have it.
     if (accepts && !files.empty() && InTarget(p)) {
         accepts = false;
+        overTarget_ = false;
         if (owner_->onDrop) owner_->onDrop(p, files);
         owner_->inside = false;
         return QZDROPEFFECT_COPY;

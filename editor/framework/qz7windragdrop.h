@@ -1,6 +1,7 @@
 // Files dropped onto the program's window: the window's drop target takes
 // drags that carry files, limits them to a target rectangle, and reports
-// enter, movement, leave and drop to the handlers its owner sets.
+// enter, movement, leave and drop to the handlers its owner sets (leave also
+// when the drag moves off the rectangle).
 #pragma once
 
 #include "qz7core.h"
@@ -21,7 +22,7 @@ class TQZDropTarget : public TQZWindowDropTarget {
 public:
     explicit TQZDropTarget(TQZDragDrop* owner) : owner_(owner) {}
 
-    int32_t DragEnter(const std::vector<std::string>& files, TQZPoint point) override;
+    int32_t DragEnter(const std::vector<std::string>& files, bool offersFiles, TQZPoint point) override;
     int32_t DragOver(TQZPoint point) override;
     void DragLeave() override;
     int32_t Drop(const std::vector<std::string>& files, TQZPoint point) override;
@@ -33,6 +34,7 @@ public:
 private:
     bool InTarget(TQZPoint p) const;
     TQZDragDrop* owner_;
+    bool overTarget_ = false;  // the last move was inside the target rectangle
 };
 
 class TQZDragDrop : public TQZClass {

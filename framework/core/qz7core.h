@@ -185,18 +185,23 @@ inline TQZRectF RectToRectF(const TQZRect& r) { return {float(r.left), float(r.t
 TQZRect CentredRect(int32_t x, int32_t y, int32_t w, int32_t h);
 TQZRect CentreRectIn(TQZPoint size, const TQZRect& r);
 TQZRect RectAtPoint(TQZPoint p, int32_t w, int32_t h, bool centred);
+// A coordinate moved by an offset, held at the ends of the 32-bit range: a
+// position read from a file may sit at either end.
+inline int32_t ShiftedCoordinate(int32_t v, int32_t by)
+{
+    const int64_t s = int64_t(v) + by;
+    return s > INT32_MAX ? INT32_MAX : s < INT32_MIN ? INT32_MIN : int32_t(s);
+}
 inline TQZRect AdjustRect(const TQZRect& r, int32_t dl, int32_t dt, int32_t dr, int32_t db)
 {
-    return {r.left + dl, r.top + dt, r.right + dr, r.bottom + db};
+    return {ShiftedCoordinate(r.left, dl), ShiftedCoordinate(r.top, dt), ShiftedCoordinate(r.right, dr),
+            ShiftedCoordinate(r.bottom, db)};
 }
 inline TQZRectF AdjustRectF(const TQZRectF& r, float dl, float dt, float dr, float db)
 {
     return {r.left + dl, r.top + dt, r.right + dr, r.bottom + db};
 }
-inline TQZRect OffsetRectBy(const TQZRect& r, TQZPoint p)
-{
-    return {r.left + p.x, r.top + p.y, r.right + p.x, r.bottom + p.y};
-}
+inline TQZRect OffsetRectBy(const TQZRect& r, TQZPoint p) { return AdjustRect(r, p.x, p.y, p.x, p.y); }
 
 // Clears the holder first, then frees what it held.
 template <class T> void FreeAndNil(std::unique_ptr<T>& holder)

@@ -100,6 +100,33 @@ std::unique_ptr<TQZTexture> TQZTexture::CreateResampled(TQZTexture* source, int3
     return r == QZRES_OK ? std::move(t) : nullptr;
 }
 
+std::unique_ptr<TQZTexture> TQZTexture::CreateReducedFromFile(const std::string& fileName, TQZPoint atLeast,
+                                                              std::string* why, TQZPoint* full)
+{
+    auto fail = [why](const std::string& reason) -> std::unique_ptr<TQZTexture> {
+        if (why) *why = reason;
+        return nullptr;
+    };
+    std::vector<uint8_t> bytes;
+    if (!plat::imaging::ReadWholeFile(fileName, bytes))
+        return fail(IsFile(fileName) ? "the file cannot be read" : "there is no such file");
+    plat::imaging::Image image;
+    plat::imaging::ImageInfo info;
+    std::string reason;
+    if (!plat::imaging::DecodeImageReduced(bytes.data(), bytes.size(), atLeast.x, atLeast.y, image, &reason, &info))
+        return fail(plat::imaging::DetectFormat(bytes.data(), bytes.size()) == plat::imaging::ImageFormat::Unknown
+                        ? "it is not a picture (PNG, JPEG, BMP, GIF or TGA)"
+                        : "the picture is damaged (" + reason + ")");
+    if (full) *full = {info.width, info.height};
+    sg::Device* device = NativeDevice();
+    if (!device || !SizeFits(image.width, image.height)) return fail("the picture is too large to be shown");
+    auto t = std::make_unique<TQZTexture>();
+    if (sg::CreateTextureFromImage(*device, image, 0, TextureFormat(), sg::kPoolManaged, 0, t->texture_) != sg::kOk)
+        return fail("the picture is too large to be shown");
+    t->TakeLevel0();
+    return t;
+}
+
 uint32_t TQZTexture::SamplerStates()
 {
     sg::Device* device = NativeDevice();

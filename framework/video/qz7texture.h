@@ -45,6 +45,13 @@ public:
     // An empty texture of that size; nullptr when the device refuses it.
     static std::unique_ptr<TQZTexture> CreateOfSize(int32_t width, int32_t height);
     static std::unique_ptr<TQZTexture> CreateResampled(TQZTexture* source, int32_t width, int32_t height);
+    // The picture in a file made smaller by halves while it stays at least
+    // `atLeast` each way (imaging's DecodeImageReduced): a large photograph
+    // shown small costs a fraction of its pixels. nullptr when the file is no
+    // picture that can be read, with the reason in `why`; `full` receives the
+    // picture's own size.
+    static std::unique_ptr<TQZTexture> CreateReducedFromFile(const std::string& fileName, TQZPoint atLeast,
+                                                             std::string* why = nullptr, TQZPoint* full = nullptr);
     // The device's present filter and address modes packed into one value
     // (what CreateDrawnAt's result depends on besides the source); 0 without
     // a device.

@@ -62,6 +62,19 @@ void TQZKeyboard::RecordKey(uint8_t virtualKey)
     if (os::KeyStateDown(os::kVkControl)) code |= QZKEY_CTRL;
     if (code == QZKEY_BARE_SHIFT && !recordBareShift) return;
     if (code == QZKEY_BARE_CTRL && !recordBareCtrl) return;
+    Enqueue(code);
+    if (code == QZKEY_F12) EventManager()->Fire(QZEVENT_F12, nullptr);
+}
+
+void TQZKeyboard::RecordCharacter(uint32_t codePoint)
+{
+    if (codePoint == 0 || codePoint >= QZKEY_SHIFT) return;  // not a code any key could be taken for
+    Enqueue(codePoint);
+}
+
+// The oldest key goes when the queue is full.
+void TQZKeyboard::Enqueue(uint32_t code)
+{
     if (count_ == QZKEY_QUEUE_SIZE) {
         std::copy(queue_ + 1, queue_ + QZKEY_QUEUE_SIZE, queue_);
         std::copy(arrivals_ + 1, arrivals_ + QZKEY_QUEUE_SIZE, arrivals_);
@@ -69,7 +82,6 @@ void TQZKeyboard::RecordKey(uint8_t virtualKey)
     }
     arrivals_[count_] = NextInputArrival();
     queue_[count_++] = code;
-    if (code == QZKEY_F12) EventManager()->Fire(QZEVENT_F12, nullptr);
 }
 
 bool TQZKeyboard::IsVirtualOnlyKey(uint32_t key)
@@ -117,7 +129,7 @@ uint32_t TQZKeyboard::ReadKey()
 // later must not take the shift state of that later moment.
 uint8_t TQZKeyboard::Translate(uint32_t code) const
 {
-    if (!(code & QZKEY_VIRTUAL) && code <= 0xFF) return uint8_t(code);
+    if (!(code & QZKEY_VIRTUAL)) return code <= 0xFF ? uint8_t(code) : 0;  // a character is itself
     if (IsVirtualOnlyKey(code)) return 0;
     return os::VirtualKeyToChar(uint8_t(code & 0xFF), (code & QZKEY_SHIFT) != 0, (code & QZKEY_CTRL) != 0);
 }

@@ -44,6 +44,9 @@ public:
 
     // Queues the key with the modifiers held when its message was made.
     void RecordKey(uint8_t virtualKey);
+    // Queues a character typed that no key gives, as its code point (read
+    // back as it is, never translated).
+    void RecordCharacter(uint32_t codePoint);
     static bool IsVirtualOnlyKey(uint32_t key);
     virtual bool IsKeyDown(uint32_t code);
     virtual bool IsKeyUp(uint32_t code);
@@ -59,6 +62,8 @@ public:
     uint8_t Translate(uint32_t code) const;
 
 private:
+    void Enqueue(uint32_t code);
+
     uint32_t queue_[QZKEY_QUEUE_SIZE] = {};
     uint64_t arrivals_[QZKEY_QUEUE_SIZE] = {};
     int32_t count_ = 0;

@@ -461,7 +461,9 @@ bool TQZWindow::DragMessage(uint32_t message, uint64_t wParam, int64_t lParam, i
 {
     if (!dropTarget_) return false;
     switch (message) {
-    case os::kMsgDragEnter: answer = dropTarget_->DragEnter(os::DroppedFiles(wParam), SplitMessageParam(lParam)); break;
+    case os::kMsgDragEnter:
+        answer = dropTarget_->DragEnter(os::DroppedFiles(wParam), os::DragOffersFiles(wParam), SplitMessageParam(lParam));
+        break;
     case os::kMsgDragOver: answer = dropTarget_->DragOver(SplitMessageParam(lParam)); break;
     case os::kMsgDragLeave:
         dropTarget_->DragLeave();
@@ -532,6 +534,9 @@ int64_t TQZWindow::WindowProc(TQZWindowHandle handle, uint32_t message, uint64_t
         [[fallthrough]];
     case os::kMsgKeyDown:
         GetKeyboard()->RecordKey(uint8_t(wParam));
+        return 0;
+    case os::kMsgChar:
+        GetKeyboard()->RecordCharacter(uint32_t(wParam));
         return 0;
     case os::kMsgCommand:
         if (DoCommand(wParam, lParam)) return 0;
@@ -616,12 +621,29 @@ bool SetDpiAwareness()
     return os::EnableDpiAwareness();
 }
 
-std::string ShowFileDialog(TQZWindow*, const std::string& title, const std::string& initialName, bool save)
+TQZPoint FileDialogSize(const TQZRect& workArea)
+{
+    // Room is left for the dialog's frame and title bar.
+    constexpr int32_t kWidth = 900, kHeight = 640, kFrame = 48;
+    return {MaxOf(1, MinOf(kWidth, workArea.Width() - kFrame)), MaxOf(1, MinOf(kHeight, workArea.Height() - 2 * kFrame))};
+}
+
+std::string ShowFileDialog(TQZWindow* owner, const std::string& title, const std::string& initialName, bool save,
+                           const std::vector<TQZFileFilter>& filters)
 {
     os::FileDialogRequest request;
     request.title = title;
     request.initialName = initialName;
     request.save = save;
+    if (!filters.empty()) {
+        request.filters.clear();
+        for (const TQZFileFilter& f : filters) request.filters.push_back({f.name, f.patterns});
+    }
+    const int32_t display = owner ? os::DisplayOfWindow(owner->Handle()) : 0;
+    const os::OsRect work = os::GetDisplayInfo(display).workArea;
+    const TQZPoint size = FileDialogSize({work.left, work.top, work.right, work.bottom});
+    request.width = size.x;
+    request.height = size.y;
     return os::ShowFileDialog(request).value_or(std::string());
 }
 

@@ -59,11 +59,12 @@ constexpr int32_t QZDROPEFFECT_NONE = 0;
 constexpr int32_t QZDROPEFFECT_COPY = 1;
 
 // Receives the drags over a window and the files dropped on it (points in
-// client coordinates). A drag that carries no files has an empty list.
+// client coordinates). A drag that carries no files has an empty list; one
+// may offer files without naming them before the drop (offersFiles).
 class TQZWindowDropTarget {
 public:
     virtual ~TQZWindowDropTarget() = default;
-    virtual int32_t DragEnter(const std::vector<std::string>& files, TQZPoint point) = 0;
+    virtual int32_t DragEnter(const std::vector<std::string>& files, bool offersFiles, TQZPoint point) = 0;
     virtual int32_t DragOver(TQZPoint point) = 0;
     virtual void DragLeave() = 0;
     virtual int32_t Drop(const std::vector<std::string>& files, TQZPoint point) = 0;
@@ -191,9 +192,20 @@ TQZPoint GetMaxClientSize(uint32_t flags);
 float GetMonitorScale(const TQZWindow* window);
 bool SetDpiAwareness();
 TQZPoint SplitMessageParam(int64_t lParam);
-// The open or save dialog ("All Files"): the chosen name, empty when the
-// dialog is cancelled. The dialog program is not tied to the owner window.
-std::string ShowFileDialog(TQZWindow* owner, const std::string& title, const std::string& initialName, bool save);
+// A kind of file a dialog offers: its name and patterns ("*.png *.PNG").
+struct TQZFileFilter {
+    std::string name;
+    std::string patterns;
+};
+// The open or save dialog, offering the kinds of file given ("All Files"
+// when none): the chosen name, empty when the dialog is cancelled. It is
+// sized to fit the work area of the owner's display; the dialog program is
+// not tied to the owner window otherwise.
+std::string ShowFileDialog(TQZWindow* owner, const std::string& title, const std::string& initialName, bool save,
+                           const std::vector<TQZFileFilter>& filters = {});
+// The size of a file dialog on a work area: the program's own, unless that
+// would not fit (its buttons cut off on a small screen).
+TQZPoint FileDialogSize(const TQZRect& workArea);
 // The frame handler that pumps every window's messages.
 int32_t PumpWindowMessages(void* param);
 int32_t LiveWindowCount();

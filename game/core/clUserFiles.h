@@ -1,13 +1,14 @@
 // The files of the per-user folder as the program reads them: only a regular
 // file within a size limit is read; a folder, a named pipe, a device or a
 // file far larger than the program ever writes is named in the log and moved
-// aside, never removed. What the program will not read again, or replaces
-// while it is damaged, is kept beside it under a name that says why and when.
+// aside, never lost. What the program will not read again, or replaces while
+// it is damaged, is kept beside it under a name that says why and when, once
+// (clAsideNames): the same thing again is not kept twice.
 #pragma once
 
+#include "clAsideNames.h"
+
 #include <cstdint>
-#include <ctime>
-#include <functional>
 #include <string>
 
 // Far above what the program writes to each: a few kilobytes of settings,
@@ -15,12 +16,6 @@
 // grow with use but stay within megabytes.
 constexpr int64_t kUserTextFileLimit = int64_t(64) << 10;
 constexpr int64_t kUserDataFileLimit = int64_t(64) << 20;
-
-// Why a file was kept aside: the word in its new name.
-inline constexpr const char* kAsideFailedToLoad = "failed-to-load";
-inline constexpr const char* kAsideDamaged = "damaged";
-inline constexpr const char* kAsideTooLarge = "too-large";
-inline constexpr const char* kAsideNotAFile = "not-a-file";
 
 enum class TUserFileState { Absent, Read, Refused, Unreadable };
 
@@ -36,15 +31,12 @@ struct TUserFile {
 // where it is (Unreadable).
 TUserFile ReadUserFile(const std::string& path, int64_t limit);
 
-// Moves what stands at path to "<name>.<why>-YYYY-MM-DD-hhmmss" beside it
-// ("-2", "-3", ... added when that is taken: nothing kept before is ever
-// replaced). The new path, or empty (logged) when it could not be moved.
+// Moves what stands at path aside (MoveAside): where it is kept now, or the
+// one kept before that it equals (it is then removed, not kept twice);
+// empty (logged) when it could not be moved.
 std::string KeepAside(const std::string& path, const std::string& why);
 // The same for a copy of a regular file: the original stays in place.
 std::string KeepCopyAside(const std::string& path, const std::string& why);
 // Before a file is written: anything but a regular file at its name is moved
 // aside first. False when something stays in the way.
 bool ClearWayFor(const std::string& path);
-
-// The local time the names are made from; tests fix it (empty: the clock).
-void SetKeepAsideClock(std::function<std::time_t()> now);

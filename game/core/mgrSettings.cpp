@@ -8,6 +8,7 @@
 #include "osFiles.h"
 
 #include <cctype>
+#include <cerrno>
 
 TSettingsManager* SettingsManager = nullptr;
 TQZKeyValue* Settings = nullptr;
@@ -138,6 +139,13 @@ void SetSetting(const std::string& key, const std::string& value)
     if (Settings) Settings->SetString(key, value);
 }
 
+std::string DefaultSettingText(const std::string& key)
+{
+    TQZKeyValue defaults;
+    (void)defaults.LoadFromFile(kDefaultsFile, KVFORM_LINES, true);  // missing: every key reads empty
+    return defaults.GetString(key);
+}
+
 int32_t GetSpeedSetting(TQZKeyValue* tree, const std::string& key)
 {
     if (!tree) return 0;
@@ -167,6 +175,22 @@ std::string UserFolder()
         if (IsFolder(folder) || CreateFolder(folder) == QZRES_OK) return folder;
     }
     return AddTrailingBackslash(ProgramFolder());
+}
+
+std::string UserFolderWriteProblem()
+{
+    // Named as the settings' own temporary file: the longest name beside
+    // them that every save makes.
+    const std::string probe = UserFolder() + kSettingsFile;
+    std::string temp;
+    errno = 0;
+    plat::os::FileHandle h = plat::os::CreateTempBeside(probe, temp);
+    int error = h.Valid() ? 0 : (errno ? errno : EIO);
+    const std::string line = "Vantorel Qar checks that it can write here.\r\n";
+    if (error == 0 && h.Write(line.data(), int64_t(line.size())) != int64_t(line.size())) error = errno ? errno : EIO;
+    if (h.Valid() && !h.Close() && error == 0) error = errno ? errno : EIO;
+    if (!temp.empty()) (void)plat::os::RemoveFile(temp);
+    return error == 0 ? std::string() : WriteProblem(probe, error);
 }
 
 namespace {
@@ -287,6 +311,34 @@ TFolderState SettingsFolderState(const std::string& settingsVersion)
     return TFolderState::Current;
 }
 
+// An older settings layout: the files the program keeps in the folder go
+// into a dated folder beside them rather than away, so the player can take
+// back what the new layout would not read. The start then goes on as after
+// a wipe. A file that will not move stays where it is.
+void MoveOutdatedFiles(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const std::string& mask : OwnUserFiles())
+        for (const std::string& name : ListFiles(folder + mask, true, false, true)) names.push_back(name);
+    if (names.empty()) return;
+    const std::string aside = MakeDatedFolder(folder, kOutdatedFolderName);
+    if (aside.empty()) {
+        WriteLog(std::string(kVersionFile) + " names an older settings layout, but no folder could be made in " +
+                 ShownPath(folder) + " to keep its files: they stay where they are");
+        return;
+    }
+    std::string moved, stayed;
+    for (const std::string& name : names) {
+        if (plat::os::RenameNoReplace(folder + name, AddTrailingBackslash(aside) + name) == plat::os::NewNameResult::Done)
+            moved += (moved.empty() ? "" : ", ") + name;
+        else
+            stayed += (stayed.empty() ? "" : ", ") + name;
+    }
+    WriteLog(std::string(kVersionFile) + " names an older settings layout than " + kSettingsVersion +
+             ": the per-user files are moved to " + ShownPath(aside) + " (" + moved + ")" +
+             (stayed.empty() ? std::string() : "; unable to move, they stay: " + stayed));
+}
+
 void WriteVersionFile(const std::string& folder)
 {
     std::string text = std::string(kProgramVersion) + "\r\n" + kSettingsVersion;
@@ -313,10 +365,6 @@ void ResetSettingsIfOutdated()
     if (state == TFolderState::Damaged)
         WriteLog(std::string(kVersionFile) + " is unreadable or names no settings layout; the per-user files are kept "
                  "and it is written anew");
-    if (state == TFolderState::Outdated)
-        for (const std::string& mask : OwnUserFiles())
-            for (const std::string& name : ListFiles(folder + mask, true, false, true))
-                if (int32_t result = RemoveFile(folder + name); result != QZRES_OK)
-                    WriteLog("Unable to delete " + folder + name + ": " + ResultText(result));
+    if (state == TFolderState::Outdated) MoveOutdatedFiles(folder);
     WriteVersionFile(folder);
 }

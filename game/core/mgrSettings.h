@@ -46,6 +46,9 @@ bool SettingBool(const std::string& key);
 int32_t SettingInt(const std::string& key);
 std::string SettingText(const std::string& key);
 void SetSetting(const std::string& key, const std::string& value);
+// The key's value in the defaults file, whatever the user set; empty when
+// the file or the key is missing.
+std::string DefaultSettingText(const std::string& key);
 // Every pause of the game: the key's value in milliseconds, or 1 while
 // "Debug.InstantPlay" is on.
 int32_t GetSpeedSetting(TQZKeyValue* tree, const std::string& key);
@@ -61,12 +64,18 @@ constexpr const char* kSavedGameFile = "Savedgame.txt";
 // The per-user folder with a trailing separator, created when missing; the
 // program's folder when it cannot be created.
 std::string UserFolder();
+// Why nothing can be written in the per-user folder (a file is made there,
+// written and removed): "the disk is full", "the folder ... is read-only"...
+// Empty when it can be.
+std::string UserFolderWriteProblem();
 bool IsSettingsFolderCurrent(const std::string& version, const std::string& settingsVersion);
-// When "Version.txt" names an older settings layout, deletes the files the
-// program itself keeps there (never anything else) and writes "Version.txt"
-// anew. A missing, unreadable or damaged one keeps every file and is written
-// anew (a damaged one with a log line).
+// When "Version.txt" names an older settings layout, moves the files the
+// program itself keeps there (never anything else) into a new folder beside
+// them, "outdated-settings-YYYY-MM-DD-hhmmss" (logged), and writes
+// "Version.txt" anew. A missing, unreadable or damaged one keeps every file
+// and is written anew (a damaged one with a log line).
 void ResetSettingsIfOutdated();
+constexpr const char* kOutdatedFolderName = "outdated-settings";
 // The names of the files the program writes into the per-user folder.
 const std::vector<std::string>& OwnUserFiles();
 

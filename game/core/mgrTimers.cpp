@@ -68,6 +68,7 @@ int32_t TTimers::CountActive() const
 
 void TTimers::Tick(int32_t elapsed)
 {
+    now_ += elapsed > 0 ? elapsed : 0;
     // By index: a callback may add timers, which can grow the table.
     for (size_t i = 0; i < slots_.size(); ++i) {
         if (!slots_[i].method) continue;

@@ -27,6 +27,9 @@ public:
     bool IsIdPending(uint32_t id) const;
     int32_t CountActive() const;
     void Tick(int32_t elapsed);
+    // The game's clock: milliseconds of every Tick so far (frame time, not
+    // the wall clock), for what must lapse while the game runs.
+    int64_t Now() const { return now_; }
     int32_t FireNow(uint32_t id);
     void SetImmediate(bool on);
     bool Immediate() const { return immediate_; }
@@ -48,6 +51,7 @@ private:
     std::vector<Slot> slots_ = std::vector<Slot>(TIMER_SLOTS);
     bool immediate_ = false;
     uint32_t nextId_ = 1;
+    int64_t now_ = 0;
 };
 
 extern TTimers* Timers;

@@ -1,6 +1,7 @@
 #include "mgrGameflow.h"
 
 #include "clCardset.h"
+#include "clSafeWriter.h"
 #include "clShellLinks.h"
 #include "clUserFiles.h"
 #include "coreGameDiagnostics.h"
@@ -36,7 +37,24 @@ void SetTableCaption(const std::string& text)
     if (Gameflow) Gameflow->Trigger("TABLE_CAPTION", std::make_unique<TEventStringWrapper>(text));
 }
 
-void TGameflow::Initialize() { table_.clear(); }
+TGameMilestone MilestoneOf(const TSession& s)
+{
+    const bool playing = s.Status() == STATUS_PLAYING;
+    const int32_t tricks = playing ? s.Tricks().TricksWon(1) + s.Tricks().TricksWon(2) : 0;
+    return {s.Score(1), s.Score(2), s.HandsWon(1) + s.HandsWon(2), tricks, playing};
+}
+
+std::string MilestoneText(const TGameMilestone& m)
+{
+    return "hands " + std::to_string(m.hands) + ", tricks " + std::to_string(m.tricks) + ", score " +
+           std::to_string(m.score1) + " to " + std::to_string(m.score2);
+}
+
+void TGameflow::Initialize()
+{
+    table_.clear();
+    if (Session) keptMilestone_ = MilestoneOf(*Session);
+}
 
 void TGameflow::Subscribe(const std::string& name, TGameEventHandler handler)
 {
@@ -169,6 +187,8 @@ void TGameflow::ContinueGame(TSeat seat)
 bool TGameflow::SaveGame()
 {
     if (!Session) return true;
+    // A safe point's write of the file lands before this one.
+    FlushSafePoints();
     const std::string file = UserFolder() + kSavedGameFile;
     saveFailed_ = removeFailed_ = false;
     if (Session->GameInProgress() && !IsMultiplayerActive()) {
@@ -176,6 +196,7 @@ bool TGameflow::SaveGame()
         saveFailed_ = !ClearWayFor(file) || !Session->SaveGame(file);
         if (saveFailed_) AdminLog("The game could not be saved to " + file);
         else savedGameOwned_ = true;
+        keptMilestone_ = MilestoneOf(*Session);
     } else if (savedGameOwned_ || !plat::os::Facts(file).exists) {
         AdminLog("Saved game data deleted");
         // A saved game left behind would be resumed at the next start.
@@ -200,6 +221,8 @@ void TGameflow::LoadGame()
     if (read.state == TUserFileState::Read) {
         if (LoadGameText(*Session, TextWithCrLf(read.bytes), &failure)) {
             savedGameOwned_ = true;
+            keptMilestone_ = MilestoneOf(*Session);
+            WriteLog("Loaded the saved game: " + MilestoneText(keptMilestone_));
             return;
         }
         kept = KeepAside(file, kAsideFailedToLoad);
@@ -211,6 +234,27 @@ void TGameflow::LoadGame()
                 (kept.empty() ? "The file could not be moved aside: it stays as " + ShownPath(file) +
                                     " and is tried again at the next start."
                               : "The file is kept as " + ShownPath(kept) + "."));
+}
+
+void TGameflow::KeepAtSafePoint()
+{
+    if (!Session || IsMultiplayerActive() || Session->MoveInProgress()) return;
+    const TSessionStatus status = Session->Status();
+    if (status != STATUS_STARTING && status != STATUS_PLAYING) return;
+    const TGameMilestone now = MilestoneOf(*Session);
+    if (now == keptMilestone_) return;
+    keptMilestone_ = now;
+    const std::string file = UserFolder() + kSavedGameFile;
+    if (Session->GameInProgress() && Session->WinningTeam() == 0) {
+        std::string text;
+        if (!SaveGameText(*Session, text)) return;
+        ::KeepAtSafePoint({{file, text, false, "Kept the game in progress: " + MilestoneText(now)}});
+        savedGameOwned_ = true;
+    } else if (savedGameOwned_) {
+        // Over, or a new one not yet begun: the quit would delete it too.
+        ::KeepAtSafePoint({{file, std::string(), true, "Kept no game: none is in progress"}});
+        savedGameOwned_ = false;
+    }
 }
 
 void TGameflow::PlayMultiplayerAlert()

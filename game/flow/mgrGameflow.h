@@ -36,6 +36,23 @@ constexpr int32_t STATE_LOBBY = 17;
 constexpr int32_t STATE_CONNECTING = 18;
 constexpr int32_t STATE_FURTHER = 19;
 
+// Where a game stands for its safe points: the scores, the hands scored,
+// whether the hand's tricks are being played (the deal, the auction and the
+// kitty done) and the tricks closed in it.
+struct TGameMilestone {
+    int32_t score1 = 0;
+    int32_t score2 = 0;
+    int32_t hands = 0;
+    int32_t tricks = 0;
+    bool playing = false;
+    bool operator==(const TGameMilestone&) const = default;
+};
+class TSession;
+// Where the session stands: the tricks count while the hand is played.
+TGameMilestone MilestoneOf(const TSession& session);
+// "hands H, tricks T, score A to B", as the log gives a position.
+std::string MilestoneText(const TGameMilestone& milestone);
+
 // The screen classes the program has. An empty entry stays unregistered,
 // so a push of its id is refused (the screen is not part of this build).
 struct TStateClassTable {
@@ -83,6 +100,14 @@ public:
     // Loads "Savedgame.txt". A file that does not load is moved aside, never
     // to be read as the saved game again, and the warning says where.
     void LoadGame();
+    // A safe point of play (the engine's, once a frame): when the play of a
+    // hand began, a trick was closed, a hand scored or a game begun or ended
+    // since the game was last kept, the game in progress goes to the safe writer as SaveGame
+    // writes it ("Kept the game in progress: hands H, tricks T, ..." in the
+    // log once it is on the disk), and a game that is over takes the file
+    // this run wrote or loaded with it. Nothing while a card moves, during a
+    // deal or an auction, or in a shared game.
+    void KeepAtSafePoint();
     void PlayMultiplayerAlert();
 
 private:
@@ -99,6 +124,8 @@ private:
     bool removeFailed_ = false;
     // "Savedgame.txt" holds the game this run loaded or wrote.
     bool savedGameOwned_ = false;
+    // Where the game stood when it was last loaded, saved or kept.
+    TGameMilestone keptMilestone_;
 };
 
 extern TGameflow* Gameflow;

@@ -490,11 +490,13 @@ void TMultiplayer::OnRefused(uint8_t, const std::vector<uint8_t>& body)
 {
     TMPRefusedAction refused;
     if (!UnpackRefusal(body, DecodeGovernAction, refused.reason, refused.why, refused.action)) return;
-    refused.text = "The host did not accept that move (" + refused.reason + ")";
+    refused.text = RefusalWords(refused.why);
     AdminLog("Refused by the host: " + (Session ? refused.action->Describe(*Session) : ActionTypeName(refused.action->Type())) +
              " (" + refused.reason + ")");
+    // Answered: whoever asked for the move may ask again, and the screens
+    // tell the player why.
+    if (Session) Session->Governor().Refused(*refused.action, refused.why);
     TriggerEvent("ACTION_REFUSED", &refused);
-    TriggerText("NOTICE", refused.text);
 }
 
 // ---------------------------------------------------------------- party

@@ -53,13 +53,14 @@ public:
 };
 
 // Payload of "ACTION_REFUSED": what this player asked for and the host
-// dropped; the screens offer the move again.
+// dropped. The governor has heard it first (the move may be asked again,
+// and the screens tell the player why).
 class TMPRefusedAction : public TQZClass {
 public:
     std::string reason;                   // the host's verdict, as its log reads it
     TRefusal why = REFUSAL_UNNAMED;       // the rule that refused it
     std::unique_ptr<TGovernAction> action;
-    std::string text;  // for the player
+    std::string text;  // what the player reads (RefusalWords)
 };
 
 // The chat record (message 6): byte seat, string text, string name. False

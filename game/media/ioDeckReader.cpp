@@ -155,3 +155,54 @@ std::unique_ptr<TCardGraphics> NewDeckCardset(const std::string& title, const st
     cardset->SetCardSize(width, height);
     return cardset;
 }
+
+namespace {
+// One entry as read: where its record starts, and its image file's bytes.
+struct TEntryRead {
+    int32_t position;
+    size_t at;
+    const uint8_t* image;
+    size_t taken;
+    uint32_t claimed;
+};
+
+void PlaceEntry(const TDeckEntries& deck, const TEntryRead& e, TDeckPixelBudget& budget, TCardGraphics& cardset,
+                TLoadReport& report)
+{
+    const int32_t slot = SlotAtPosition(deck.positions, e.position);
+    if (slot < 0) return;
+    // An entry that does not decode leaves its slot empty; one cut short by
+    // the end of the data is in the note of where it ends.
+    auto picture = LoadDeckPicture(e.image, e.taken, FOREIGN_PICTURE_MAX_SIDE, &budget);
+    if (!picture) {
+        if (e.taken == e.claimed) NoteDeckPictureUnread(report, e.position, e.at);
+        return;
+    }
+    if (slot == 52) picture = deck.composeJoker(*picture);
+    if (picture) cardset.SetImage(slot, std::move(picture));
+}
+}  // namespace
+
+void ReadDeckEntries(TDeckReader& r, const TDeckEntries& deck, TDeckPixelBudget& budget, TCardGraphics& cardset,
+                     TLoadReport& report)
+{
+    // The count comes from the file: the walk ends with the data, however
+    // many entries the header promises.
+    int32_t position = 0;
+    bool ended = false;  // the note of where the data ends is made
+    for (; position < deck.count && !ended; ++position) {
+        // A record cut short reads as zeros: the data ends before its picture.
+        if (r.Remaining() < deck.recordSize) break;
+        TEntryRead e{position, r.Position(), nullptr, 0, 0};
+        e.claimed = deck.readRecord(r);
+        e.image = r.Take(e.claimed, e.taken);
+        if (e.taken < e.claimed) {
+            NoteDeckEnd(report, position, deck.count, r.Size());
+            ended = true;
+        }
+        r.Skip(deck.trailerSize);
+        PlaceEntry(deck, e, budget, cardset, report);
+    }
+    if (position < deck.count && !ended) NoteDeckEnd(report, position, deck.count, r.Size());
+    if (report.Damaged()) LoseEmptySlots(report, cardset, deck.positions, deck.count);
+}

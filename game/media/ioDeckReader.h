@@ -1,6 +1,7 @@
 // What the foreign deck readers share: a reader whose reads past the end of
 // the data yield nothing instead of failing, the tables that map a deck's
-// file positions to card slots, and the pictures the decks decode into.
+// file positions to card slots, the pictures the decks decode into, and the
+// walk over a deck whose cards are image files.
 #pragma once
 
 #include "ioLoadReport.h"
@@ -9,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -115,9 +117,37 @@ private:
     int64_t left_;
 };
 
+// Largest side of a card picture an image-file entry may hold: the decks'
+// cards are far smaller, and a larger picture would only cost memory (53 of
+// them are decoded).
+constexpr int32_t FOREIGN_PICTURE_MAX_SIDE = 1024;
+
 // A picture from the bytes of an image file, or nullptr when they do not
 // decode, either side is above maxSide or its pixels are not left in the
 // budget (the size is read before anything is decoded, so a file cannot ask
 // for a huge picture).
 std::unique_ptr<TQZTexture> LoadDeckPicture(const uint8_t* data, size_t size, int32_t maxSide,
                                             TDeckPixelBudget* budget = nullptr);
+
+// A deck whose cards are image files (PC-RKP, WizSolitaire): one entry per
+// file position, each a record, the image file's bytes and a trailer. The
+// walk over the entries is the same for every such deck; the format gives
+// what differs.
+struct TDeckEntries {
+    int32_t count = 0;  // entries the header promises
+    TDeckPositions positions{};
+    size_t recordSize = 0;   // bytes before each image file
+    size_t trailerSize = 0;  // bytes after it, read past
+    // Reads an entry's record; gives the length it claims for the image file.
+    std::function<uint32_t(TDeckReader&)> readRecord;
+    // The joker from its picture (of the entry whose record was read last),
+    // or nullptr to leave it empty.
+    std::function<std::unique_ptr<TQZTexture>(TQZTexture&)> composeJoker;
+};
+
+// Reads the deck's entries from the reader's position into the cardset's
+// slots, within the budget. The report gets where the data ends (once)
+// when it ends before the last entry, each picture whose bytes are all
+// there but do not decode, and, for a damaged deck, every slot lost.
+void ReadDeckEntries(TDeckReader& r, const TDeckEntries& deck, TDeckPixelBudget& budget, TCardGraphics& cardset,
+                     TLoadReport& report);

@@ -1,6 +1,7 @@
 #include "ioLoadReport.h"
 
 #include "cardNames.h"
+#include "qz7files.h"
 
 #include <algorithm>
 
@@ -32,4 +33,22 @@ std::string LostCardsText(const std::vector<int32_t>& slots)
         i = j + 1;
     }
     return out;
+}
+
+std::string DamagedCardsetText(const std::string& fileName, const TLoadReport& report, const std::string& how)
+{
+    std::string text = "The cardset " + ShownPath(fileName) + " is damaged";
+    if (!report.damage.empty()) text += ": " + report.DamageText();
+    text += ".";
+    const size_t lost = report.lostSlots.size();
+    if (lost > 0)
+        text += " " + std::to_string(lost) + (lost == 1 ? " card was" : " cards were") + " lost" + how + ": " +
+                LostCardsText(report.lostSlots) + ".";
+    return text;
+}
+
+std::string UnopenedCardsetText(const std::string& fileName, const std::string& refusal)
+{
+    return "The cardset " + ShownPath(fileName) + " could not be opened: " +
+           (refusal.empty() ? std::string("no cardset reader is installed") : refusal) + ".";
 }

@@ -27,3 +27,8 @@ struct TLoadReport {
 // The slots as ranges of card names with their numbers: "Six of Diamonds to
 // Joker (slots 30-52), Two of Spades (slot 0)"; a list in ascending order.
 std::string LostCardsText(const std::vector<int32_t>& slots);
+// The words a damaged cardset is told by: "The cardset F is damaged: where."
+// and, when cards were lost, " N cards were lost<how>: <cards>.".
+std::string DamagedCardsetText(const std::string& fileName, const TLoadReport& report, const std::string& how);
+// "The cardset F could not be opened: why."
+std::string UnopenedCardsetText(const std::string& fileName, const std::string& refusal);

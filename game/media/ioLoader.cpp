@@ -92,6 +92,35 @@ std::unique_ptr<TQZTexture> ComposeCardImage(int32_t slot, TQZTexture* picture, 
     return ComposeCardImage(slot, picture, altColours, size, indexSheetSource ? indexSheetSource() : nullptr);
 }
 
+std::unique_ptr<TQZTexture> CardImageAtSize(TQZTexture* picture, const TQZRect& part, TQZPoint size)
+{
+    const int32_t side = ComposedTextureSide(size);
+    if (side == 0 || !picture || !picture->HasTexture()) return nullptr;
+    auto card = std::make_unique<TQZTexture>();
+    if (card->CreateD3DTexture(side, side) != QZRES_OK) return nullptr;
+    PixelLock to(card.get(), 0);
+    PixelLock from(picture, 1);
+    if (!to.Data() || !from.Data()) return nullptr;
+    to.Data()->Clear(0);
+    if (to.Data()->CopyResampled(from.Data(), part, {0, 0, size.x, size.y}) != QZRES_OK) return nullptr;
+    return card;
+}
+
+std::unique_ptr<TQZTexture> PlainCardImage(int32_t slot, TQZPoint size)
+{
+    constexpr uint32_t kFace = 0xFFFFFFFF, kEdge = 0xFF808080;
+    if (size.x < 1 || size.y < 1) return nullptr;
+    auto face = std::make_unique<TQZTexture>();
+    if (face->CreateD3DTexture(size.x, size.y) != QZRES_OK) return nullptr;
+    {
+        PixelLock pixels(face.get(), 0);
+        if (!pixels.Data()) return nullptr;
+        pixels.Data()->Clear(kEdge);
+        if (size.x > 2 && size.y > 2) pixels.Data()->FillRect({1, 1, size.x - 1, size.y - 1}, kFace);
+    }
+    return ComposeCardImage(slot, face.get(), false, size);
+}
+
 void SetIndexSheetSource(TIndexSheetSource source)
 {
     indexSheetSource = source;

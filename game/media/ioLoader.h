@@ -51,5 +51,12 @@ std::unique_ptr<TQZTexture> ComposeCardImage(int32_t slot, TQZTexture* picture, 
 // As above with the index sheet of the installed source (the resource
 // manager installs one that gives its texture 10).
 std::unique_ptr<TQZTexture> ComposeCardImage(int32_t slot, TQZTexture* picture, bool altColours, TQZPoint size);
+// A new texture, on the square a composed card is made on, holding the part
+// of the picture resampled into (0, 0, w, h). nullptr as ComposeCardImage,
+// or for a part outside the picture.
+std::unique_ptr<TQZTexture> CardImageAtSize(TQZTexture* picture, const TQZRect& part, TQZPoint size);
+// A plain card of the size: white inside a grey edge, with the slot's index
+// in its corners (from the installed index sheet, none without one).
+std::unique_ptr<TQZTexture> PlainCardImage(int32_t slot, TQZPoint size);
 using TIndexSheetSource = TQZTexture* (*)();
 void SetIndexSheetSource(TIndexSheetSource source);

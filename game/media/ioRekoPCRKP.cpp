@@ -11,6 +11,20 @@ namespace {
 constexpr size_t kTextLimit = 255;
 
 bool SideFits(int32_t side) { return side >= 1 && side <= REKO_RKP_MAX_SIDE; }
+
+// The header's count names count - 1 entries, each the image file's length
+// and the file; the joker is composed at the deck's card size.
+TDeckEntries RkpEntries(const TRekoRkpHeader& h)
+{
+    TDeckEntries deck;
+    deck.count = h.entries - 1;
+    deck.positions = DeckPositions(1, 4, 1, 53);
+    deck.recordSize = sizeof(uint32_t);
+    deck.readRecord = [](TDeckReader& e) { return e.U32LE(); };
+    const TQZPoint size{h.width, h.height};
+    deck.composeJoker = [size](TQZTexture& picture) { return ComposeCardImage(52, &picture, false, size); };
+    return deck;
+}
 }  // namespace
 
 bool ReadRekoRkpHeader(const uint8_t* data, size_t size, TRekoRkpHeader& out)
@@ -44,36 +58,7 @@ std::unique_ptr<TCardGraphics> TLoaderRekoPCRKP::Load(const TQZMemory& memory, T
     const std::string comments = r.Text(kTextLimit);
     auto cardset = NewDeckCardset("Rekoset (PC-RKP)", author, comments, h.width, h.height);
 
-    const TDeckPositions positions = DeckPositions(1, 4, 1, 53);
     r.Seek(REKO_RKP_DIRECTORY_AT);
-    // The count comes from the file: the walk ends with the data, however
-    // many entries the header promises.
-    const int32_t count = h.entries - 1;
-    int32_t position = 0;
-    bool ended = false;  // the note of where the data ends is made
-    for (; position < count && !ended; ++position) {
-        // A length cut short reads as zeros: the data ends before its picture.
-        if (r.Remaining() < sizeof(uint32_t)) break;
-        const size_t at = r.Position();
-        const uint32_t claimed = r.U32LE();
-        size_t taken = 0;
-        const uint8_t* image = r.Take(claimed, taken);
-        if (taken < claimed) {
-            NoteDeckEnd(report, position, count, r.Size());
-            ended = true;
-        }
-        const int32_t slot = SlotAtPosition(positions, position);
-        if (slot < 0) continue;
-        // An entry that does not decode leaves its slot empty.
-        auto picture = LoadDeckPicture(image, taken, FOREIGN_PICTURE_MAX_SIDE, &budget);
-        if (!picture) {
-            if (taken == claimed) NoteDeckPictureUnread(report, position, at);
-            continue;
-        }
-        if (slot == 52) picture = ComposeCardImage(52, picture.get(), false, {h.width, h.height});
-        cardset->SetImage(slot, std::move(picture));
-    }
-    if (position < count && !ended) NoteDeckEnd(report, position, count, r.Size());
-    if (report.Damaged()) LoseEmptySlots(report, *cardset, positions, count);
+    ReadDeckEntries(r, RkpEntries(h), budget, *cardset, report);
     return cardset;
 }

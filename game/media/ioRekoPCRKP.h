@@ -14,10 +14,6 @@ constexpr int32_t REKO_RKP_COMMENTS_AT = 804;
 constexpr int32_t REKO_RKP_DIRECTORY_AT = 1104;
 constexpr int32_t REKO_RKP_MAX_SIDE = 512;
 constexpr int32_t REKO_RKP_MIN_ENTRIES = 51;
-// Largest side of a card picture a PC-RKP or WizSolitaire entry may hold:
-// the decks' cards are far smaller, and a larger picture would only cost
-// memory (53 of them are decoded).
-constexpr int32_t FOREIGN_PICTURE_MAX_SIDE = 1024;
 
 struct TRekoRkpHeader {
     int32_t width = 0, height = 0;

@@ -3,6 +3,7 @@
 #include "GameTextHelpers.h"
 #include "clAnimBackdrop.h"
 #include "clCardGraphics.h"
+#include "clCardsetRepair.h"
 #include "coreGameDiagnostics.h"
 #include "ioLoader.h"
 #include "mgrLoaders.h"
@@ -257,12 +258,36 @@ std::unique_ptr<TQZClass> TResourceEngine::LoadFile(const TResourceRecord& r, co
         ShowWarning("ERROR failed to load font \"" + ShownPath(path) + "\"");
         return nullptr;
     }
-    case RES_CARDSET:
-        if (auto c = Loaders ? Loaders->LoadCardset(path) : nullptr) return c;
-        ShowWarning("ERROR failed to load cardface \"" + ShownPath(path) + "\"");
-        return nullptr;
+    case RES_CARDSET: {
+        // The editor shows cardsets as they are; the game draws every card.
+        if (!Loaders || EditorVariant()) {
+            if (auto c = Loaders ? Loaders->LoadCardset(path) : nullptr) return c;
+            ShowWarning("ERROR failed to load cardface \"" + ShownPath(path) + "\"");
+            return nullptr;
+        }
+        const std::string fallback = DefaultSettingText(r.name);
+        TCardsetForPlay play = LoadCardsetForPlay(*Loaders, path, fallback.empty() ? fallback : r.folder + fallback);
+        if (!play.logLine.empty()) WriteLog(play.logLine);
+        if (!play.notice.empty()) Notice(play.notice);
+        return std::move(play.cardset);
+    }
     }
     return nullptr;
+}
+
+void TResourceEngine::Notice(const std::string& text)
+{
+    // A cardset loaded again (a device reset) is not told of twice.
+    if (!told_.insert(text).second) return;
+    WriteLog("WARNING: " + text);
+    notices_.push_back(text);
+}
+
+std::vector<std::string> TResourceEngine::TakeNotices()
+{
+    std::vector<std::string> out;
+    out.swap(notices_);
+    return out;
 }
 
 void TResourceEngine::Store(const TResourceRecord& r, std::unique_ptr<TQZClass> object)

@@ -79,6 +79,11 @@ public:
     // The change handler of the "Video" settings group.
     void OnSettingChange(TQZKeyValue* node);
 
+    // What the player is to be told of the cardset (lost cards, a cardset
+    // that would not open, and what is drawn instead), each text once a run;
+    // the log has it already. Shown by the caller at a moment a box may come.
+    std::vector<std::string> TakeNotices();
+
     int32_t UnloadCount() const { return unloadCount_; }
     // A load of this resource failed and is not tried again until its
     // setting changes.
@@ -94,9 +99,12 @@ private:
     std::unique_ptr<TQZClass> LoadFile(const TResourceRecord& record, const std::string& path, bool& skipped);
     void Store(const TResourceRecord& record, std::unique_ptr<TQZClass> object);
     void Reload(const TResourceRecord& record);
+    void Notice(const std::string& text);
 
     std::array<std::unique_ptr<TQZContentManager>, RES_KINDS> tables_;
     std::set<std::pair<int32_t, int32_t>> failed_;
+    std::vector<std::string> notices_;
+    std::set<std::string> told_;
     int32_t unloadCount_ = 0;
     TQZKeyValue* videoGroup_ = nullptr;
 };

@@ -131,10 +131,18 @@ std::string VideoFailureText()
            ". Start it on a desktop, or set VANTOREL_HEADLESS=1 to run it without a window.";
 }
 
+TQZPoint WindowedSize()
+{
+    // Whole in the screen's work area, frame and all: on a screen no larger
+    // than the window its bottom rows went off the screen.
+    const TQZPoint room = GetMaxClientSize(WindowFlagsOf(DISPLAY_WINDOWED));
+    return {std::clamp(room.x, 1, kWindowedWidth), std::clamp(room.y, 1, kWindowedHeight)};
+}
+
 void TVideo::CreateDisplay(int32_t mode)
 {
     mode_ = mode;
-    TQZPoint size = mode == DISPLAY_WINDOWED ? TQZPoint{kWindowedWidth, kWindowedHeight} : GetScreenSize();
+    TQZPoint size = mode == DISPLAY_WINDOWED ? WindowedSize() : GetScreenSize();
     TQZVideo* video = GetVideo();
     // The window in place is restyled; without one (or when that fails) a new one is made.
     const bool restyled =

@@ -102,3 +102,6 @@ void RegisterVideoManager();
 // The card size for a client area and a native card size (the rules the
 // video manager follows; a size not positive both ways is taken as 71 x 96).
 TQZPoint ComputeCardSize(TQZPoint client, TQZPoint card, bool forceSize);
+// The windowed mode's client size: 1024 x 768, or less where the window
+// would not be whole, frame and all, in the primary screen's work area.
+TQZPoint WindowedSize();

@@ -1,5 +1,6 @@
 #include "mgrAchievements.h"
 
+#include "clSafeWriter.h"
 #include "clUserFiles.h"
 #include "coreGameDiagnostics.h"
 #include "mgrSettings.h"
@@ -246,11 +247,11 @@ void TAchievements::ProcessTrigger(const std::string& name)
             int32_t points = LocalHandPoints();
             AdminLog("SPECIAL - evaluating points_scored (+" + std::to_string(points) + ")");
             if (points > 0) SetStatistic(int32_t(i), AddClamped(s.value, points));
-            changed_ = true;
+            MarkChanged();
         } else if (trigger->EvaluateCondition(s.condition)) {
             AdminLog(s.name + ": Evaluated for conditions \"" + s.condition + "\" result TRUE");
             SetStatistic(int32_t(i), AddClamped(s.value, 1));
-            changed_ = true;
+            MarkChanged();
         }
     }
     // An unlock sorts the list: take the ids first so none is skipped or
@@ -275,6 +276,7 @@ void TAchievements::CheckStatisticAchievements()
 void TAchievements::SetStatistic(int32_t index, int32_t value)
 {
     if (index < 0 || size_t(index) >= statistics_.size()) return;
+    if (statistics_[size_t(index)].value != MaxOf(0, value)) MarkChanged();
     statistics_[size_t(index)].value = MaxOf(0, value);
     if (onStatistic_) onStatistic_(statistics_[size_t(index)].name);
 }
@@ -289,12 +291,12 @@ void TAchievements::SetProgress(int32_t id, int32_t value)
     TAchieveRec* a = FindAchievementById(id);
     if (!a) return;
     // Progress of any kind is worth saving, not only statistics.
-    if (a->progress != value) changed_ = true;
+    if (a->progress != value) MarkChanged();
     a->progress = value;
     if (value < a->target || a->unlocked) return;
     a->unlockTime = Now();
     a->unlocked = true;
-    changed_ = true;
+    MarkChanged();
     std::string title = a->title;
     WriteLog("Achievement unlocked: " + title);
     Sort();
@@ -366,7 +368,7 @@ void TAchievements::ResetProgress()
     }
     for (TStatisticRec& s : statistics_) s.value = 0;
     unknownStatistics_.clear();
-    changed_ = true;
+    MarkChanged();
     Sort();
 }
 
@@ -389,6 +391,7 @@ void TAchievements::LoadProgress()
     CatchUpStatistics();
     WriteLog("Player progress loaded successfully.");
     Sort();
+    keptChanges_ = changes_;
 }
 
 bool TAchievements::ReadProgressFile(const std::string& path, std::string& text, bool& damaged)
@@ -517,15 +520,33 @@ void TAchievements::LoadStatistics(const std::string& path, const std::string& t
     LogDropped(path, {LinesText(bad, "that are no statistic")});
 }
 
-bool TAchievements::WriteProgressFile(const std::string& path, const std::string& text, bool& damaged)
+bool TAchievements::KeepDamagedFirst(const std::string& path, bool& damaged)
 {
     if (damaged && IsFile(path) && KeepCopyAside(path, kAsideDamaged).empty()) return false;
     damaged = false;
-    return ClearWayFor(path) && WriteTextFile(path, text) == QZRES_OK;
+    return true;
+}
+
+bool TAchievements::WriteProgressFile(const std::string& path, const std::string& text, bool& damaged)
+{
+    return KeepDamagedFirst(path, damaged) && ClearWayFor(path) && WriteTextFile(path, text) == QZRES_OK;
+}
+
+void TAchievements::ProgressTexts(std::string& progress, std::string& values) const
+{
+    progress.clear();
+    values.clear();
+    for (const TAchieveRec& a : achievements_)
+        progress += std::to_string(a.id) + "," + std::to_string(a.progress) + ",\"" +
+                    DateTimeToText(a.unlocked ? a.unlockTime : 0) + "\"\r\n";
+    for (const TStatisticRec& s : statistics_) values += s.name + "=" + std::to_string(s.value) + "\r\n";
+    for (const std::string& line : unknownStatistics_) values += line + "\r\n";
 }
 
 bool TAchievements::SaveProgress()
 {
+    // A safe point's write of the same files lands before this one.
+    FlushSafePoints();
     if (!changed_) {
         WriteLog("Not saving statistics - no changes made");
         return true;
@@ -536,11 +557,7 @@ bool TAchievements::SaveProgress()
         return false;
     }
     std::string progress, values;
-    for (const TAchieveRec& a : achievements_)
-        progress += std::to_string(a.id) + "," + std::to_string(a.progress) + ",\"" +
-                    DateTimeToText(a.unlocked ? a.unlockTime : 0) + "\"\r\n";
-    for (const TStatisticRec& s : statistics_) values += s.name + "=" + std::to_string(s.value) + "\r\n";
-    for (const std::string& line : unknownStatistics_) values += line + "\r\n";
+    ProgressTexts(progress, values);
     // The progress first: LoadProgress mends statistics left behind it.
     if (!WriteProgressFile(userData, progress, userDataDamaged_) ||
         !WriteProgressFile(statistics, values, statisticsDamaged_)) {
@@ -548,5 +565,26 @@ bool TAchievements::SaveProgress()
         return false;
     }
     changed_ = false;
+    keptChanges_ = changes_;
     return true;
+}
+
+void TAchievements::KeepAtSafePoint()
+{
+    if (changes_ == keptChanges_) return;
+    keptChanges_ = changes_;
+    const std::string userData = UserDataPath(), statistics = StatisticsPath();
+    // A damaged file read at the start is kept before it is replaced; one
+    // that cannot be kept is not replaced here (the quit says so).
+    if (userData.empty() || !KeepDamagedFirst(userData, userDataDamaged_) ||
+        !KeepDamagedFirst(statistics, statisticsDamaged_))
+        return;
+    std::string progress, values;
+    ProgressTexts(progress, values);
+    int32_t unlocked = 0;
+    for (const TAchieveRec& a : achievements_) unlocked += a.unlocked ? 1 : 0;
+    // The progress first, as at the quit.
+    ::KeepAtSafePoint({{userData, progress, false,
+                      "Kept the progress: " + std::to_string(unlocked) + " achievements unlocked"},
+                     {statistics, values, false, ""}});
 }

@@ -54,6 +54,10 @@ public:
     // the definitions do not name are written back as they were read. A
     // damaged file is first kept beside the new one, once.
     [[nodiscard]] bool SaveProgress();
+    // At a safe point of play: when anything changed since the last one (or
+    // the last save), both files go to the safe writer as SaveProgress
+    // writes them; the change stays to be saved at the quit as well.
+    void KeepAtSafePoint();
     void ResetProgress();
 
     void SetStatistic(int32_t index, int32_t value);
@@ -94,8 +98,18 @@ private:
     void LoadStatistics(const std::string& path, const std::string& text);
     // Reads a user file; true (with its text) when there is one to take.
     bool ReadProgressFile(const std::string& path, std::string& text, bool& damaged);
+    // Keeps a damaged file read at the start before it is replaced; false
+    // when it could not be kept.
+    bool KeepDamagedFirst(const std::string& path, bool& damaged);
     // Writes one user file, keeping its damaged predecessor first.
     bool WriteProgressFile(const std::string& path, const std::string& text, bool& damaged);
+    // The two files' texts.
+    void ProgressTexts(std::string& progress, std::string& values) const;
+    void MarkChanged()
+    {
+        changed_ = true;
+        ++changes_;
+    }
     void CatchUpStatistics();
     // -1 when no statistic has that name (upper-case comparison).
     int32_t StatisticIndex(const std::string& name) const;
@@ -108,7 +122,11 @@ private:
     // "name=value" lines of the user's statistics file that no definition names.
     std::vector<std::string> unknownStatistics_;
     bool disabled_ = false;
+    // Unsaved changes since the last SaveProgress (the quit's save).
     bool changed_ = false;
+    // Changes made, and how many of them the files kept last hold.
+    uint64_t changes_ = 0;
+    uint64_t keptChanges_ = 0;
     // The user's files read were damaged and are not yet kept aside.
     bool userDataDamaged_ = false;
     bool statisticsDamaged_ = false;

@@ -268,9 +268,13 @@ TRefusal TActionDiscard::WhyNotAcceptable(const TSession& s) const
     if (!IsSeat(seat_)) return REFUSAL_NO_SUCH_SEAT;
     if (!DiscardStateAllowed()) return REFUSAL_WRONG_STATE;
     // More discards than the declarer can make are refused as they come.
+    // The kitty counts while it is still on its way, from the table too: a
+    // host whose kitty has not left the table yet holds a declarer's early
+    // discard (it is not ready) rather than refuse it.
     TContract c = s.GetContract();
     bool sittingOut = IsMisereBid(c.bid) && seat_ == PartnerOf(c.declarer);
-    int32_t held = s.HandOf(seat_).Count() + s.CardsComing(seat_);
+    const int32_t kittyLeft = s.Status() == STATUS_KITTY && seat_ == c.declarer ? s.Deck().Count() : 0;
+    int32_t held = s.HandOf(seat_).Count() + s.CardsComing(seat_) + kittyLeft;
     if (sittingOut || held - s.Governor().CountActions(ACTION_DISCARD, seat_) > 10) return REFUSAL_NONE;
     return REFUSAL_TOO_MANY_DISCARDS;
 }
@@ -285,6 +289,11 @@ TRefusal TActionDiscard::WhyNotReady(const TSession& s) const
     if (!DiscardStateAllowed()) return REFUSAL_WRONG_STATE;
     if (!IsSeat(seat_)) return REFUSAL_NONE;
     if (s.CardsComing(seat_) != 0) return REFUSAL_KITTY_COMING;
+    // The declarer keeps ten: with ten in hand and the kitty still on the
+    // table, a discard waits for the kitty rather than leave nine.
+    if (s.Status() == STATUS_KITTY && seat_ == s.GetContract().declarer && s.Deck().Count() != 0 &&
+        s.HandOf(seat_).Count() <= 10)
+        return REFUSAL_KITTY_COMING;
     return s.HandOf(seat_).Contains(card_) || s.Deck().Count() == 0 ? REFUSAL_NONE : REFUSAL_KITTY_COMING;
 }
 

@@ -4,6 +4,7 @@
 #include "clShellLinks.h"
 #include "coreGameDiagnostics.h"
 #include "mgrSettings.h"
+#include "mgrTimers.h"
 
 
 std::string ActionTypeName(TGovernActionType type)
@@ -60,7 +61,7 @@ void TSessionGovernor::Enqueue(std::unique_ptr<TGovernAction> action, bool fromH
     if (fromHost) {
         action->SetDecided();
     } else if (const TRefusal why = action->WhyNotAcceptable(session_); why != REFUSAL_NONE) {
-        if (action->Origin() != 0) Refuse(*action, kNotAcceptableNow, why);
+        Refuse(*action, kNotAcceptableNow, why);
         return;
     }
     queue_.push_back(std::move(action));
@@ -82,6 +83,8 @@ void TSessionGovernor::Refuse(const TGovernAction& action, const std::string& ve
     else AdminLog(line);
     if (action.Origin() != 0 && IsMultiplayerHost())
         MultiplayerLink().SendToPlayer(action.Origin(), GAMEMSG_ACTION_REFUSED, PackRefusal(action, verdict, reason));
+    // This machine's own move: whoever asked for it hears why.
+    if (action.Origin() == 0) Refused(action, reason);
 }
 
 void TSessionGovernor::Stuck(const TGovernAction& action, const std::string& reason)
@@ -152,6 +155,7 @@ void TSessionGovernor::ProcessQueue()
         }
         if (IsMultiplayerHost()) MultiplayerLink().BroadcastAction(*action);
         action->Execute(session_);
+        ForgetAsk(action->Type(), action->Seat());
         std::vector<TGovernListener> listeners = listeners_;
         for (const auto& l : listeners) l(action.get());
     }
@@ -191,6 +195,44 @@ void TSessionGovernor::AddListener(TGovernListener listener) { listeners_.push_b
 void TSessionGovernor::RemoveListener(TGovernListener listener)
 {
     std::erase_if(listeners_, [&](const TGovernListener& l) { return l == listener; });
+}
+
+// ---------------------------------------------------------------- asks
+namespace {
+int64_t GameClock() { return Timers ? Timers->Now() : 0; }
+}  // namespace
+
+void TSessionGovernor::Ask(TGovernActionType type, TSeat seat)
+{
+    asks_[{int32_t(type), seat}] = GameClock();
+}
+
+bool TSessionGovernor::Asking(TGovernActionType type, TSeat seat) const
+{
+    const auto it = asks_.find({int32_t(type), seat});
+    return it != asks_.end() && GameClock() - it->second < kAskLapseMs;
+}
+
+void TSessionGovernor::ForgetAsk(TGovernActionType type, TSeat seat) { asks_.erase({int32_t(type), seat}); }
+void TSessionGovernor::ForgetAsks() { asks_.clear(); }
+
+void TSessionGovernor::Refused(const TGovernAction& action, TRefusal why)
+{
+    ForgetAsk(action.Type(), action.Seat());
+    TellRefusal(action, why);
+}
+
+void TSessionGovernor::TellRefusal(const TGovernAction& action, TRefusal why)
+{
+    std::vector<TRefusalListener> listeners = refusalListeners_;
+    for (const auto& l : listeners) l(&action, why);
+}
+
+void TSessionGovernor::AddRefusalListener(TRefusalListener listener) { refusalListeners_.push_back(listener); }
+
+void TSessionGovernor::RemoveRefusalListener(TRefusalListener listener)
+{
+    std::erase_if(refusalListeners_, [&](const TRefusalListener& l) { return l == listener; });
 }
 
 void TSessionGovernor::RegisterHandlers(TActionDecoder decode)

@@ -13,8 +13,10 @@
 #include "sessionRefusals.h"
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TSession;
@@ -128,6 +130,12 @@ std::vector<uint8_t> PackRefusal(const TGovernAction& action, const std::string&
                                  TRefusal& reason, std::unique_ptr<TGovernAction>& action);
 
 using TGovernListener = TQZMethod<void(TGovernAction*)>;
+// Hears why one of this machine's moves was refused.
+using TRefusalListener = TQZMethod<void(const TGovernAction*, TRefusal)>;
+
+// A move asked for and not answered counts this long on the game's clock
+// (the timers' frame time): after that its answer is taken as lost.
+constexpr int64_t kAskLapseMs = 3000;
 
 class TSessionGovernor {
 public:
@@ -156,6 +164,24 @@ public:
     // Removes the entries of that method bound to that object.
     void RemoveListener(TGovernListener listener);
 
+    // What this machine has asked for (its player's click, its computer's
+    // choice), one move per type and seat, not asked again while it counts:
+    // until it runs, is refused (here or by the host) or forgotten, or lapses
+    // (kAskLapseMs). A hand is locked while its card counts.
+    void Ask(TGovernActionType type, TSeat seat);
+    bool Asking(TGovernActionType type, TSeat seat) const;
+    void ForgetAsk(TGovernActionType type, TSeat seat);
+    void ForgetAsks();
+    // One of this machine's moves refused, by this governor or by the host:
+    // its ask is answered, and the refusal listeners hear why.
+    void Refused(const TGovernAction& action, TRefusal why);
+    // A move refused before anything was asked (a click on a card that may
+    // not be played now): the refusal listeners hear why, nothing asked
+    // changes.
+    void TellRefusal(const TGovernAction& action, TRefusal why);
+    void AddRefusalListener(TRefusalListener listener);
+    void RemoveRefusalListener(TRefusalListener listener);
+
     bool Authority() const { return authority_; }
     void SetAuthority(bool value) { authority_ = value; }
 
@@ -180,6 +206,8 @@ private:
     TSession& session_;
     std::deque<std::unique_ptr<TGovernAction>> queue_;
     std::vector<TGovernListener> listeners_;
+    std::vector<TRefusalListener> refusalListeners_;
+    std::map<std::pair<int32_t, TSeat>, int64_t> asks_;  // when, on the game's clock
     bool authority_ = true;
     TActionDecoder decode_ = nullptr;
 };

@@ -67,3 +67,6 @@ std::string RefusalName(TRefusal reason);
 // The reason's text, with %1 the seat and %2 the party that asked
 // ("party %2 does not own seat %1").
 std::string RefusalText(TRefusal reason, TSeat seat = 0, int32_t party = 0);
+// What the player whose move it was reads ("Wait for your turn"); a number
+// this peer does not know reads as REFUSAL_UNNAMED.
+std::string RefusalWords(TRefusal reason);

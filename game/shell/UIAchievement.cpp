@@ -135,6 +135,29 @@ float TUIAchievement::PhaseProgress() const
     return 1.0f;
 }
 
+uint8_t TUIAchievement::PlateAlpha() const
+{
+    const int32_t phase = Phase();
+    const long p = std::clamp<long>(std::lround(PhaseProgress() * 255), 0, 255);
+    if (phase == 1) return uint8_t(p);
+    if (phase == 5) return uint8_t(255 - p);
+    return 255;
+}
+
+TQZRect TUIAchievement::WordsBox()
+{
+    const int32_t phase = Phase();
+    if (!popup_ || phase < 1 || phase > 5) return {};
+    TQZFont* font = UIFont(phase <= 3 ? UIFONT_BUTTON : UIFONT_SMALL);
+    if (!font) return {};
+    const std::string text = phase <= 3 ? TitleText() : DescriptionText();
+    const TQZRect r = GetScreenRect();
+    const TQZRect area{r.left + 38, r.top, r.right - 8, r.bottom};
+    const int32_t w = std::min(font->TextWidth(text), area.Width()), h = std::min(font->LineHeight(), area.Height());
+    const int32_t x = area.left + (area.Width() - w) / 2, y = area.top + (area.Height() - h) / 2;
+    return {x, y, x + w, y + h};
+}
+
 std::string TUIAchievement::TitleText() const
 {
     const TAchieveRec* r = AchievementRecord(achievementId_);
@@ -247,9 +270,7 @@ void TUIAchievement::Draw(const TQZRect& rect)
     if (!r) return;
     const int32_t phase = Phase();
     const float progress = PhaseProgress();
-    uint8_t alpha = 255;
-    if (phase == 1) alpha = uint8_t(std::clamp<long>(std::lround(progress * 255), 0, 255));
-    if (phase == 5) alpha = uint8_t(255 - std::clamp<long>(std::lround(progress * 255), 0, 255));
+    const uint8_t alpha = PlateAlpha();
     const TQZColour c = (TQZColour(alpha) << 24) | 0xFFFFFF;
 
     DrawPlate(rect, c);
@@ -292,15 +313,16 @@ void TUIAchievement::Draw(const TQZRect& rect)
 void TUIAchievement::DrawWords(const TQZRect& rect, int32_t phase, TQZColour c)
 {
     // Light on the dark plate, the title and the description alike: dark
-    // words there would not read.
+    // words there would not read. They belong to the plate for its whole
+    // life: the title slides in with it, the description fades out with it.
     const TQZColour words = WordsColour(c);
-    if (phase == 2 || phase == 3)
+    if (phase >= 1 && phase <= 3)
         if (TQZFont* font = UIFont(UIFONT_BUTTON)) {
             const std::string title = TitleText();
             if (popup_) font->DrawText({rect.left + 38, rect.top, rect.right - 8, rect.bottom}, title, 0x12, words);
             else font->DrawText({rect.left + 48, rect.top, rect.right - 8, rect.bottom}, title, 0x10, words);
         }
-    if (phase == 4)
+    if (phase == 4 || phase == 5)
         if (TQZFont* font = UIFont(UIFONT_SMALL))
             font->DrawText({rect.left + 38, rect.top, rect.right - 8, rect.bottom}, DescriptionText(), 0x12, words);
 }

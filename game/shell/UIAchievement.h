@@ -7,7 +7,8 @@
 // Over the card table a pop-up rests below the seats' icons and names it
 // would cover and slides in from the right edge, so it never passes over
 // them; a pop-up made while another shows waits, hidden, until that one is
-// gone. Its words are light on the dark plate for as long as they show.
+// gone. Its words are light on the dark plate for as long as it shows: the
+// title as it slides in and rests, the description until it has faded.
 #pragma once
 
 #include "UIAnim.h"
@@ -36,6 +37,9 @@ public:
     // 0 while a pop-up waits for the one before it.
     int32_t Phase() const;
     float PhaseProgress() const;
+    // How opaque the plate (and its words) are drawn now: rising through the
+    // slide in, falling through the fade.
+    uint8_t PlateAlpha() const;
     // The time its phases follow, in seconds (its stopwatch's).
     virtual float Now() const { return ElapsedSeconds(); }
     bool Waiting() const { return waiting_; }
@@ -46,6 +50,10 @@ public:
     // The colour of the title and the description for the plate's colour c.
     static TQZColour WordsColour(TQZColour c) { return (c & 0xFF000000u) | 0xFFFFFFu; }
 
+    // Where a pop-up's words stand now (screen): the title's or the
+    // description's line, centred on the plate right of the icon; empty
+    // when it writes none.
+    TQZRect WordsBox();
     // What the plate writes: "Hidden" for a hidden achievement still locked.
     std::string TitleText() const;
     std::string DescriptionText() const;
@@ -56,7 +64,7 @@ public:
     float ClickTime() const { return clickTime_; }
 
 protected:
-    // The title (phases 2 and 3) or the description (phase 4).
+    // The title (phases 1 to 3) or the description (phases 4 and 5).
     virtual void DrawWords(const TQZRect& rect, int32_t phase, TQZColour c);
 
 private:

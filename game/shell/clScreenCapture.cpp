@@ -6,6 +6,7 @@
 #include "UIBoardLayout.h"
 #include "UIGameBoard.h"
 #include "UIPlayerIcon.h"
+#include "UIPrompt.h"
 #include "mgrSession.h"
 #include "mgrStates.h"
 #include "qz7files.h"
@@ -21,12 +22,13 @@ namespace {
 // in case a window system paints later.
 constexpr int32_t kFramesPerMoment = 2;
 
-// The id of an achievement pop-up resting in full view (after it has slid
-// in); 0 for none.
+// The id of an achievement pop-up on the screen, from the first frame of its
+// slide in to the last of its fade; 0 for none.
 int32_t PopupShown(TGUIWindow* w)
 {
     if (!w || !w->IsVisible()) return 0;
-    if (auto* a = dynamic_cast<TUIAchievement*>(w); a && a->Popup() && a->Phase() == 3) return a->AchievementId();
+    if (auto* a = dynamic_cast<TUIAchievement*>(w); a && a->Popup() && a->Phase() >= 1 && a->Phase() <= 5)
+        return a->AchievementId();
     for (int32_t i = 1; i <= w->ChildCount(); ++i)
         if (const int32_t id = PopupShown(w->GetChild(i))) return id;
     return 0;
@@ -69,6 +71,10 @@ std::string TScreenCapture::Moment()
     const TState* current = StateEngine->Current();
     const TSession& s = *Session;
     if (const int32_t id = PopupShown(StateEngine->RootWindow())) return "achievement-" + std::to_string(id);
+    // Words in the prompt line: the player's move was refused.
+    if (auto* table = dynamic_cast<const TStateTable*>(current))
+        if (const TUIGameBoard* board = table->Board(); board && board->Prompt() && !board->Prompt()->Note().empty())
+            return "refused";
     switch (StateEngine->CurrentId()) {
     case STATE_DEALING: return "deal";
     case STATE_BIDDING: {
@@ -98,8 +104,10 @@ void TScreenCapture::FrameDone()
 {
     if (!Active()) return;
     const std::string moment = Moment();
-    // The deal is written for as long as it lasts.
-    if (framesLeft_ > 0 && open_ == "deal" && moment == open_) framesLeft_ = kFramesPerMoment;
+    // The deal, a pop-up's life and a refusal's words are written for as
+    // long as they last.
+    const bool lasting = open_ == "deal" || open_ == "refused" || open_.rfind("achievement-", 0) == 0;
+    if (framesLeft_ > 0 && lasting && moment == open_) framesLeft_ = kFramesPerMoment;
     if (framesLeft_ > 0 && --framesLeft_ == 0) plat::softgpu::SetFrameCaptureFolder("");
     if (framesLeft_ > 0) return;
     if (moment.empty() || taken_.find("|" + moment + "|") != std::string::npos) return;

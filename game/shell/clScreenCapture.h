@@ -1,10 +1,12 @@
 // A developer's record of the card table (VANTOREL_CAPTURE_SCREENS=<folder>):
 // the frames presented at a few moments of a game are written as PNG files
 // into subfolders named after the moment ("auction", "midtrick", "handwon",
-// "gamewon", "playing", "achievement-<id>" for an unlock's pop-up,
-// "gathered-top" for a trick come to rest at the top seat, and "deal": every
-// frame of the first deal, with the cards drawn in each in its
-// "cards.txt"), once each, so a whole game can be looked at afterwards
+// "gamewon", "playing", "gathered-top" for a trick come to rest at the top
+// seat; "deal": every frame of the first deal, with the cards drawn in each
+// in its "cards.txt"; "achievement-<id>": every frame of an unlock's pop-up
+// from its slide in to its fade, with where it stood in each in its
+// "popup.txt"; "refused": every frame while the prompt line says why a move
+// was refused), once each, so a whole game can be looked at afterwards
 // without writing every frame.
 #pragma once
 

@@ -13,6 +13,7 @@
 #include "UIImageTile.h"
 #include "UILabel.h"
 #include "UIPlayerIcon.h"
+#include "UIPrompt.h"
 #include "UITutorial.h"
 #include "mgrSession.h"
 #include "mgrStates.h"
@@ -68,8 +69,14 @@ void Cards(TGUIWindow* w, TSeat seat, std::ostringstream& out)
             if (laterOnTop && p < n) right = std::min(right, set->CalcCardPositions(p + 1).left);
             if (!laterOnTop && p > 1) left = std::max(left, set->CalcCardPositions(p - 1).right);
             if (right <= left) left = r.left, right = r.right;
-            out << "card " << p << ' ' << (left + right) / 2 << ' ' << (r.top + r.bottom) / 2 << ' ' << set->GetCardMark(p)
-                << '\n';
+            // A card brought to the front covers part of its neighbour: the
+            // point given is one where a click finds this card.
+            const TQZRect at = set->GetScreenRect();
+            int32_t x = (left + right) / 2;
+            const int32_t y = (r.top + r.bottom) / 2;
+            for (int32_t dx = 0; set->HitCard({x - at.left, y - at.top}) != p && dx < r.Width(); ++dx)
+                x = r.left + dx;
+            out << "card " << p << ' ' << x << ' ' << y << ' ' << set->GetCardMark(p) << '\n';
         }
         return;
     }
@@ -130,6 +137,7 @@ void Overlays(std::ostringstream& out)
             out << "console 1 " << (typing ? 1 : 0) << '\n';
         } else if (auto* chat = dynamic_cast<TUIChatWindow*>(w)) {
             out << "chat " << (chat->Active() ? 1 : 0) << ' ' << chat->Messages().size() << '\n';
+            if (chat->Active()) Box("chat", chat->GetScreenRect(), out);
         }
     }
 }
@@ -185,6 +193,10 @@ std::string TTableReport::Text()
         out << "moving " << (s.MoveInProgress() ? 1 : 0) << '\n';
         out << "prompt " << s.Prompt() << '\n';
     }
+    // Words for the player in the prompt line (why a move was refused).
+    if (auto* table = dynamic_cast<TStateTable*>(current))
+        if (const TUIGameBoard* board = table->Board(); board && board->Prompt() && !board->Prompt()->Note().empty())
+            out << "note " << board->Prompt()->Note() << '\n';
     if (current) {
         Buttons(current->Window(), out);
         if (Session) Cards(current->Window(), Session->LocalSeat(), out);

@@ -11,6 +11,7 @@
 #include "qz7input.h"
 #include "clStartSeed.h"
 #include "clStartupProbe.h"
+#include "clSafeWriter.h"
 #include "clShellLinks.h"
 #include "coreGameDiagnostics.h"
 #include "gameStates.h"
@@ -30,7 +31,9 @@
 #include "mgrTimers.h"
 #include "mgrVideo.h"
 #include "osClock.h"
+#include "osDesktop.h"
 #include "osWindow.h"
+#include "qz7window.h"
 #include "qz7files.h"
 #include "UIRootWindow.h"
 
@@ -107,10 +110,13 @@ bool TLayoutGUI::Arrange()
 
 // ---------------------------------------------------------------- engine
 
-TMainEngine::TMainEngine()
+TMainEngine::TMainEngine() : safeWriter_(std::make_unique<TSafeWriter>())
 {
+    SetSafeWriter(safeWriter_.get());
     ResetSettingsIfOutdated();
     CreateManagers();
+    // A warning box waits in its own program while the window is drawn on.
+    plat::os::SetBoxWaitHook([this] { BoxFrame(); });
     root_ = NewRootWindow<TGUIRootWindow>();
     root_->SetRect(Video ? Video->ClientRect() : TQZRect{0, 0, 1280, 800});
     table_ = NewWindow<TUITable>(root_.get());
@@ -176,13 +182,20 @@ TMainEngine::~TMainEngine()
     if (Gameflow && Gameflow->RemoveFailed())
         warning += (warning.empty() ? "" : "\n\n") + NotRemovedText(UserFolder() + kSavedGameFile);
     if (!warning.empty()) ShowWarning(warning);
+    plat::os::SetBoxWaitHook(nullptr);
     if (Gameflow) Gameflow->UnsubscribeText("TABLE_CAPTION", MakeMethod<&TMainEngine::OnTableCaption>(this));
     SetScreenLink(nullptr);
     FreeManagers();
+    // Nothing is queued after the saves above, which waited for it.
+    SetSafeWriter(nullptr);
+    safeWriter_.reset();
 }
 
 void TMainEngine::Start()
 {
+    // Said before a game is played that could not be kept, not at its end.
+    if (const std::string problem = UserFolderWriteProblem(); !problem.empty())
+        ShowWarning(UnwritableText(UserFolder(), problem));
     if (Gameflow) Gameflow->LoadGame();
     // A screen not in this build is refused and logged inside.
     if (StateEngine) (void)StateEngine->PushById(STATE_MENU, false);
@@ -192,12 +205,20 @@ void TMainEngine::Tick()
 {
     const uint32_t started = plat::os::TickMilliseconds();
     PumpFrame();
+    if (closeHeld_) {
+        closeHeld_ = false;
+        OnWindowClose(nullptr);
+    }
     if (InputWaiting()) lastActive_ = started;
+    // Told here, between frames: the cardset loads while a frame is drawn.
+    if (Resources)
+        for (const std::string& text : Resources->TakeNotices()) ShowWarningBox(text);
     if (SteamManager) SteamManager->Process();
     if (StateEngine) StateEngine->Update();
     if (Multiplayer) Multiplayer->Process();
     if (ServiceManager) ServiceManager->Tick();
     if (Timers && Video) Timers->Tick(Video->FrameTime());
+    KeepAtSafePoint();
     capture_.FrameDone();  // before the redraw, which may paint at once
     if (Video) Video->Redraw();
     report_.FrameDone();
@@ -206,6 +227,15 @@ void TMainEngine::Tick()
     period_ = period;
     const uint32_t spent = plat::os::TickMilliseconds() - started;
     if (spent < period && !Terminated()) plat::os::WaitForWindowMessages(period - spent);
+}
+
+void TMainEngine::KeepAtSafePoint()
+{
+    // The progress before the game: a crash between the two writes leaves a
+    // trick or hand counted in the progress that the game then plays again,
+    // never one played that the progress lost.
+    if (Achievements) Achievements->KeepAtSafePoint();
+    if (Gameflow) Gameflow->KeepAtSafePoint();
 }
 
 void TMainEngine::Render()
@@ -230,14 +260,34 @@ std::string UnsavedText(const std::vector<std::string>& what)
            ". The disk may be full or the folder not writable; what was saved before is kept.";
 }
 
+std::string UnwritableText(const std::string& folder, const std::string& problem)
+{
+    return "Vantorel Qar cannot write in its folder " + ShownPath(folder) + ": " + problem +
+           ". Until that is mended, the game in progress, the settings and the achievements will not be kept.";
+}
+
 std::string NotRemovedText(const std::string& file)
 {
     return "Vantorel Qar could not delete the saved game " + ShownPath(file) +
            ", whose game is over: the next start will offer that game again.";
 }
 
+void TMainEngine::BoxFrame()
+{
+    // Only the window's own messages: work the other threads queued for
+    // this one waits, as the code under the box does.
+    (void)PumpWindowMessages(nullptr);
+    if (Video) Video->Redraw();
+}
+
 void TMainEngine::OnWindowClose(TQZWindow*)
 {
+    // The code under a box goes on when the box is answered: the screens are
+    // not taken down beneath it.
+    if (plat::os::BoxWaitHookRunning()) {
+        closeHeld_ = true;
+        return;
+    }
     if (!StateEngine) return;
     StateEngine->PopUntil(STATE_MENU);
     if (TState* current = StateEngine->Current()) current->HandleEvent(GUICMD_WINDOW_CLOSE);

@@ -9,6 +9,7 @@
 #include "clTableReport.h"
 #include "qz7core.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ class TUITable;
 class TUIToast;
 class TUIAnimHost;
 class TQZWindow;
+class TSafeWriter;
 
 // The full-window container the screens are placed in.
 class TLayoutGUI : public TGUIWindow {
@@ -49,8 +51,16 @@ public:
     // Over the screens: the achievement pop-ups live here.
     TUIAnimHost* AnimHost() const { return animHost_; }
 
-    // The window-close command path, also for tests.
+    // The window-close command path, also for tests. Under a message box it
+    // waits for the box to go.
     void OnWindowClose(TQZWindow* window);
+    // The frame's safe point: the progress and the game in progress kept
+    // when a trick, a hand or a game ended or the progress changed (Tick
+    // runs it after the timers).
+    void KeepAtSafePoint();
+    // One frame while a message box waits for its answer: the window's
+    // messages (its input held by the box) and the screens drawn again.
+    void BoxFrame();
 
 private:
     void OnTableCaption(const std::string& text);
@@ -66,7 +76,10 @@ private:
     TUIChatWindow* chat_ = nullptr;
     TUIAnimHost* animHost_ = nullptr;
     uint32_t lastActive_ = 0;  // the last frame with input, animation or a timer
+    bool closeHeld_ = false;   // a close request that came under a box
     uint32_t period_ = 0;
+    // Writes the safe points' files off the frame; made first, gone last.
+    std::unique_ptr<TSafeWriter> safeWriter_;
     TScreenCapture capture_;
     TTableReport report_;
     TFrameCards frameCards_;
@@ -76,6 +89,9 @@ private:
 void RegisterGameManagers();
 // The warning shown at shut-down naming what could not be saved.
 std::string UnsavedText(const std::vector<std::string>& what);
+// The warning at the start when nothing can be written in the per-user
+// folder, with the system's reason.
+std::string UnwritableText(const std::string& folder, const std::string& problem);
 // The warning when the saved game of a game that is over could not be deleted.
 std::string NotRemovedText(const std::string& file);
 // What the main routine does; returns the exit code.

@@ -66,6 +66,11 @@ void TStateBidding::HandleEvent(int32_t commandId)
     panel_->SelectSuit(CardSuit(hand.Get(position)));
 }
 
+void TStateBidding::ActionRefused(const TGovernAction& action, TRefusal)
+{
+    if (panel_ && action.Type() == ACTION_BID) panel_->Lock(false);
+}
+
 void TStateBidding::KeepPrompt()
 {
     if (Session && panel_ && Session->Prompt() != panel_->Prompt()) Session->SetPrompt(panel_->Prompt());

@@ -16,6 +16,10 @@ public:
 
     TUIBidding* Panel() const { return panel_; }
 
+protected:
+    // A bid refused (by the host): the panel takes a bid again.
+    void ActionRefused(const TGovernAction& action, TRefusal why) override;
+
 private:
     int32_t OnBidCallback(int64_t seat, uint32_t key);
     int32_t OnBiddingDone(int64_t param1, uint32_t key);

@@ -6,6 +6,7 @@
 #include "UILabel.h"
 #include "UIPlayerIcon.h"
 #include "clShellLinks.h"
+#include "coreGameDiagnostics.h"
 #include "mgrAI.h"
 #include "mgrAudio.h"
 #include "mgrGameflow.h"
@@ -92,13 +93,23 @@ void TStateGame::HandleEvent(int32_t commandId)
     TSession& s = *Session;
     // A card of this machine's player's hand; whether it may be played now
     // is the governor's answer alone. The screen only holds the input while
-    // a trick is gathered and while a play it asked for is on its way.
+    // a trick is gathered and while a play it asked for is on its way. A
+    // card it does not play is answered in words, and asks nothing (the
+    // hand stays free).
     const TSeat seat = s.LocalSeat();
     const TCardset& hand = s.HandOf(seat);
-    if (position > hand.Count() || trickStep_ != 0 || Asked(ACTION_PLAYCARD, seat)) return;
-    if (PlayRefusal(s, seat, hand.Get(position)) != REFUSAL_NONE) return;
+    if (position > hand.Count()) return;
+    const TCard card = hand.Get(position);
+    const TRefusal why = trickStep_ != 0                     ? REFUSAL_NO_TRICK
+                         : Asked(ACTION_PLAYCARD, seat) ? REFUSAL_PLAY_QUEUED
+                                                              : PlayRefusal(s, seat, card);
+    if (why != REFUSAL_NONE) {
+        s.Governor().TellRefusal(TActionPlaycard(seat, card), why);
+        return;
+    }
+    // The hand is locked from here until the card is played or refused.
     MarkAsked(ACTION_PLAYCARD, seat);
-    if (Gameflow) Gameflow->PlayCard(hand.Get(position), seat);
+    if (Gameflow) Gameflow->PlayCard(card, seat);
 }
 
 void TStateGame::Update()
@@ -216,6 +227,7 @@ int32_t TStateGame::OnTrickComplete(int64_t winner, uint32_t)
     }
     trickStep_ = 0;
     const bool handOver = s.Tricks().CloseTrick();
+    WriteLog("Trick closed: " + MilestoneText(MilestoneOf(s)));
     // Leaving: the hand's result is shown when the game is taken up again.
     // A screen not in this build is refused and logged inside.
     if (handOver && !leaving_ && IsCurrent()) (void)StateEngine->PushById(STATE_HANDWIN, true);

@@ -60,6 +60,7 @@ void TStateHandWin::Enter(TState* previous, int32_t param)
         // the deck face down from its first frame.
         Session->Deck().FillDeck();
         Session->ScoreHand();
+        WriteLog("Hand scored: " + MilestoneText(MilestoneOf(*Session)));
     }
     CreateBoard();
     auto* w = dynamic_cast<THandWinGUI*>(Window());

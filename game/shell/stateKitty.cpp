@@ -7,6 +7,7 @@
 #include "mgrGameflow.h"
 #include "mgrSession.h"
 #include "mgrSettings.h"
+#include "sessionActions.h"
 #include "sessionTricks.h"
 
 namespace {
@@ -74,14 +75,22 @@ void TStateKitty::HandleEvent(int32_t commandId)
         return;
     }
     const int32_t position = commandId - GUICMD_CARD;
-    if (position < 1 || position > 15 || phase_ != 1) return;
+    if (position < 1 || position > 15) return;
     TSession& s = *Session;
-    const TSeat d = Declarer();
-    if (!LocalHumanSeat(d)) return;
-    const TCardset& hand = s.HandOf(d);
-    // Discards already on their way count: never below ten.
-    if (position > hand.Count() || hand.Count() - s.Governor().CountActions(ACTION_DISCARD, d) <= kHandSize) return;
+    const TSeat local = s.LocalSeat(), d = Declarer();
+    const TCardset& hand = s.HandOf(local);
+    if (position > hand.Count()) return;
     const TCard card = hand.Get(position);
+    // A card not taken is answered in words. Discards already on their way
+    // count: never below ten.
+    const TRefusal why = local != d || !LocalHumanSeat(d)                                           ? REFUSAL_NOT_DECLARER
+                         : phase_ != 1                                                           ? REFUSAL_KITTY_COMING
+                         : hand.Count() - s.Governor().CountActions(ACTION_DISCARD, d) <= kHandSize ? REFUSAL_TOO_MANY_DISCARDS
+                                                                                                  : REFUSAL_NONE;
+    if (why != REFUSAL_NONE) {
+        s.Governor().TellRefusal(TActionDiscard(local, card), why);
+        return;
+    }
     if (warning_ && IsTrumpCard(card, s.GetContract().trump)) {
         ShowNoticeText("*Discarding Trump warning*<HR>click again to continue<BR>(you can disable this warning in Game "
                        "Options)");

@@ -3,6 +3,7 @@
 #include "UIContinueBar.h"
 #include "UIGameBoard.h"
 #include "UIPlayerIcon.h"
+#include "clNotice.h"
 #include "clShellLinks.h"
 
 #include "mgrGameflow.h"
@@ -12,22 +13,30 @@
 
 TStateTable::~TStateTable()
 {
-    if (listening_ && Session) Session->Governor().RemoveListener(MakeMethod<&TStateTable::OnExecuted>(this));
+    if (listening_ && Session) {
+        Session->Governor().RemoveListener(MakeMethod<&TStateTable::OnExecuted>(this));
+        Session->Governor().RemoveRefusalListener(MakeMethod<&TStateTable::OnRefused>(this));
+    }
 }
 
 void TStateTable::Enter(TState* previous, int32_t param)
 {
     TState::Enter(previous, param);
-    asked_.clear();
+    // What was asked on another screen is that screen's business.
+    if (Session) Session->Governor().ForgetAsks();
     if (!listening_ && Session) {
         Session->Governor().AddListener(MakeMethod<&TStateTable::OnExecuted>(this));
+        Session->Governor().AddRefusalListener(MakeMethod<&TStateTable::OnRefused>(this));
         listening_ = true;
     }
 }
 
 void TStateTable::Leave(TState* next)
 {
-    if (listening_ && Session) Session->Governor().RemoveListener(MakeMethod<&TStateTable::OnExecuted>(this));
+    if (listening_ && Session) {
+        Session->Governor().RemoveListener(MakeMethod<&TStateTable::OnExecuted>(this));
+        Session->Governor().RemoveRefusalListener(MakeMethod<&TStateTable::OnRefused>(this));
+    }
     listening_ = false;
     TState::Leave(next);
 }
@@ -85,11 +94,20 @@ bool TStateTable::LocalHumanSeat(TSeat seat) { return Session && Session->IsLoca
 
 bool TStateTable::Asked(TGovernActionType type, TSeat seat) const
 {
-    auto it = asked_.find({int32_t(type), seat});
-    return it != asked_.end() && TimeInState() - it->second < kAskAgainMs;
+    return Session && Session->Governor().Asking(type, seat);
 }
 
-void TStateTable::MarkAsked(TGovernActionType type, TSeat seat) { asked_[{int32_t(type), seat}] = TimeInState(); }
+void TStateTable::MarkAsked(TGovernActionType type, TSeat seat)
+{
+    if (Session) Session->Governor().Ask(type, seat);
+}
+
+void TStateTable::ShowRefusal(const std::string& words)
+{
+    if (words.empty()) return;
+    if (board_ && board_->ShowNote(words)) return;
+    ShowNoticeText(words);
+}
 
 void TStateTable::ContinueLocal()
 {
@@ -121,7 +139,14 @@ void TStateTable::UpdateContinueBar(bool raise)
 
 void TStateTable::OnExecuted(TGovernAction* action)
 {
-    if (!action) return;
-    asked_.erase({int32_t(action->Type()), action->Seat()});
-    ActionExecuted(action);
+    if (action) ActionExecuted(action);
+}
+
+void TStateTable::OnRefused(const TGovernAction* action, TRefusal why)
+{
+    // Only the screen on top speaks, and only for this machine's player: the
+    // computer's moves are asked again without a word.
+    if (!action || !IsCurrent() || !LocalHumanSeat(action->Seat())) return;
+    ShowRefusal(RefusalWords(why));
+    ActionRefused(*action, why);
 }

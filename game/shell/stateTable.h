@@ -1,6 +1,7 @@
 // What the screens of a hand in progress share: the card table they show,
-// the session's step once a frame, which seats this machine plays for, and
-// moves asked of the governor that are not asked again while they wait.
+// the session's step once a frame, which seats this machine plays for, moves
+// asked of the governor that are not asked again while they wait, and the
+// words the player reads when a move of theirs is refused.
 #pragma once
 
 #include "mgrStates.h"
@@ -8,9 +9,7 @@
 #include "sessionGovernor.h"
 
 #include <cstdint>
-#include <map>
 #include <string>
-#include <utility>
 
 // The code the game-over screen returns to the game screen with when every
 // seat has continued: the game is over.
@@ -50,10 +49,13 @@ public:
 protected:
     void CreateBoard();
     void FreeBoard();
-    // A move asked of the governor counts until it runs (or a while passes,
-    // in case the answer was lost): it is not asked again every frame.
+    // A move asked of the governor counts until it runs, is refused or a
+    // while passes (the governor's asks): it is not asked again every frame.
     bool Asked(TGovernActionType type, TSeat seat) const;
     void MarkAsked(TGovernActionType type, TSeat seat);
+    // Tells the player why a move of theirs was refused: in the prompt line
+    // above the hand where it shows, else as a notice.
+    virtual void ShowRefusal(const std::string& words);
     // The local player's Continue on a result screen, asked once.
     void ContinueLocal();
     // The result screens' continue bar: made on the window when missing,
@@ -61,14 +63,18 @@ protected:
     void UpdateContinueBar(bool raise);
     // Every executed action, while the screen is on the stack.
     virtual void ActionExecuted(TGovernAction* action) { (void)action; }
+    // A move of this machine's player refused (its words already shown),
+    // while the screen is current.
+    virtual void ActionRefused(const TGovernAction& action, TRefusal why)
+    {
+        (void)action;
+        (void)why;
+    }
 
 private:
     void OnExecuted(TGovernAction* action);
+    void OnRefused(const TGovernAction* action, TRefusal why);
 
     TUIGameBoard* board_ = nullptr;  // owned by the screen's window
     bool listening_ = false;
-    std::map<std::pair<int32_t, TSeat>, uint32_t> asked_;
 };
-
-// How long a move asked of the governor is not asked again.
-constexpr uint32_t kAskAgainMs = 3000;

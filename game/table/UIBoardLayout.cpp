@@ -1,5 +1,6 @@
 #include "UIBoardLayout.h"
 
+#include "UIPrompt.h"
 #include "UITheme.h"
 #include "clCardGraphics.h"
 #include "mgrVideo.h"
@@ -11,13 +12,33 @@ namespace {
 constexpr int32_t kFan = 0, kColumn = 1, kCircle = 2;
 }  // namespace
 
+namespace {
+// The middle of the table, centred, or raised as far as the top hand allows
+// where the cards laid there (half a card and the circle's radius, 7/20 of
+// a card, either side of its centre) would reach the prompt line over the
+// bottom hand: on a large window the result of a hand lay over the pack.
+TQZRect TableRect(TQZPoint board, TQZPoint card)
+{
+    constexpr int32_t kGap = 4;
+    const int32_t w = board.x, h = board.y, cw = card.x, ch = card.y;
+    const TQZRect centred{w / 2 - cw, h / 2 - ch, w / 2 + cw, h / 2 + ch};
+    const int32_t reach = ch / 2 + ch * 7 / 20;
+    const TQZRect line = TUIPrompt::PromptRect(BoardSeatRect(BOARD_BOTTOM, board, card));
+    if (line.top < h / 2) return centred;  // no line over the hand: it stands at the top left
+    const int32_t over = h / 2 + reach + kGap - line.top;
+    const int32_t room = h / 2 - reach - (BoardSeatRect(BOARD_TOP, board, card).bottom + kGap);
+    const int32_t up = std::min(over, room);
+    return up > 0 ? OffsetRectBy(centred, {0, -up}) : centred;
+}
+}  // namespace
+
 TQZRect BoardSeatRect(int32_t position, TQZPoint board, TQZPoint card)
 {
     const int32_t w = board.x, h = board.y, cw = card.x, ch = card.y;
     const int32_t r = ClampLowWins(200, w / 4, 400);
     TQZRect rect;
     switch (position) {
-    case BOARD_TABLE: return {w / 2 - cw, h / 2 - ch, w / 2 + cw, h / 2 + ch};
+    case BOARD_TABLE: return TableRect(board, card);
     case BOARD_BOTTOM: rect = {w / 2 - r, h - ch - 10, w / 2 + r, h - 10}; break;
     case BOARD_LEFT: return {10, 50, cw + 10, h - h / 4 - 30};
     case BOARD_TOP: rect = {w / 2 - r, BOARD_TOP_MARGIN, w / 2 + r, ch + BOARD_TOP_MARGIN}; break;

@@ -58,7 +58,8 @@ TQZPoint CardsetStep(int32_t layout, TQZPoint area, TQZPoint card, int32_t count
 TRefusal CardClickRefusal(TSeat seat, TCard card)
 {
     if (!Session) return REFUSAL_NOT_LOCAL_PLAYER;
-    if (CurrentStateId() == STATE_GAME) return PlayRefusal(*Session, seat, card);
+    const int32_t state = CurrentStateId();
+    if (state == STATE_GAME) return PlayRefusal(*Session, seat, card);
     return Session->IsLocalHuman(seat) ? REFUSAL_NONE : REFUSAL_NOT_LOCAL_PLAYER;
 }
 
@@ -145,9 +146,8 @@ int32_t TUICardset::HitCard(TQZPoint point) const
 {
     const TQZRect s = GetScreenRect();
     const TQZPoint at{point.x + s.left, point.y + s.top};
-    for (int32_t i = Count(); i >= 1; --i) {
-        const int32_t p = DrawOrder(i);
-        if (cards_->Get(p) == 0) continue;
+    const auto under = [&](int32_t p) {
+        if (cards_->Get(p) == 0) return false;
         // A raised card keeps the strip it rose from: a pointer there would
         // otherwise find the card beneath, which would rise in its turn, and
         // the two would take turns for as long as the pointer stays.
@@ -155,8 +155,14 @@ int32_t TUICardset::HitCard(TQZPoint point) const
         const int32_t lift = int32_t(std::lround(Lift(p)));
         if (layout == CARDSET_FAN) r.bottom += lift;
         if (layout == CARDSET_COLUMN) r.left -= lift;
-        if (PointInRect(at, r)) return p;
-    }
+        return PointInRect(at, r);
+    };
+    // As the cards are drawn: the one brought to the front lies over all.
+    const TMarkContext context = MarkContext();
+    for (int32_t p = 1; p <= Count(); ++p)
+        if (MarkOf(p, context) == CARDMARK_ON_TOP && under(p)) return p;
+    for (int32_t i = Count(); i >= 1; --i)
+        if (const int32_t p = DrawOrder(i); under(p)) return p;
     return 0;
 }
 
@@ -205,12 +211,14 @@ bool TUICardset::IsRevealed() const
 
 bool TUICardset::IsClickLocked() const
 {
-    return clickLock_ >= 0 && Session && Session->OutOfPlay().Count() == clickLock_;
+    return Session && IsSeat(seat) && Session->Governor().Asking(ACTION_PLAYCARD, TSeat(seat));
 }
 
 void TUICardset::SetClickLock(bool flag)
 {
-    clickLock_ = flag && Session ? Session->OutOfPlay().Count() : -1;
+    if (!Session || !IsSeat(seat)) return;
+    if (flag) Session->Governor().Ask(ACTION_PLAYCARD, TSeat(seat));
+    else Session->Governor().ForgetAsk(ACTION_PLAYCARD, TSeat(seat));
 }
 
 // ---------------------------------------------------------------- input
@@ -228,15 +236,28 @@ bool TUICardset::MouseDown(TQZPoint point)
     if (!interactive || !cards_) return result;
     const int32_t hit = HitCard(point);
     if (hit == 0) return result;
-    // A card played holds the hand until it has gone out of play: one click
-    // a turn, whatever the answer to a second one would be.
+    const TCard card = cards_->Get(hit);
+    // A card played holds the hand until it is answered: one click a turn,
+    // whatever the answer to a second one would be. A click that may not
+    // play is answered in words.
     const int32_t state = CurrentStateId();
-    if (state == STATE_GAME && IsClickLocked()) return result;
-    if (CardClickRefusal(TSeat(seat), cards_->Get(hit)) != REFUSAL_NONE) return result;
+    TRefusal why = state == STATE_GAME && IsClickLocked() ? REFUSAL_PLAY_QUEUED : CardClickRefusal(TSeat(seat), card);
+    if (why != REFUSAL_NONE) {
+        if (Session && IsSeat(seat)) Session->Governor().TellRefusal(TActionPlaycard(TSeat(seat), card), why);
+        return result;
+    }
     SendCommand(GUICMD_CARD + hit);
-    if (state == STATE_GAME) SetClickLock(true);
-    else AdminLog("ActiveStateiD=" + std::to_string(state));
+    if (state != STATE_GAME) AdminLog("ActiveStateiD=" + std::to_string(state));
     return result;
+}
+
+bool TUICardset::MayRise(int32_t position) const
+{
+    if (!interactive || !cards_ || position < 1 || position > Count()) return false;
+    if (GetCardMark(position) == CARDMARK_NOT_ALLOWED) return false;
+    if (!IsSeat(seat)) return true;  // a set of no seat's: every card rises
+    if (CurrentStateId() == STATE_GAME && IsClickLocked()) return false;
+    return CardClickRefusal(TSeat(seat), cards_->Get(position)) == REFUSAL_NONE;
 }
 
 // ---------------------------------------------------------------- per frame
@@ -244,6 +265,12 @@ bool TUICardset::MouseDown(TQZPoint point)
 void TUICardset::Update()
 {
     TGUIWindow::Update();
+    // The pointer as it is now, moved or not: a card that comes to lie under
+    // a still pointer (dealt, sorted in, a new board) rises at once.
+    if (interactive) {
+        const TQZPoint here = PointerHere();
+        pointer_ = here == QZ_NOWHERE ? TQZPoint{-1, -1} : here;
+    }
     Animate(UIFrameTime());
 }
 
@@ -252,7 +279,7 @@ void TUICardset::Animate(uint32_t milliseconds)
     const float s = float(milliseconds) / 6.0f;
     if (interactive) {
         int32_t hit = pointer_.x == -1 && pointer_.y == -1 ? 0 : HitCard(pointer_);
-        if (GetCardMark(hit) == CARDMARK_NOT_ALLOWED) hit = 0;
+        if (!MayRise(hit)) hit = 0;
         const TCard hitCard = hit > 0 && cards_ ? cards_->Get(hit) : -1;
         for (TCard c = 0; c < CARDSET_CARDS; ++c) {
             float& lift = lift_[size_t(c)];

@@ -32,9 +32,11 @@ constexpr int32_t CARDMARK_NORMAL = 0;
 constexpr int32_t CARDMARK_NOT_ALLOWED = 1;
 constexpr int32_t CARDMARK_ON_TOP = 2;
 
-// Texture of the veil over a card that may not be played.
+// Texture of the veil over a card that may not be played. Half dark: the
+// card reads as barred, and its index still reads at 3:1 on the veiled face
+// (a red index too).
 constexpr int32_t TEXTURE_CARD_VEIL = 5;
-constexpr TQZColour CARDSET_VEIL = 0xB0000000;
+constexpr TQZColour CARDSET_VEIL = 0x80000000;
 
 // The step between neighbouring cards of n in an area: for the fan and the
 // column the spacing, for the circle its two radii.
@@ -73,8 +75,14 @@ public:
     // The position drawn i-th.
     int32_t DrawOrder(int32_t i) const;
     bool IsRevealed() const;
+    // The hand is locked while a card of its seat asked for by a click
+    // counts (the governor's ask: until the card is played or refused, or
+    // the ask lapses); the screen asks, and may lock or free it here.
     bool IsClickLocked() const;
     void SetClickLock(bool flag);
+    // Whether a card of the set rises under the pointer: a card that a
+    // click would take now (in trick play, one that may be played).
+    bool MayRise(int32_t position) const;
 
     // The size cards are drawn at: the video manager's, or the fallback
     // size while there is none.
@@ -87,7 +95,6 @@ public:
     // How far the card at a position is raised.
     float Lift(int32_t position) const;
     TQZPoint Pointer() const { return pointer_; }
-    int32_t ClickLock() const { return clickLock_; }
 
     bool spinning = false;
     int32_t seat = 0;
@@ -125,7 +132,6 @@ private:
     // must not raise its neighbour in its place.
     std::array<float, CARDSET_CARDS> lift_{};
     TQZPoint pointer_{-1, -1};
-    int32_t clickLock_ = -1;
     TRenderer renderer_;
     // The recorded drawing names the copies: they go only while a new one is
     // recorded, when the resources were unloaded or too many sizes were seen.

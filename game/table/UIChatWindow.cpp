@@ -1,5 +1,6 @@
 #include "UIChatWindow.h"
 
+#include "UIBidding.h"
 #include "UIButton.h"
 #include "UIEditBox.h"
 #include "UILabel.h"
@@ -13,6 +14,7 @@
 #include "qz7video.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 std::string LocalName()
@@ -143,6 +145,9 @@ void TUIChatWindow::Update()
     }
     const bool fresh = !messages_.empty() && now - messages_.back().time <= UICHAT_FRESH_MS;
     hint_->SetVisible(!entry_->IsVisible() && fresh);
+    // The bidding panel comes and goes under the chat's place.
+    if (const TGUIWindow* parent = GetParent(); parent && IsVisible())
+        if (ChatRect({parent->GetWidth(), parent->GetHeight()}, KeepClear()) != GetRect()) Arrange();
     TUIFrame::Update();
 }
 
@@ -153,20 +158,71 @@ void TUIChatWindow::Draw(const TQZRect& rect)
     TUIFrame::Draw(rect);
 }
 
-// Just above the scoreboard (a quarter of the height, at least 160).
-bool TUIChatWindow::Arrange()
+TQZRect ChatRect(TQZPoint parent, const TQZRect& keepClear)
 {
-    const TGUIWindow* parent = GetParent();
-    if (!parent || !view_) return true;
-    const int32_t w = parent->GetWidth(), h = parent->GetHeight();
+    const int32_t w = parent.x, h = parent.y;
     const int32_t h1 = std::max(h / 4, 160);
     const int32_t width = std::max(std::max(w / 4, 230), 300);
     const int32_t height = std::max(h1 - 50, 160);
     const int32_t top = h - h1 - height - 10;
-    SetBounds({0, top, width, top + height});
-    entry_->SetBounds({2, height - 36, width - 70, height - 2});
-    sendButton_->SetBounds({width - 70, height - 35, width - 2, height - 2});
+    const TQZRect natural{0, top, width, top + height};
+    if (keepClear.Width() <= 0 || keepClear.Height() <= 0 || !RectsIntersect(natural, keepClear)) return natural;
+    constexpr int32_t kGap = 6, kTopBar = 26;
+    const int32_t left = keepClear.left - kGap;
+    if (left >= UICHAT_MIN_WIDTH) return {0, top, std::min(width, left), top + height};
+    if (natural.bottom - (keepClear.bottom + kGap) >= UICHAT_MIN_HEIGHT)
+        return {0, keepClear.bottom + kGap, width, natural.bottom};
+    const int32_t above = keepClear.top - kGap;
+    if (above - kTopBar >= UICHAT_MIN_HEIGHT) return {0, std::max(kTopBar, above - height), width, above};
+    return {0, top, std::max(left, 120), top + height};
+}
+
+TQZRect TUIChatWindow::KeepClear() const
+{
+    // The auction's panel, wherever the screens hold it.
+    const TGUIWindow* root = const_cast<TUIChatWindow*>(this)->GetRoot();
+    std::vector<const TGUIWindow*> todo{root};
+    while (!todo.empty()) {
+        const TGUIWindow* w = todo.back();
+        todo.pop_back();
+        if (!w->IsVisible() || w == this) continue;
+        if (dynamic_cast<const TUIBidding*>(w)) return w->GetScreenRect();
+        for (int32_t i = 1; i <= w->ChildCount(); ++i) todo.push_back(w->GetChild(i));
+    }
+    return {};
+}
+
+bool TUIChatWindow::Arrange()
+{
+    const TGUIWindow* parent = GetParent();
+    if (!parent || !view_) return true;
+    const TQZRect r = ChatRect({parent->GetWidth(), parent->GetHeight()}, KeepClear());
+    SetBounds(r);
+    PlaceParts(r.Width(), r.Height());
+    return true;
+}
+
+void TUIChatWindow::PlaceParts(int32_t width, int32_t height)
+{
+    // "Send" narrows a little with a narrow chat, so the line keeps room.
+    const int32_t send = std::clamp(width / 3, 48, 68) + 2;
+    entry_->SetBounds({2, height - 36, width - send, height - 2});
+    sendButton_->SetBounds({width - send, height - 35, width - 2, height - 2});
     view_->SetBounds({10, 10, width - 10, height - 40});
     hint_->SetBounds({6, height - 34, width - 66, height});
+}
+
+// An open chat takes a press anywhere on it: nothing beneath (the auction's
+// tiles) may take it. Its line and "Send" take their own; a press elsewhere
+// on it gives the line the focus.
+bool TUIChatWindow::MouseButton(const TQZMouseEvent& event)
+{
+    if (TUIFrame::MouseButton(event)) return true;
+    if (!active_ || !event.down || !IsVisible()) return false;
+    const TQZPoint p{event.x, event.y};
+    if (!PointInRect(p, GetScreenRect())) return false;
+    for (const TGUIWindow* part : {static_cast<TGUIWindow*>(entry_), static_cast<TGUIWindow*>(sendButton_)})
+        if (part->IsVisible() && PointInRect(p, part->GetScreenRect())) return false;
+    entry_->SetFocus(true);
     return true;
 }

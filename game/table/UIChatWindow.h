@@ -1,6 +1,8 @@
-// The chat at the bottom left, above the scoreboard. Tab opens it for typing
+// The chat at the bottom left, above the scoreboard, narrowed (or moved)
+// clear of the bidding panel while the panel shows. Tab opens it for typing
 // and, while its line has the focus, it owns the keyboard: Escape closes it
-// and Return sends the line, whatever screen lies beneath. A line goes to
+// and Return sends the line, whatever screen lies beneath; open, it takes
+// every press on it, so none reaches what lies under it. A line goes to
 // every peer of a shared game through the multiplayer
 // manager (and comes back as "CHAT_MESSAGE"), or is shown here alone when no
 // shared game runs. Lines fade from view after a while and only the last ten
@@ -44,6 +46,14 @@ struct TChatMessage {
     uint32_t time = 0;  // tick clock, ms
 };
 
+// Where the chat stands in a parent of that size: just above the scoreboard
+// (a quarter of the height, at least 160), and clear of the rectangle to
+// keep clear when it is not empty: narrowed to its left, else below it,
+// else above it, else narrowed to what is left.
+TQZRect ChatRect(TQZPoint parent, const TQZRect& keepClear);
+constexpr int32_t UICHAT_MIN_WIDTH = 180;
+constexpr int32_t UICHAT_MIN_HEIGHT = 110;
+
 class TUIChatWindow : public TUIFrame {
 public:
     explicit TUIChatWindow(TGUIWindow* parent);
@@ -55,6 +65,7 @@ public:
     void Update() override;
     void Draw(const TQZRect& rect) override;
     bool Arrange() override;
+    bool MouseButton(const TQZMouseEvent& event) override;
 
     void AddMessage(const std::string& name, const std::string& text, int32_t seat);
     void SetActive(bool flag);
@@ -66,8 +77,14 @@ public:
     TUIButton* SendButton() const { return sendButton_; }
     TUILabel* Hint() const { return hint_; }
 
+    // The screen rectangle the chat keeps clear of now: the bidding panel
+    // while it shows; empty when none.
+    TQZRect KeepClear() const;
+
 private:
     void Send();
+    // The chat's parts inside a chat of that size.
+    void PlaceParts(int32_t width, int32_t height);
     void OnChatMessage(TQZClass* payload);
 
     std::vector<TChatMessage> messages_;

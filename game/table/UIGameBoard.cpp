@@ -153,6 +153,13 @@ void TUIGameBoard::PostCommand(TGUIWindow* sender, int32_t id)
     TGUIWindow::PostCommand(sender, id);
 }
 
+bool TUIGameBoard::ShowNote(const std::string& words)
+{
+    if (!prompt_ || !promptLine) return false;
+    prompt_->ShowNote(words);
+    return true;
+}
+
 TUICardset* TUIGameBoard::GetSeatCards(int32_t index) const
 {
     if (index == 0) return tableCards_;

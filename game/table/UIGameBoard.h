@@ -16,6 +16,7 @@
 #include "coreGame.h"
 
 #include <array>
+#include <string>
 
 class TUIAnimHost;
 class TUICardset;
@@ -67,6 +68,9 @@ public:
     TUIAnimHost* AnimHost() const { return animHost_; }
     TUICardset* TableCards() const { return tableCards_; }
     TUIPrompt* Prompt() const { return prompt_; }
+    // Words for the player in the prompt line for a moment (why a move was
+    // refused); false when the board shows no prompt line.
+    bool ShowNote(const std::string& words);
     TUIScoreboard2* Scoreboard() const { return scoreboard_; }
     TUIPlayerIcon* PlayerIcon(TSeat seat) const { return IsSeat(seat) ? icons_[seat - 1] : nullptr; }
     // nullptr for the local player's seat, which has no name label.

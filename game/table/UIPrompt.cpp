@@ -50,12 +50,26 @@ void TUIPrompt::Update()
     Advance(int32_t(UIFrameTime()));
 }
 
+void TUIPrompt::ShowNote(const std::string& words)
+{
+    note_ = words;
+    noteLeft_ = words.empty() ? 0 : PROMPT_NOTE_MS;
+    // The same words again are shown afresh: the player sees the answer.
+    if (!note_.empty() && caption_ == note_) revealWidth_ = 0;
+}
+
 void TUIPrompt::Advance(int32_t milliseconds)
 {
-    if (Session && Session->Prompt() != caption_) {
-        SetCaption(Session->Prompt());
+    if (noteLeft_ > 0) {
+        noteLeft_ -= MaxOf(0, milliseconds);
+        if (noteLeft_ <= 0) note_.clear();
+    }
+    const std::string& line = !note_.empty() ? note_ : Session ? Session->Prompt() : caption_;
+    if (line != caption_) {
+        SetCaption(line);
         revealWidth_ = 0;
     }
+    colour = note_.empty() ? 0xFFFFFFFF : PROMPT_NOTE_COLOUR;
     const float width = float(GetWidth());
     if (revealWidth_ < width) {
         revealWidth_ = MinOfSingle(width, revealWidth_ + RevealStep(milliseconds));
@@ -63,16 +77,33 @@ void TUIPrompt::Advance(int32_t milliseconds)
     }
 }
 
-void TUIPrompt::Draw(const TQZRect& rect)
+TQZFont* TUIPrompt::LineFont(int32_t width) const
 {
     TQZFont* f = GetFont();
-    if (!f || caption_.empty()) return;
     // A long line (a result with two long names) is written smaller rather
     // than cut off at both ends.
     for (int32_t id : {UIFONT_BUTTON, UIFONT_SMALL}) {
-        if (f->TextWidth(caption_) <= rect.Width()) break;
+        if (!f || f->TextWidth(caption_) <= width) break;
         if (TQZFont* smaller = UIFont(id)) f = smaller;
     }
+    return f;
+}
+
+TQZRect TUIPrompt::WordsRect() const
+{
+    const TQZRect r = GetScreenRect();
+    TQZFont* f = LineFont(r.Width());
+    if (!f || caption_.empty()) return {};
+    const int32_t w = std::min(f->TextWidth(caption_), r.Width()), h = std::min(f->LineHeight(), r.Height());
+    const int32_t x = centreHorizontal ? r.left + (r.Width() - w) / 2 : r.left;
+    const int32_t y = centreVertical ? r.top + (r.Height() - h) / 2 : r.top;
+    return {x, y, x + w, y + h};
+}
+
+void TUIPrompt::Draw(const TQZRect& rect)
+{
+    TQZFont* f = LineFont(rect.Width());
+    if (!f || caption_.empty()) return;
     uint32_t flags = 0;
     if (centreHorizontal) flags |= GUITEXT_CENTRE;
     if (centreVertical) flags |= GUITEXT_VCENTRE;
@@ -80,7 +111,7 @@ void TUIPrompt::Draw(const TQZRect& rect)
     // line runs over the bottom of the cards in the middle of the table.
     for (TQZPoint edge : {TQZPoint{-1, 0}, TQZPoint{1, 0}, TQZPoint{0, -1}, TQZPoint{0, 1}, TQZPoint{2, 2}})
         f->DrawText(OffsetRectBy(rect, edge), caption_, flags, 0xFF000000);
-    f->DrawText(rect, caption_, flags, 0xFFFFFFFF);
+    f->DrawText(rect, caption_, flags, colour);
 }
 
 void TUIPrompt::DrawAfterChildren()

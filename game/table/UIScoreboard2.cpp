@@ -36,8 +36,10 @@ TScoreboardLayout ScoreboardLayout(int32_t parentWidth, int32_t parentHeight)
     l.avatarColumn = MinOf(ClampLowWins(26, w / 10, 68), l.rowHeight);
     l.bidColumn = ClampLowWins(40, w / 9, 80);
     l.scoreColumn = ClampLowWins(40, w / 12, 64);
-    l.tricksColumn = ClampLowWins(40, w / 12, 64);
-    l.nameColumn = w - 8 - l.seatColumn - 8 - l.avatarColumn - l.scoreColumn - l.tricksColumn - l.bidColumn;
+    // Two digits at most: the room goes to the names, which must fit one line
+    // ("AI Fenwick" in the small face at the narrowest board).
+    l.tricksColumn = ClampLowWins(28, w / 12, 64);
+    l.nameColumn = w - 8 - l.seatColumn - 2 - l.avatarColumn - l.scoreColumn - l.tricksColumn - l.bidColumn;
     return l;
 }
 
@@ -82,6 +84,7 @@ std::vector<TScoreboardRow> ScoreboardRows(const TSession& session)
 
 TUIScoreboard2::TUIScoreboard2(TGUIWindow* parent) : TUIFrame("", TQZRect{}, parent)
 {
+    tint = SCOREBOARD_TINT;
     Arrange();
 }
 

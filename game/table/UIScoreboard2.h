@@ -14,7 +14,12 @@
 class TSession;
 
 constexpr int32_t SCOREBOARD_FONT_SCORE = 4;
-constexpr TQZColour SCOREBOARD_TO_PLAY = 0xA0FFA0;
+// The row of the seat to play pulses in this green: dark enough that the
+// white name on it reads at 4.5:1 at the pulse's brightest.
+constexpr TQZColour SCOREBOARD_TO_PLAY = 0x3FA060;
+// The board's plate, a little darker than other frames': white names and
+// scores read at 4.5:1 on it.
+constexpr TQZColour SCOREBOARD_TINT = 0xFFD0D0D0;
 // Where the rows begin below the top of the board.
 constexpr int32_t SCOREBOARD_ROWS_TOP = 24;
 

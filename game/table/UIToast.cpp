@@ -5,19 +5,65 @@
 #include "UITheme.h"
 #include "qz7text.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 constexpr int32_t kWidth = 300;
 constexpr int32_t kHeight = 160;
-constexpr TQZColour kNameColour = 0xFFFFFF00;
-constexpr TQZColour kTextColour = 0xFF000000;
+constexpr int32_t kMargin = 20, kTopBar = 26, kRise = 64;
 
+bool IsButtonShown(const TGUIWindow* w)
+{
+    const auto* b = dynamic_cast<const TGUIButton*>(w);
+    return b && b->mouseEnabled && b->IsVisible() && b->IsEnabled();
+}
 }  // namespace
+
+TQZRect ToastRect(TQZPoint parent, int32_t corner, int32_t alpha)
+{
+    const int32_t move = (std::clamp(alpha, 0, 255) + 1) / 4;
+    const bool right = corner == TOAST_BOTTOM_RIGHT || corner == TOAST_TOP_RIGHT;
+    const bool bottom = corner == TOAST_BOTTOM_RIGHT || corner == TOAST_BOTTOM_LEFT;
+    const int32_t left = right ? parent.x - kWidth - kMargin : kMargin;
+    const int32_t top = bottom ? parent.y - kHeight - kMargin + kRise - move : kTopBar - kRise + move;
+    return {left, top, left + kWidth, top + kHeight};
+}
+
+int32_t TUIToast::ClearCorner()
+{
+    const TGUIWindow* parent = GetParent();
+    if (!parent) return TOAST_BOTTOM_RIGHT;
+    const TQZPoint size{parent->GetWidth(), parent->GetHeight()};
+    std::vector<TQZRect> buttons;
+    std::vector<const TGUIWindow*> todo{const_cast<TUIToast*>(this)->GetRoot()};
+    while (!todo.empty()) {
+        const TGUIWindow* w = todo.back();
+        todo.pop_back();
+        if (w == this || !w->IsVisible()) continue;
+        if (IsButtonShown(w)) buttons.push_back(w->GetScreenRect());
+        for (int32_t i = 1; i <= w->ChildCount(); ++i) todo.push_back(w->GetChild(i));
+    }
+    const TQZRect origin = parent->GetScreenRect();
+    for (int32_t corner : {TOAST_BOTTOM_RIGHT, TOAST_TOP_RIGHT, TOAST_BOTTOM_LEFT, TOAST_TOP_LEFT}) {
+        // Its way in and its place at rest, on the screen.
+        TQZRect way = ToastRect(size, corner, 0);
+        const TQZRect rest = ToastRect(size, corner, 255);
+        way = {std::min(way.left, rest.left), std::min(way.top, rest.top), std::max(way.right, rest.right),
+               std::max(way.bottom, rest.bottom)};
+        way = OffsetRectBy(way, {origin.left, origin.top});
+        if (std::none_of(buttons.begin(), buttons.end(), [&](const TQZRect& b) { return RectsIntersect(way, b); }))
+            return corner;
+    }
+    return TOAST_BOTTOM_RIGHT;
+}
 
 TUIToast::TUIToast(TGUIWindow* parent) : TUIFrame("", {0, 0, kWidth, kHeight}, parent, 0)
 {
     forwardCommands = false;
     captionFont = UIFONT_SMALL;
     shadowBelow = true;
+    tint = UITOAST_TINT;
 }
 
 void TUIToast::AfterCreate()
@@ -79,9 +125,9 @@ void TUIToast::ShowContent(const TToastContent& notice)
         } else if (piece.front() == '<') {
             // other tags show nothing
         } else if (piece.size() >= 2 && piece.front() == '*' && piece.back() == '*') {
-            content->AddText(piece.substr(1, piece.size() - 2), kNameColour)->font = UIFont(UIFONT_BUTTON);
+            content->AddText(piece.substr(1, piece.size() - 2), UITOAST_NAME)->font = UIFont(UIFONT_BUTTON);
         } else {
-            content->AddText(piece, kTextColour);
+            content->AddText(piece, UITOAST_TEXT);
         }
     }
     UIPlaySound(UITOAST_SOUND);
@@ -94,10 +140,10 @@ void TUIToast::ShowContent(const TToastContent& notice)
 // out, or past its time again) is done.
 void TUIToast::Update()
 {
-    if (const TGUIWindow* parent = GetParent()) {
-        const int32_t left = parent->GetWidth() - 320;
-        const int32_t top = parent->GetHeight() - 116 - (GetAlpha() + 1) / 4;
-        if (GetRect().left != left || GetRect().top != top) SetBounds({left, top, left + kWidth, top + kHeight});
+    if (const TGUIWindow* parent = GetParent(); parent && Visible()) {
+        corner_ = ClearCorner();
+        const TQZRect r = ToastRect({parent->GetWidth(), parent->GetHeight()}, corner_, GetAlpha());
+        if (GetRect() != r) SetBounds(r);
     }
     if (Visible()) {
         UIRequestFrames();
@@ -134,10 +180,7 @@ void TUIToast::HandleCommand(TGUIWindow* sender, int32_t id)
 
 bool TUIToast::Arrange()
 {
-    if (const TGUIWindow* parent = GetParent()) {
-        const int32_t w = parent->GetWidth(), h = parent->GetHeight();
-        SetBounds({w - 320, h - 180, w - 20, h - 20});
-    }
+    if (const TGUIWindow* parent = GetParent()) SetBounds(ToastRect({parent->GetWidth(), parent->GetHeight()}, corner_, 255));
     if (view_) view_->Arrange();
     return true;
 }

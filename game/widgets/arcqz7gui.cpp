@@ -211,6 +211,16 @@ TGUIWindow* TGUIWindow::FindWindowAt(TQZPoint point)
     return this;
 }
 
+TQZPoint TGUIWindow::PointerHere()
+{
+    const TQZMouse* mouse = GetMouse();
+    if (!mouse || !mouse->HasPosition()) return QZ_NOWHERE;
+    const TQZPoint p = mouse->GetPosition();
+    if (GetRoot()->FindWindowAt(p) != this) return QZ_NOWHERE;
+    const TQZRect s = GetScreenRect();
+    return {p.x - s.left, p.y - s.top};
+}
+
 // ---------------------------------------------------------------- state
 
 bool TGUIWindow::IsVisible() const

@@ -94,6 +94,9 @@ public:
     void FreeChildrenExcept(const std::vector<TGUIWindow*>& keep);
     TGUIWindow* FindByCommandId(int32_t id);
     TGUIWindow* FindWindowAt(TQZPoint point);
+    // Where the pointer is now, relative to this window, when this is the
+    // window under it (whether or not it has moved); QZ_NOWHERE otherwise.
+    TQZPoint PointerHere();
 
     // ------------------------------------------------------------ state
     bool IsVisible() const;

@@ -12,7 +12,8 @@ namespace plat::imaging::detail {
 [[nodiscard]] bool PngEncode(const Image& image, std::vector<uint8_t>& out);
 
 [[nodiscard]] bool JpegInfo(const uint8_t* data, size_t size, ImageInfo& info);
-[[nodiscard]] bool JpegDecode(const uint8_t* data, size_t size, Image& out, std::string& error);
+// denominator 1, 2, 4 or 8: the image decoded at that fraction of its size.
+[[nodiscard]] bool JpegDecode(const uint8_t* data, size_t size, Image& out, std::string& error, int denominator = 1);
 [[nodiscard]] bool JpegEncode(const Image& image, int quality, std::vector<uint8_t>& out);
 
 // BMP, GIF (first frame) and TGA.

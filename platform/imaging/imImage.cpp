@@ -1,5 +1,6 @@
 #include "imImage.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "imCodecs.h"
@@ -88,6 +89,57 @@ bool DecodeImage(const uint8_t* data, size_t size, Image& out, std::string* erro
         if (error) *error = why.empty() ? "image could not be decoded" : why;
     }
     return ok;
+}
+
+void HalveImage(Image& image)
+{
+    const int32_t w = image.width, h = image.height;
+    if (w < 2 && h < 2) return;
+    const int32_t hw = (w + 1) / 2, hh = (h + 1) / 2;
+    std::vector<uint8_t> half(size_t(hw) * size_t(hh) * 4);
+    const uint8_t* px = image.pixels.data();
+    for (int32_t y = 0; y < hh; ++y) {
+        const uint8_t* r0 = px + size_t(2 * y) * size_t(w) * 4;
+        const uint8_t* r1 = 2 * y + 1 < h ? r0 + size_t(w) * 4 : r0;
+        uint8_t* o = half.data() + size_t(y) * size_t(hw) * 4;
+        for (int32_t x = 0; x < hw; ++x, o += 4) {
+            const size_t a = size_t(2 * x) * 4, b = 2 * x + 1 < w ? a + 4 : a;
+            for (int c = 0; c < 4; ++c) o[c] = uint8_t((r0[a + c] + r0[b + c] + r1[a + c] + r1[b + c] + 2) / 4);
+        }
+    }
+    image.pixels.swap(half);
+    image.width = hw;
+    image.height = hh;
+}
+
+bool DecodeImageReduced(const uint8_t* data, size_t size, int32_t minWidth, int32_t minHeight, Image& out,
+                        std::string* error, ImageInfo* full)
+{
+    ImageInfo info;
+    const bool sized = ReadImageInfo(data, size, info);
+    if (full) *full = info;
+    minWidth = std::max(minWidth, 1);
+    minHeight = std::max(minHeight, 1);
+    // The largest reduction whose sides (rounded up) stay at least the minimum.
+    auto fits = [&](int d) { return (info.width + d - 1) / d >= minWidth && (info.height + d - 1) / d >= minHeight; };
+    if (sized && info.format == ImageFormat::Jpeg) {
+        int d = 8;
+        while (d > 1 && !fits(d)) d /= 2;
+        if (d > 1) {
+            out = Image();
+            std::string why;
+            if (detail::JpegDecode(data, size, out, why, d) &&
+                out.pixels.size() == size_t(out.width) * size_t(out.height) * 4 && !out.Empty())
+                return true;
+            out = Image();
+            if (error) *error = why.empty() ? "image could not be decoded" : why;
+            return false;
+        }
+    }
+    if (!DecodeImage(data, size, out, error)) return false;
+    while ((out.width + 1) / 2 >= minWidth && (out.height + 1) / 2 >= minHeight && (out.width > 1 || out.height > 1))
+        HalveImage(out);
+    return true;
 }
 
 bool ReadWholeFile(std::string_view fileName, std::vector<uint8_t>& out)

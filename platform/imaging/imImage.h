@@ -24,6 +24,16 @@ ImageFormat DetectFormat(const uint8_t* data, size_t size);
 // says why.
 [[nodiscard]] bool DecodeImage(const uint8_t* data, size_t size, Image& out, std::string* error = nullptr);
 [[nodiscard]] bool DecodeImageFile(std::string_view fileName, Image& out, std::string* error = nullptr);
+// As DecodeImage, the image made smaller by halves while it stays at least
+// minWidth x minHeight: JPEG is decoded at 1/2, 1/4 or 1/8 of its size
+// (its sides rounded up), other formats are decoded whole and then
+// averaged over 2 x 2 pixels at a time. A large photograph shown small needs
+// a fraction of its pixels; `full` (when given) receives its whole size.
+[[nodiscard]] bool DecodeImageReduced(const uint8_t* data, size_t size, int32_t minWidth, int32_t minHeight,
+                                      Image& out, std::string* error = nullptr, ImageInfo* full = nullptr);
+// Each pixel the mean of a 2 x 2 block (an odd last row or column is kept
+// as it is, averaged along the other way only).
+void HalveImage(Image& image);
 
 // Reads a whole file (Windows-style names accepted); false when it cannot.
 [[nodiscard]] bool ReadWholeFile(std::string_view fileName, std::vector<uint8_t>& out);

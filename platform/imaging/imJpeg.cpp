@@ -88,7 +88,7 @@ void CmykRowToBgra(const uint8_t* in, uint8_t* out, int width, bool inverted)
 
 // Returns 0 on success, 1 on a libjpeg error, 2 for a size outside the limits.
 int DecodeInto(jpeg_decompress_struct& cinfo, JpegError& err, const uint8_t* data, size_t size,
-               Image& out, bool headerOnly)
+               Image& out, bool headerOnly, int denominator = 1)
 {
     jpeg_progress_mgr progress{};
     progress.progress_monitor = OnProgress;
@@ -103,6 +103,13 @@ int DecodeInto(jpeg_decompress_struct& cinfo, JpegError& err, const uint8_t* dat
     if (headerOnly) return 0;
     bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+    if (denominator > 1) {
+        cinfo.scale_num = 1;
+        cinfo.scale_denom = unsigned(denominator);
+        jpeg_calc_output_dimensions(&cinfo);
+        out.width = int32_t(cinfo.output_width);
+        out.height = int32_t(cinfo.output_height);
+    }
     jpeg_start_decompress(&cinfo);
     if (int32_t(cinfo.output_width) != out.width || int32_t(cinfo.output_height) != out.height ||
         cinfo.output_components != 4)
@@ -151,13 +158,13 @@ bool JpegInfo(const uint8_t* data, size_t size, ImageInfo& info)
     return r == 0;
 }
 
-bool JpegDecode(const uint8_t* data, size_t size, Image& out, std::string& error)
+bool JpegDecode(const uint8_t* data, size_t size, Image& out, std::string& error, int denominator)
 {
     jpeg_decompress_struct cinfo{};
     JpegError err;
     InitError(err);
     cinfo.err = &err.mgr;
-    int r = DecodeInto(cinfo, err, data, size, out, false);
+    int r = DecodeInto(cinfo, err, data, size, out, false, denominator);
     jpeg_destroy_decompress(&cinfo);
     if (r == 1) error = std::string("JPEG: ") + err.message;
     if (r == 2) error = "JPEG: image too large";

@@ -6,6 +6,7 @@
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -53,13 +54,66 @@ void ReapFinished(std::vector<pid_t>& running)
     });
 }
 
+// The hook belongs to the thread that set it (the one that draws the window).
+BoxWaitHook waitHook;
+std::thread::id waitHookThread;
+bool waitHookRunning = false;
+
 BoxAnswer Headless(const MessageBoxRequest& r)
 {
     std::fprintf(stderr, "[%s] %s\n", r.caption.c_str(), r.text.c_str());
     std::fflush(stderr);
-    return r.buttons == BoxButtons::YesNo ? BoxAnswer::Yes : BoxAnswer::Ok;
+    return BoxAnswersOf(r.buttons).front();
 }
 }  // namespace
+
+std::vector<BoxAnswer> BoxAnswersOf(BoxButtons buttons)
+{
+    switch (buttons) {
+    case BoxButtons::OkCancel: return {BoxAnswer::Ok, BoxAnswer::Cancel};
+    case BoxButtons::YesNo: return {BoxAnswer::Yes, BoxAnswer::No};
+    case BoxButtons::YesNoCancel: return {BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Cancel};
+    case BoxButtons::Ok: break;
+    }
+    return {BoxAnswer::Ok};
+}
+
+std::string BoxButtonText(const MessageBoxRequest& request, size_t position)
+{
+    if (position < request.labels.size() && !request.labels[position].empty()) return request.labels[position];
+    const std::vector<BoxAnswer> answers = BoxAnswersOf(request.buttons);
+    if (position >= answers.size()) return {};
+    switch (answers[position]) {
+    case BoxAnswer::Ok: return "OK";
+    case BoxAnswer::Cancel: return "Cancel";
+    case BoxAnswer::Yes: return "Yes";
+    case BoxAnswer::No: return "No";
+    }
+    return {};
+}
+
+bool BoxWaitHookRunning()
+{
+    return waitHookRunning;
+}
+
+void SetBoxWaitHook(BoxWaitHook hook)
+{
+    waitHook = std::move(hook);
+    waitHookThread = std::this_thread::get_id();
+}
+
+bool RunBoxWaitHook()
+{
+    if (!waitHook || waitHookRunning || std::this_thread::get_id() != waitHookThread) return false;
+    waitHookRunning = true;
+    struct Done {
+        ~Done() { waitHookRunning = false; }
+    } done;
+    const BoxWaitHook hook = waitHook;  // a copy: the hook may replace itself
+    hook();
+    return true;
+}
 
 std::string UserDataHome()
 {

@@ -14,7 +14,7 @@ inline constexpr const char* kDataHomeVariable = "VANTOREL_DATA_HOME";
 std::string UserDataHome();
 
 enum class BoxIcon { None, Information, Warning, Error, Question };
-enum class BoxButtons { Ok, OkCancel, YesNo };
+enum class BoxButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class BoxAnswer { Ok, Cancel, Yes, No };
 
 struct MessageBoxRequest {
@@ -22,7 +22,17 @@ struct MessageBoxRequest {
     std::string text;
     BoxIcon icon = BoxIcon::None;
     BoxButtons buttons = BoxButtons::Ok;
+    // The buttons' texts in their order (OK, Cancel; Yes, No, Cancel), e.g.
+    // "Save", "Discard", "Cancel"; an empty or missing one keeps its usual
+    // text ("OK", "Cancel", "Yes", "No").
+    std::vector<std::string> labels = {};
 };
+
+// The buttons of a kind in their order, with their answers; the first is
+// the default (Return), the last the one a closed box gives (Escape).
+std::vector<BoxAnswer> BoxAnswersOf(BoxButtons buttons);
+// The text of the button at a position: its label, else the usual one.
+std::string BoxButtonText(const MessageBoxRequest& request, size_t position);
 
 // Shows a modal box and returns the button chosen. The headless back end
 // writes the caption and text to standard error and answers the default
@@ -33,6 +43,17 @@ BoxAnswer ShowMessageBox(const MessageBoxRequest& request);
 // what was shown); an empty function restores the headless back end.
 using MessageBoxHandler = std::function<BoxAnswer(const MessageBoxRequest&)>;
 void SetMessageBoxHandler(MessageBoxHandler handler);
+
+// What the program does while a box of the windowed back end waits for its
+// answer, about every 15 ms: draws its window on, whose input the box holds
+// meanwhile. It runs only on the thread that set it, and not again while it
+// runs (a box it shows waits without it). An empty function: nothing.
+using BoxWaitHook = std::function<void()>;
+void SetBoxWaitHook(BoxWaitHook hook);
+// Runs the hook once, unless it is running already; false when it did not run.
+bool RunBoxWaitHook();
+// True while the hook runs: what happens then happens under a box.
+bool BoxWaitHookRunning();
 
 // Opens a web address or a document with the desktop's opener: `xdg-open`
 // started directly (no shell) with the address as its only argument, not

@@ -133,10 +133,21 @@ std::vector<std::string> DialogArguments(DialogProgram kind, const FileDialogReq
             a.push_back("--confirm-overwrite");
         }
         if (!r.initialName.empty()) a.push_back("--filename=" + r.initialName);
-        a.push_back("--file-filter=" + r.filterName + " | " + r.filterPattern);
+        for (const FileFilter& f : r.filters) a.push_back("--file-filter=" + f.name + " | " + f.patterns);
+        if (r.width > 0 && r.height > 0) {
+            a.push_back("--width=" + std::to_string(r.width));
+            a.push_back("--height=" + std::to_string(r.height));
+        }
     } else if (kind == DialogProgram::KDialog) {
-        a = {"--title", DefaultTitle(r), r.save ? "--getsavefilename" : "--getopenfilename",
-             r.initialName.empty() ? "." : r.initialName, r.filterName + " (" + r.filterPattern + ")"};
+        std::string filters;
+        for (const FileFilter& f : r.filters) filters += (filters.empty() ? "" : "\n") + f.name + " (" + f.patterns + ")";
+        a = {"--title", DefaultTitle(r)};
+        if (r.width > 0 && r.height > 0) {
+            a.push_back("--geometry");
+            a.push_back(std::to_string(r.width) + "x" + std::to_string(r.height));
+        }
+        a.insert(a.end(), {r.save ? "--getsavefilename" : "--getopenfilename",
+                           r.initialName.empty() ? "." : r.initialName, filters});
     }
     return a;
 }

@@ -7,6 +7,7 @@
 // scripted answers, every dialog is cancelled and nothing is started.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,12 +17,20 @@ namespace plat::os {
 // Names a file of answers; each dialog of the process takes the next line.
 inline constexpr const char* kDialogAnswersVariable = "VANTOREL_DIALOG_ANSWERS";
 
+// A kind of file a dialog offers: its name and its patterns, blank
+// separated ("*.png *.PNG").
+struct FileFilter {
+    std::string name;
+    std::string patterns;
+    bool operator==(const FileFilter&) const = default;
+};
+
 struct FileDialogRequest {
     std::string title;        // empty: "Open" or "Save As"
     std::string initialName;  // a file name or path the dialog starts at
     bool save = false;
-    std::string filterName = "All Files";
-    std::string filterPattern = "*";
+    std::vector<FileFilter> filters = {{"All Files", "*"}};  // the first is chosen
+    int32_t width = 0, height = 0;  // the dialog's size; 0: the program's own
     bool operator==(const FileDialogRequest&) const = default;
 };
 

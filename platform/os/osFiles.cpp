@@ -97,21 +97,45 @@ FileKind KindOf(mode_t mode)
     if (S_ISDIR(mode)) return FileKind::Folder;
     if (S_ISFIFO(mode)) return FileKind::Pipe;
     if (S_ISSOCK(mode)) return FileKind::Socket;
+    if (S_ISLNK(mode)) return FileKind::Link;
     return FileKind::Device;
 }
-}  // namespace
 
-FileFacts Facts(std::string_view path)
+FileFacts FactsOf(const struct stat& st)
 {
     FileFacts f;
-    struct stat st;
-    std::string p = NativePath(path);
-    if (p.empty() || ::stat(p.c_str(), &st) != 0) return f;
     f.exists = true;
     f.kind = KindOf(st.st_mode);
     f.folder = f.kind == FileKind::Folder;
     f.size = st.st_size;
     f.modified = st.st_mtime;
+    if (f.kind == FileKind::Device) f.device = uint64_t(st.st_rdev);
+    return f;
+}
+}  // namespace
+
+FileFacts Facts(std::string_view path)
+{
+    struct stat st;
+    std::string p = NativePath(path);
+    if (p.empty() || ::stat(p.c_str(), &st) != 0) return FileFacts{};
+    return FactsOf(st);
+}
+
+FileFacts EntryFacts(std::string_view path)
+{
+    struct stat st;
+    std::string p = NativePath(path);
+    if (p.empty() || ::lstat(p.c_str(), &st) != 0) return FileFacts{};
+    if (!S_ISLNK(st.st_mode)) return FactsOf(st);
+    FileFacts f;
+    f.exists = true;
+    f.kind = FileKind::Link;
+    f.size = st.st_size;
+    f.modified = st.st_mtime;
+    char text[PATH_MAX];
+    const ssize_t n = ::readlink(p.c_str(), text, sizeof text);
+    if (n > 0) f.linkText.assign(text, size_t(n));
     return f;
 }
 
@@ -124,6 +148,7 @@ const char* FileKindText(FileKind kind)
     case FileKind::Pipe: return "a named pipe";
     case FileKind::Device: return "a device";
     case FileKind::Socket: return "a socket";
+    case FileKind::Link: return "a symbolic link";
     }
     return "nothing";
 }
@@ -283,6 +308,13 @@ bool FileHandle::Sync()
     return fd_ >= 0 && ::fsync(fd_) == 0;
 }
 
+int64_t FileHandle::Size() const
+{
+    struct stat st;
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
+    return st.st_size;
+}
+
 FileHandle OpenFile(std::string_view path, OpenMode mode)
 {
     std::string p = NativePath(path);
@@ -293,15 +325,16 @@ FileHandle OpenFile(std::string_view path, OpenMode mode)
     case OpenMode::Write: flags |= O_WRONLY; break;
     case OpenMode::ReadWrite: flags |= O_RDWR; break;
     case OpenMode::CreateTruncate: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+    case OpenMode::Append: flags |= O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW; break;
     }
     // Not blocking while it opens: a named pipe would otherwise wait for
     // its other end. It is refused below with everything else not a file.
     int fd = ::open(p.c_str(), flags | O_NONBLOCK, 0644);
     if (fd < 0) return FileHandle();
-    struct stat st;
+    struct stat st{};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        errno = EINVAL;
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return FileHandle();
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);

@@ -15,18 +15,23 @@ namespace plat::os {
 // at all are kept as written, so the result also names files to be created.
 std::string NativePath(std::string_view path);
 
-// What stands at a path (links followed).
-enum class FileKind { None, Regular, Folder, Pipe, Device, Socket };
+// What stands at a path (links followed; Link only from EntryFacts).
+enum class FileKind { None, Regular, Folder, Pipe, Device, Socket, Link };
 struct FileFacts {
     bool exists = false;
     bool folder = false;
     FileKind kind = FileKind::None;
     int64_t size = 0;
     std::time_t modified = 0;
+    uint64_t device = 0;   // a device's own number (which device it stands for)
+    std::string linkText;  // EntryFacts of a link: what it points to
 };
 FileFacts Facts(std::string_view path);
-// "a folder", "a named pipe", "a device", "a socket"; "a file" for a
-// regular one and "nothing" where nothing is.
+// What stands at the path itself: a symbolic link is not followed (kind
+// Link, with its text).
+FileFacts EntryFacts(std::string_view path);
+// "a folder", "a named pipe", "a device", "a socket", "a symbolic link"; "a
+// file" for a regular one and "nothing" where nothing is.
 const char* FileKindText(FileKind kind);
 
 struct FolderEntry {
@@ -68,6 +73,8 @@ public:
     [[nodiscard]] int64_t Read(void* buffer, int64_t count);
     [[nodiscard]] int64_t Write(const void* buffer, int64_t count);
     [[nodiscard]] bool Sync();
+    // The size of what is open; -1 when it cannot be told.
+    int64_t Size() const;
 
 private:
     int fd_ = -1;
@@ -84,9 +91,13 @@ void SetRemoveFault(int error);
 // system without links) until it is set back to 0.
 void SetLinkFault(int error);
 
-enum class OpenMode { Read, Write, ReadWrite, CreateTruncate };
+enum class OpenMode { Read, Write, ReadWrite, CreateTruncate, Append };
 // Regular files only: a folder, a named pipe or a device is refused, and
-// opening one never waits for a writer or reader at its other end.
+// opening one never waits for a writer or reader at its other end. Append
+// makes the file when it is missing, writes at its end and never follows a
+// symbolic link at the name (refused with ELOOP); what it refused is told by
+// errno: ELOOP a link, EISDIR a folder, ENXIO or EINVAL a pipe, a device or
+// a socket.
 FileHandle OpenFile(std::string_view path, OpenMode mode);
 
 // A new empty file next to the target, for writing a replacement that is

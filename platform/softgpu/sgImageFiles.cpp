@@ -49,8 +49,17 @@ uint32_t Lerp(uint32_t a, uint32_t b, uint32_t c, uint32_t d, double wx, double 
 void Draw(const PixelView& src, Rect sr, Surface& dest, Rect dr, uint32_t filter, uint32_t colourKey)
 {
     const int32_t sw = sr.Width(), sh = sr.Height(), dw = dr.Width(), dh = dr.Height();
-    const bool nearest = filter <= kFilterPoint || (sw == dw && sh == dh);
     uint32_t* const pixels = dest.Pixels();  // taken once: the surface changes once
+    if (sw == dw && sh == dh) {
+        // Pixel for pixel: rows copied, the key taken out after.
+        for (int32_t y = 0; y < dh; ++y) {
+            uint32_t* d = pixels + ptrdiff_t(dr.top + y) * dest.PitchPixels() + dr.left;
+            std::memcpy(d, &src.bits[ptrdiff_t(sr.top + y) * src.pitch + sr.left], size_t(dw) * 4);
+            if (colourKey != 0) std::replace(d, d + dw, colourKey, 0u);
+        }
+        return;
+    }
+    const bool nearest = filter <= kFilterPoint;
     for (int32_t y = 0; y < dh; ++y) {
         uint32_t* d = pixels + ptrdiff_t(dr.top + y) * dest.PitchPixels() + dr.left;
         for (int32_t x = 0; x < dw; ++x) {
@@ -120,13 +129,22 @@ int32_t CreateTextureFromFileInMemory(Device& device, const void* data, size_t s
     out.reset();
     im::Image img;
     if (int32_t r = Decode(data, size, img); r != kOk) return r;
+    if (int32_t r = CreateTextureFromImage(device, img, usage, format, pool, colourKey, out); r != kOk) return r;
+    if (info) GetImageInfoFromFileInMemory(data, size, *info);
+    return kOk;
+}
+
+int32_t CreateTextureFromImage(Device& device, const im::Image& img, uint32_t usage, uint32_t format, uint32_t pool,
+                               uint32_t colourKey, std::shared_ptr<Texture>& out)
+{
+    out.reset();
+    if (img.Empty()) return kBadArgument;
     if (!SizeAllowed(img.width, img.height)) return kBadArgument;
     std::shared_ptr<Texture> tex;
     if (int32_t r = device.CreateTexture(uint32_t(img.width), uint32_t(img.height), 1, usage, format, pool, tex);
         r != kOk)
         return r;
     if (int32_t r = DrawImage(img, tex->Level0(), nullptr, kFilterNone, colourKey); r != kOk) return r;
-    if (info) GetImageInfoFromFileInMemory(data, size, *info);
     out = std::move(tex);
     return kOk;
 }

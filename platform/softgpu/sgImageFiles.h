@@ -14,6 +14,10 @@
 
 #include "sgDevice.h"
 
+namespace plat::imaging {
+struct Image;
+}
+
 namespace plat::softgpu {
 
 // The file is not an image the loaders read, or its size is refused.
@@ -44,6 +48,10 @@ int32_t GetImageInfoFromFile(std::string_view fileName, ImageFileInfo& out);
 [[nodiscard]] int32_t CreateTextureFromFile(Device& device, std::string_view fileName, uint32_t usage, uint32_t format,
                               uint32_t pool, uint32_t colourKey, std::shared_ptr<Texture>& out,
                               ImageFileInfo* info = nullptr);
+
+// A texture holding a decoded image (as CreateTextureFromFileInMemory).
+[[nodiscard]] int32_t CreateTextureFromImage(Device& device, const plat::imaging::Image& image, uint32_t usage, uint32_t format,
+                                             uint32_t pool, uint32_t colourKey, std::shared_ptr<Texture>& out);
 
 // The image (or sourceRect of a surface) drawn into destRect of the
 // destination (nullptr = the whole surface), scaled by the nearest pixel for

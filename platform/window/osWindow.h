@@ -5,6 +5,8 @@
 // ones the framework's window procedure expects.
 #pragma once
 
+#include "osBoxProgram.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -42,6 +44,10 @@ inline constexpr uint32_t kMsgDisplayChange = 0x007E;
 inline constexpr uint32_t kMsgSetIcon = 0x0080;
 inline constexpr uint32_t kMsgKeyDown = 0x0100;
 inline constexpr uint32_t kMsgKeyUp = 0x0101;
+// A character typed that no key of the keyboard's US layout gives (an
+// accented letter, a sign of another alphabet): the first parameter is its
+// Unicode code point.
+inline constexpr uint32_t kMsgChar = 0x0102;
 inline constexpr uint32_t kMsgSysKeyDown = 0x0104;
 inline constexpr uint32_t kMsgSysKeyUp = 0x0105;
 inline constexpr uint32_t kMsgCommand = 0x0111;
@@ -232,7 +238,8 @@ std::vector<uint8_t> EncodePlacement(const WindowPlacement& placement);
 // overlaps the work area of a display.
 bool PlacementOnDisplay(const WindowPlacement& placement);
 bool GetWindowPlacement(WindowHandle window, WindowPlacement& out);
-// Moves and sizes the window to the normal rectangle and maximises it when
+// Moves and sizes the window to the normal rectangle, fitted into the work
+// area of the display it lies most on (FitInWorkArea), and maximises it when
 // the record says so (a minimised record shows the window normally). False,
 // with the window untouched, when the placement is not on a display.
 [[nodiscard]] bool SetWindowPlacement(WindowHandle window, const WindowPlacement& placement);
@@ -307,6 +314,10 @@ void SetWindowTimer(WindowHandle window, uint32_t id, uint32_t milliseconds);
 // empty list. The record lives until FinishDrop (the default procedure
 // finishes drops and leaves nobody handled).
 std::vector<std::string> DroppedFiles(uint64_t drop);
+// Whether the drag carries files: named already, or offered and named only
+// at the drop (an X11 drag says what kinds of data it offers while it moves
+// and hands the names over when dropped).
+bool DragOffersFiles(uint64_t drop);
 OsPoint DropPoint(uint64_t drop);
 void FinishDrop(uint64_t drop);
 
@@ -345,6 +356,11 @@ struct DisplayInfo {
     uint32_t dpiX = 96, dpiY = 96;  // effective: 96 = 100 %
 };
 int32_t DisplayCount();
+// A window's outer rectangle made whole on the screen: moved (and, larger
+// than it, shrunk) into the work area of the display it overlaps most, the
+// primary display's when it overlaps none. A window made without a position
+// is placed so at the primary display's top left.
+OsRect FitInWorkArea(const OsRect& outer);
 // Index 0 is the primary display; a bad index answers the primary one.
 DisplayInfo GetDisplayInfo(int32_t display);
 // The display holding most of the window; 0 without a window.
@@ -364,7 +380,10 @@ enum class InputKind {
     CloseRequest, Exposed, DropFile, DisplayChanged, SizeMoveStart, SizeMoveEnd,
     // A drag over the window (text: the files it carries, one a line; none
     // for a drag of something else); DropFile ends it with a drop.
-    DragEnter, DragOver, DragLeave
+    DragEnter, DragOver, DragLeave,
+    // Text typed (UTF-8): each character beyond ASCII becomes kMsgChar; the
+    // others come as their keys.
+    Text
 };
 struct InputEvent {
     InputKind kind = InputKind::MouseMove;
@@ -376,6 +395,7 @@ struct InputEvent {
     int32_t button = 0;         // 1 left, 2 right, 3 middle
     int32_t wheel = 0;          // steps, positive away from the user
     std::string text;           // dropped or dragged files, one a line
+    bool offersFiles = false;   // DragEnter: files offered, named at the drop
 };
 inline InputEvent MakeInput(InputKind kind, WindowHandle window, int32_t x = 0, int32_t y = 0)
 {
@@ -409,6 +429,28 @@ void InjectInput(const InputEvent& event);
 // up over its window and its frames go on.
 void SetInputHeld(bool held);
 bool InputHeld();
+
+// A termination signal (SIGTERM, SIGINT) or the session's end asked the
+// program to end: the shown windows got a close request, and a message box
+// up then ends at once with its escape answer. Programs end without asking
+// anything more. RequestTermination is what such a signal does (the back
+// ends call it; tests too).
+void RequestTermination();
+bool TerminationRequested();
+// Tests: forgets a request (a reset of the window system does too).
+void ForgetTerminationRequest();
+
+// The message box shown in this very process (the box program's own work,
+// which needs a display): the position of the button chosen, the last when
+// the box was closed, -1 when no box could be shown. Fitted to the owner.
+int32_t ShowBoxHere(const MessageBoxRequest& request, const BoxOwner& owner);
+// How the SDL back end shows a box: through the box program, the box wait
+// hook run meanwhile (the window's input held), ended with its escape answer
+// by a termination request; the default answer when no box could be shown.
+BoxAnswer ShowBoxByProgram(const MessageBoxRequest& request);
+// Tests: the box program boxes are shown by; empty restores the one beside
+// the running program.
+void SetBoxProgram(const std::string& path);
 
 // Headless: the displays reported (the first is the primary).
 void SetHeadlessDisplays(std::vector<DisplayInfo> displays);

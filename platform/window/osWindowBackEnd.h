@@ -2,12 +2,17 @@
 // with them. Not for use outside platform/os.
 #pragma once
 
+#include "osBoxProgram.h"
 #include "osWindow.h"
 
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <thread>
+
+struct SDL_Window;
+struct SDL_SysWMmsg;
 
 namespace plat::os::detail {
 
@@ -79,6 +84,7 @@ struct Timer {
 struct Drop {
     std::vector<std::string> files;
     OsPoint point;
+    bool offersFiles = false;  // files to be named at the drop
 };
 
 struct Icon {
@@ -111,6 +117,7 @@ struct WindowSystem {
     bool headlessClipboardSet = false;
     std::string failure;  // why the window system wanted did not start
     bool inputHeld = false;
+    std::thread::id thread;  // the thread the windows live on
 };
 
 WindowSystem& S();
@@ -141,6 +148,20 @@ bool TakeTerminationRequest();
 // Watches the X connection SDL opened: its loss ends the program through
 // DisplayLost. Off gives Xlib back its own handling.
 void WatchX11Connection(bool on);
+// A drag from another program over an X11 window, as its XDND messages tell
+// it (SDL passes on only the drop itself).
+struct XDragStep {
+    enum class Kind { None, Enter, Position, Leave, Drop } kind = Kind::None;
+    bool offersFiles = false;  // Enter: file names (text/uri-list) among its types
+    OsPoint root;              // Position: the pointer on the screen
+    unsigned long xwindow = 0; // the X window the message went to
+};
+// The drag step an X event seen through SDL carries; Kind::None for others.
+XDragStep ReadXDragStep(const SDL_SysWMmsg& msg);
+// The X window of an SDL window; 0 when it has none.
+unsigned long X11WindowOf(SDL_Window* window);
+// A point on the screen in the window's client coordinates.
+[[nodiscard]] bool RootToClient(SDL_Window* window, OsPoint root, OsPoint& client);
 // Tells of the lost display, runs the program's handler and ends the process.
 [[noreturn]] void DisplayLost();
 // Frees what the SDL back end keeps process-wide (cursors, video) and gives
@@ -152,10 +173,16 @@ WindowRecord* FindRecord(WindowHandle window);
 WindowRecord* FindRecordByNative(const void* native);
 // The client size of an outer rectangle under the record's style.
 void ClientFromOuter(const WindowRecord& record, const OsRect& outer, int32_t& width, int32_t& height);
+// Boxes of the SDL back end: shown by the box program while the window is
+// drawn on (the box wait hook), ended by a termination request.
 void UseWindowedMessageBoxes();
 // A message box's text with line breaks put in, so that the box fits its
-// screen and the SDL window (may be nullptr) it is centred over.
-std::string FitBoxText(const std::string& text, void* parentSdlWindow);
+// screen and the window it is centred over.
+std::string FitBoxText(const std::string& text, const BoxOwner& owner);
+// Where a box of the window with the keyboard focus (else the first shown
+// one) is to fit.
+BoxOwner BoxOwnerNow();
+
 // A 32-bit top-down BMP of the pixels.
 [[nodiscard]] bool WriteBmp(const std::string& path, const std::vector<uint32_t>& pixels, int32_t width, int32_t height);
 // The pixels of a registered icon (nullptr when unknown).

@@ -4,7 +4,6 @@
 #include "osBoxText.h"
 #include "osWindowBackEnd.h"
 
-#include <SDL.h>
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -63,24 +62,18 @@ std::unique_ptr<BoxFace> OpenBoxFace()
 }
 }  // namespace
 
-std::string FitBoxText(const std::string& text, void* parent)
+std::string FitBoxText(const std::string& text, const BoxOwner& owner)
 {
-    auto* window = static_cast<SDL_Window*>(parent);
-    SDL_Rect screen{0, 0, 1024, 768};
-    const int display = window ? std::max(0, SDL_GetWindowDisplayIndex(window)) : 0;
-    if (SDL_GetDisplayBounds(display, &screen) != 0) screen = SDL_Rect{0, 0, 1024, 768};
-    int32_t width = screen.w, height = screen.h;
-    if (window) {
-        int x = 0, y = 0, w = 0, h = 0;
-        SDL_GetWindowPosition(window, &x, &y);
-        SDL_GetWindowSize(window, &w, &h);
+    int32_t width = owner.screenWidth > 0 ? owner.screenWidth : 1024;
+    int32_t height = owner.screenHeight > 0 ? owner.screenHeight : 768;
+    if (owner.width > 0 && owner.height > 0) {
         // Centred over the window: as wide as the window and as the room on
         // the window's centre's nearer side of the screen allows.
-        const int centre = x + w / 2;
-        const int side = std::min(centre - screen.x, screen.x + screen.w - centre);
-        if (w > 0) width = std::min(width, w);
+        const int32_t centre = owner.x + owner.width / 2;
+        const int32_t side = std::min(centre - owner.screenX, owner.screenX + width - centre);
+        width = std::min(width, owner.width);
         if (side > 0) width = std::min(width, 2 * side);
-        if (h > 0) height = std::min(height, h);
+        height = std::min(height, owner.height);
     }
     const std::unique_ptr<BoxFace> face = OpenBoxFace();
     const int32_t line = face->LineHeight();

@@ -7,6 +7,8 @@
 #include "osKeys.h"
 #include "osWindowBackEnd.h"
 
+#include <thread>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -120,6 +122,7 @@ BackEnd& EnsureBackEnd()
         if (!s.backEnd) s.failure = failure.empty() ? std::string("the window system did not start") : failure;
     }
     if (!s.backEnd) s.backEnd = MakeHeadlessBackEnd();
+    s.thread = std::this_thread::get_id();
     SetMonitorDpiSource(MonitorDpi);
     if (paced) SetHeadlessPacing(true);
     return *s.backEnd;
@@ -226,6 +229,7 @@ void ResetWindowSystem()
     s.backEnd.reset();
     if (hadSdl) detail::ShutdownSdlVideo();
     WindowBackEnd chosen = s.chosen;
+    ForgetTerminationRequest();
     s = WindowSystem();
     s.chosen = chosen;
 }
@@ -246,6 +250,9 @@ WindowHandle CreateNativeWindow(const WindowCreation& c, WindowProcedure procedu
     int32_t x = c.x == kUseDefault ? work.left : c.x;
     int32_t y = c.y == kUseDefault ? work.top : c.y;
     r->outer = {x, y, x + std::max(0, c.width), y + std::max(0, c.height)};
+    // Placed by the system: whole within the screen's work area, frame and
+    // all (a window as tall as the screen would lose its bottom rows).
+    if (c.x == kUseDefault) r->outer = FitInWorkArea(r->outer);
     r->restoreOuter = r->outer;
     SetClientFromOuter(*r);
     s.windows[r->handle] = r;

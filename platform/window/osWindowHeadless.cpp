@@ -35,8 +35,7 @@ public:
         bool any = false;
         for (const auto& [handle, record] : S().windows) any = any || (record && record->shown);
         if (!any || !TakeTerminationRequest()) return;
-        for (const auto& [handle, record] : S().windows)
-            if (record && record->shown) InjectInput(MakeInput(InputKind::CloseRequest, handle));
+        RequestTermination();
     }
     // Unpaced (tests) it never waits.
     void Wait(uint32_t milliseconds) override

@@ -133,9 +133,38 @@ bool IsGesture(InputKind kind)
     case InputKind::Wheel:
     case InputKind::DragEnter:
     case InputKind::DragOver:
-    case InputKind::DropFile: return true;
+    case InputKind::DropFile:
+    case InputKind::Text: return true;
     default: return false;
     }
+}
+
+// The code points of UTF-8 text beyond ASCII; a broken sequence is one
+// U+FFFD for its first byte.
+std::vector<uint32_t> CodePointsBeyondAscii(const std::string& text)
+{
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i < text.size();) {
+        const auto b = uint8_t(text[i]);
+        const int more = b >= 0xF0 && b < 0xF8 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        uint32_t cp = more == 0 ? 0xFFFD : uint32_t(b & (0x3F >> more));
+        size_t n = 1;
+        for (; more > 0 && n <= size_t(more); ++n) {
+            if (i + n >= text.size() || (uint8_t(text[i + n]) & 0xC0) != 0x80) break;
+            cp = cp << 6 | (uint8_t(text[i + n]) & 0x3F);
+        }
+        if (more > 0 && n != size_t(more) + 1) {
+            cp = 0xFFFD;
+            n = 1;
+        }
+        out.push_back(cp);
+        i += n;
+    }
+    return out;
 }
 
 std::vector<std::string> SplitLines(const std::string& text)
@@ -217,7 +246,7 @@ void InjectInput(const InputEvent& e)
     case InputKind::DragEnter: {
         if (r.drag) Post(r.handle, kMsgDragLeave, r.drag, 0);  // a new drag ends one left hanging
         r.drag = s.nextDrop++;
-        s.drops[r.drag] = Drop{SplitLines(e.text), OsPoint{e.x, e.y}};
+        s.drops[r.drag] = Drop{SplitLines(e.text), OsPoint{e.x, e.y}, e.offersFiles};
         Post(r.handle, kMsgDragEnter, r.drag, PackPoint(e.x, e.y));
         break;
     }
@@ -241,6 +270,9 @@ void InjectInput(const InputEvent& e)
         Post(r.handle, kMsgDropFiles, id, PackPoint(e.x, e.y));
         break;
     }
+    case InputKind::Text:
+        for (uint32_t cp : CodePointsBeyondAscii(e.text)) Post(r.handle, kMsgChar, cp, 0, e.modifiers);
+        break;
     case InputKind::SizeMoveStart: Post(r.handle, kMsgEnterSizeMove, 0, 0); break;
     case InputKind::SizeMoveEnd: Post(r.handle, kMsgExitSizeMove, 0, 0); break;
     case InputKind::DisplayChanged: break;

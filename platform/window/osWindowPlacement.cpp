@@ -3,6 +3,7 @@
 
 #include "osWindowBackEnd.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace plat::os {
@@ -49,6 +50,22 @@ bool DecodePlacement(const uint8_t* data, size_t size, WindowPlacement& out)
     return true;
 }
 
+OsRect FitInWorkArea(const OsRect& outer)
+{
+    OsRect work = GetDisplayInfo(0).workArea;
+    int64_t most = 0;
+    for (int32_t i = 0; i < DisplayCount(); ++i) {
+        const OsRect w = GetDisplayInfo(i).workArea;
+        const int64_t across = std::max(0, std::min(outer.right, w.right) - std::max(outer.left, w.left));
+        const int64_t down = std::max(0, std::min(outer.bottom, w.bottom) - std::max(outer.top, w.top));
+        if (across * down > most) most = across * down, work = w;
+    }
+    const int32_t width = std::min(outer.Width(), work.Width()), height = std::min(outer.Height(), work.Height());
+    const int32_t left = std::clamp(outer.left, work.left, work.right - width);
+    const int32_t top = std::clamp(outer.top, work.top, work.bottom - height);
+    return {left, top, left + width, top + height};
+}
+
 bool PlacementOnDisplay(const WindowPlacement& p)
 {
     const OsRect& r = p.normalPosition;
@@ -79,7 +96,9 @@ bool SetWindowPlacement(WindowHandle window, const WindowPlacement& p)
     if (!r || !PlacementOnDisplay(p)) return false;
     // False only for a window already gone: nothing left to change.
     if (r->maximized || r->minimized) (void)ShowNativeWindow(window, ShowCommand::Restore);
-    const OsRect& n = p.normalPosition;
+    // Whole on the screen: a record saved on a larger screen, or partly off
+    // the edge, would leave part of the window out of reach.
+    const OsRect n = FitInWorkArea(p.normalPosition);
     // False only for a window already gone: nothing left to change.
     (void)SetWindowBounds(window, n.left, n.top, n.Width(), n.Height());
     if ((r = FindRecord(window))) r->restoreOuter = n;

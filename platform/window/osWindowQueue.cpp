@@ -156,6 +156,12 @@ std::vector<std::string> DroppedFiles(uint64_t drop)
     return it == S().drops.end() ? std::vector<std::string>() : it->second.files;
 }
 
+bool DragOffersFiles(uint64_t drop)
+{
+    auto it = S().drops.find(drop);
+    return it != S().drops.end() && (!it->second.files.empty() || it->second.offersFiles);
+}
+
 OsPoint DropPoint(uint64_t drop)
 {
     auto it = S().drops.find(drop);

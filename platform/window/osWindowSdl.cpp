@@ -16,6 +16,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -417,12 +418,19 @@ public:
         return true;
     }
 
-    bool ReadFrame(WindowRecord& r, std::vector<uint32_t>& pixels, int32_t& w, int32_t& h) override
+    // The window's surface while it holds the last frame presented: until
+    // the window's size changes. nullptr before a frame or after a change.
+    SDL_Surface* LastFrameSurface(WindowRecord& r)
     {
-        // The surface holds the last frame until the window's size changes.
         auto shown = shownSize_.find(r.handle);
         SDL_Surface* surface = shown == shownSize_.end() ? nullptr : SDL_GetWindowSurface(Native(r));
-        if (!surface || std::pair{surface->w, surface->h} != shown->second) return false;
+        return surface && std::pair{surface->w, surface->h} == shown->second ? surface : nullptr;
+    }
+
+    bool ReadFrame(WindowRecord& r, std::vector<uint32_t>& pixels, int32_t& w, int32_t& h) override
+    {
+        SDL_Surface* surface = LastFrameSurface(r);
+        if (!surface) return false;
         w = surface->w;
         h = surface->h;
         pixels.assign(size_t(w) * size_t(h), 0);
@@ -467,6 +475,16 @@ private:
             InjectInput(in);
             return;
         }
+        case SDL_TEXTINPUT: {
+            // ASCII comes as its keys; only what no key gives is passed on.
+            const std::string text = e.text.text;
+            if (std::any_of(text.begin(), text.end(), [](char c) { return uint8_t(c) >= 0x80; })) {
+                InputEvent in = MakeInput(InputKind::Text, HandleOf(e.text.windowID));
+                in.text = text;
+                InjectInput(in);
+            }
+            return;
+        }
         case SDL_MOUSEMOTION: {
             InputEvent in = MakeInput(InputKind::MouseMove, HandleOf(e.motion.windowID), e.motion.x, e.motion.y);
             in.modifiers = Modifiers(SDL_GetModState());
@@ -502,36 +520,104 @@ private:
             }
             return;
         case SDL_DROPCOMPLETE: FinishDrag(e.drop.windowID); return;
+        case SDL_SYSWMEVENT:
+            if (e.syswm.msg) TrackXDrag(ReadXDragStep(*e.syswm.msg));
+            return;
         case SDL_DISPLAYEVENT: InjectInput(MakeInput(InputKind::DisplayChanged, 0)); return;
         case SDL_WINDOWEVENT: TranslateWindow(e.window); return;
         case SDL_QUIT:
-            // A termination signal (or the session ending) asks every shown
-            // window to close, as its close button would.
-            for (const auto& [handle, record] : S().windows)
-                if (record && record->shown) InjectInput(MakeInput(InputKind::CloseRequest, handle));
+            // A termination signal (or the session ending).
+            RequestTermination();
             return;
         default: return;
         }
     }
 
-    // SDL tells only of the drop itself: the drag's enter and move are made
-    // up at the drop point, so a drop target sees a whole drag. A drag of
-    // text carries no files and ends with a leave instead of a drop.
+    // SDL tells only of the drop itself. On X11 the drag's own messages say
+    // where it is while it moves (the program dragging holds the pointer, so
+    // the window sees no moves of it) and where it was dropped. Elsewhere the
+    // drag's enter and move are made up at the pointer, so a drop target
+    // sees a whole drag. A drag of text carries no files and ends with a
+    // leave instead of a drop.
     void FinishDrag(uint32_t windowId)
     {
         int x = 0, y = 0;
         SDL_GetMouseState(&x, &y);
         WindowHandle w = dropWindow_ ? dropWindow_ : HandleOf(windowId);
+        const bool tracked = xdrag_.dropped && xdrag_.entered && (!w || w == xdrag_.window);
+        if (tracked) {
+            w = xdrag_.window;
+            x = xdrag_.point.x;
+            y = xdrag_.point.y;
+        }
         if (w && (!dropped_.empty() || droppedText_)) {
-            InputEvent enter = MakeInput(InputKind::DragEnter, w, x, y);
-            enter.text = dropped_;
-            InjectInput(enter);
-            InjectInput(MakeInput(InputKind::DragOver, w, x, y));
-            InjectInput(MakeInput(dropped_.empty() ? InputKind::DragLeave : InputKind::DropFile, w, x, y));
+            if (!tracked) {
+                InputEvent enter = MakeInput(InputKind::DragEnter, w, x, y);
+                enter.text = dropped_;
+                InjectInput(enter);
+                InjectInput(MakeInput(InputKind::DragOver, w, x, y));
+            }
+            InputEvent end = MakeInput(dropped_.empty() ? InputKind::DragLeave : InputKind::DropFile, w, x, y);
+            end.text = dropped_;
+            InjectInput(end);
+        } else if (tracked) {
+            InjectInput(MakeInput(InputKind::DragLeave, w));
         }
         dropped_.clear();
         droppedText_ = false;
         dropWindow_ = 0;
+        xdrag_ = {};
+    }
+
+    // An X11 drag over one of our windows: entered at its first position,
+    // moved, left, or dropped (the names follow from SDL).
+    void TrackXDrag(const XDragStep& step)
+    {
+        switch (step.kind) {
+        case XDragStep::Kind::Enter:
+            EndXDrag();
+            xdrag_.window = WindowOfX11(step.xwindow);
+            xdrag_.offersFiles = step.offersFiles;
+            return;
+        case XDragStep::Kind::Position: {
+            WindowRecord* r = FindRecord(xdrag_.window);
+            OsPoint p;
+            if (!r || !RootToClient(Native(*r), step.root, p)) return;
+            xdrag_.point = p;
+            if (!xdrag_.entered) {
+                xdrag_.entered = true;
+                InputEvent enter = MakeInput(InputKind::DragEnter, xdrag_.window, p.x, p.y);
+                enter.offersFiles = xdrag_.offersFiles;
+                InjectInput(enter);
+            }
+            InjectInput(MakeInput(InputKind::DragOver, xdrag_.window, p.x, p.y));
+            return;
+        }
+        case XDragStep::Kind::Leave: EndXDrag(); return;
+        case XDragStep::Kind::Drop:
+            // Without files SDL may hand over text or nothing at all: the
+            // drag ends here, and what SDL drops later finds no drag.
+            if (!xdrag_.offersFiles) {
+                EndXDrag();
+                return;
+            }
+            xdrag_.dropped = true;
+            return;
+        case XDragStep::Kind::None: return;
+        }
+    }
+
+    void EndXDrag()
+    {
+        if (xdrag_.entered) InjectInput(MakeInput(InputKind::DragLeave, xdrag_.window));
+        xdrag_ = {};
+    }
+
+    WindowHandle WindowOfX11(unsigned long xwindow)
+    {
+        for (const auto& [handle, record] : S().windows)
+            if (record && record->native && X11WindowOf(Native(*record)) == xwindow) return handle;
+        return 0;
     }
 
     void TranslateWindow(const SDL_WindowEvent& e)
@@ -548,7 +634,12 @@ private:
             r->wholeNext = true;
             return;
         case SDL_WINDOWEVENT_HIDDEN: r->shown = false; return;
-        case SDL_WINDOWEVENT_EXPOSED: InjectInput(MakeInput(InputKind::Exposed, h)); return;
+        case SDL_WINDOWEVENT_EXPOSED:
+            // The last frame is shown again at once: a window uncovered while
+            // its program waits (a box is up) keeps its picture.
+            if (LastFrameSurface(*r)) (void)SDL_UpdateWindowSurface(Native(*r));
+            InjectInput(MakeInput(InputKind::Exposed, h));
+            return;
         case SDL_WINDOWEVENT_MOVED: InjectInput(MakeInput(InputKind::Moved, h, e.data1, e.data2)); return;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             // A size change of a maximised window is its maximising: the
@@ -570,6 +661,13 @@ private:
         }
     }
 
+    // The X11 drag over a window: where it was last, and how far it went.
+    struct XDrag {
+        WindowHandle window = 0;
+        bool offersFiles = false, entered = false, dropped = false;
+        OsPoint point;
+    };
+    XDrag xdrag_;
     std::string dropped_;
     bool droppedText_ = false;
     WindowHandle dropWindow_ = 0;
@@ -579,49 +677,6 @@ private:
     std::vector<int32_t> columns_;  // kept between frames: no allocation a frame
     std::vector<SDL_Rect> parts_;
 };
-
-// ---------------------------------------------------------------- message boxes
-BoxAnswer SdlMessageBox(const MessageBoxRequest& request)
-{
-    uint32_t flags = request.icon == BoxIcon::Error ? SDL_MESSAGEBOX_ERROR
-                   : request.icon == BoxIcon::Warning ? SDL_MESSAGEBOX_WARNING
-                                                       : SDL_MESSAGEBOX_INFORMATION;
-    SDL_MessageBoxButtonData buttons[2];
-    int count = 0;
-    BoxAnswer answers[2];
-    auto add = [&](const char* text, BoxAnswer answer, uint32_t f) {
-        buttons[count] = SDL_MessageBoxButtonData{f, count, text};
-        answers[count++] = answer;
-    };
-    switch (request.buttons) {
-    case BoxButtons::Ok: add("OK", BoxAnswer::Ok, SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT); break;
-    case BoxButtons::OkCancel:
-        add("OK", BoxAnswer::Ok, SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
-        add("Cancel", BoxAnswer::Cancel, SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
-        break;
-    case BoxButtons::YesNo:
-        add("Yes", BoxAnswer::Yes, SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
-        add("No", BoxAnswer::No, SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
-        break;
-    }
-    SDL_MessageBoxData data{};
-    data.flags = flags | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-    data.window = SDL_GetKeyboardFocus();
-    data.title = request.caption.c_str();
-    const std::string text = FitBoxText(request.text, data.window);
-    data.message = text.c_str();
-    data.numbuttons = count;
-    data.buttons = buttons;
-    int chosen = -1;
-    if (SDL_ShowMessageBox(&data, &chosen) != 0) {
-        // No box could be shown: say it in the log and take the default button,
-        // as the headless back end does.
-        SDL_Log("[%s] %s", request.caption.c_str(), request.text.c_str());
-        return answers[0];
-    }
-    if (chosen < 0 || chosen >= count) return answers[count - 1];  // closed: the escape answer
-    return answers[chosen];
-}
 
 }  // namespace
 
@@ -653,7 +708,11 @@ std::unique_ptr<BackEnd> MakeSdlBackEnd(std::string& failure)
                             : "no display could be opened (SDL found only its " + driver + " driver)";
         return nullptr;
     }
-    if (driver == "x11") WatchX11Connection(true);
+    if (driver == "x11") {
+        WatchX11Connection(true);
+        // X's own events reach us too: the drag messages SDL keeps to itself.
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    }
     UseWindowedMessageBoxes();
     return std::make_unique<SdlBackEnd>();
 }
@@ -667,8 +726,6 @@ void ShutdownSdlVideo()
     WatchX11Connection(false);  // after the display is closed: that may still fail
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();  // SDL's own globals go with the last part
 }
-
-void UseWindowedMessageBoxes() { SetMessageBoxHandler(SdlMessageBox); }
 
 }  // namespace plat::os::detail
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # End to end, as a new player meets the game at one window size.
-# play.sh <runtime folder> <output folder> <x_snap> <mode>
+# play.sh <runtime folder> <output folder> <x_snap> <mode> <popup_frame_check> <frame_sheet>
 #   1024x768, 1280x800: a hand bid, discarded and played by clicks at the
 #       places the table report gives, then the About screen left by its
 #       "Continue" and the achievements list scrolled by the wheel; then a
@@ -27,6 +27,17 @@
 #       to the top seat.
 #   deals: two starts, each from a fresh per-user folder and without a
 #       seed, deal different first hands.
+#   smallscreen: the windowed game (1024 x 768) on a screen of that size
+#       opens whole on the screen, frame and all (smallscreen.png).
+# At each of the three sizes, also: every frame of the achievement pop-up's
+# life is kept (popup-frames/) and its words checked in each
+# (popup_frame_check), and the frames laid out on sheets (popup-sheet-*.png);
+# then a hand at a pace with time to click out of turn: at the player's turn
+# to bid the chat is opened over the auction, stands clear of the bidding
+# panel and keeps a click on it (the bid put together stays as it was;
+# chat-panel.png), and in trick play a card clicked while another seat is to
+# play is refused with "Wait for your turn" in the prompt line (every frame
+# of the words kept in refused-frames/, laid out on refused-sheet-*.png).
 # Every step waits for what the report or a frame shows, with a limit on the
 # clock. Exits 77 (skipped) without Xvfb or xdotool.
 set -uo pipefail
@@ -34,6 +45,8 @@ runtime=$(cd "$1" && pwd)
 out=$2
 snap_tool=$3
 mode=$4
+popup_check=$5
+sheet_tool=$6
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/e2elib.sh"
 source "$here/tablelib.sh"
@@ -42,6 +55,7 @@ source "$here/tablelib.sh"
 case "$mode" in
   1280x800) screen=1280x800 display="Fullscreen Window" ;;
   1920x1080) screen=1920x1080 display="Fullscreen Window" ;;
+  smallscreen) screen=1024x768 display="Windowed" ;;
   *) screen=1280x1024 display="Windowed" ;;
 esac
 e2e_under_xvfb "$screen" "xdotool" "$0" "$@"
@@ -135,6 +149,103 @@ check_deal() {
   done
 }
 
+# check_popup_life <id>: every frame of the pop-up's life, kept under
+# popup-frames/ and laid out on sheets, has its words.
+check_popup_life() {
+  local folder="$out/moments/achievement-$1"
+  e2e_wait popup_gone "$1" || e2e_fail "no whole life of the pop-up $1"
+  rm -rf "$out/popup-frames"
+  cp -r "$folder" "$out/popup-frames"
+  "$popup_check" "$out/popup-frames" "$out/popup-sheet" || e2e_fail "a frame of the pop-up without its words"
+}
+
+# chat_click_over_the_panel: the player to bid, the panel up: the chat opened
+# by Tab stands clear of the panel, and a click on it (at its side nearest
+# the panel, level with the tiles) leaves the bid put together and the
+# auction as they were; the chat keeps its line's focus. Tab closes it.
+chat_click_over_the_panel() {
+  local selected bidder meet x y since
+  selected="$(r selected 2) $(r selected 3)" bidder=$(r bidder)
+  e2e_key_answered "$win" Tab || e2e_fail "Tab was not answered"
+  e2e_wait eval 'chat_typing && grep -q "^box chat " "$report"' || e2e_fail "Tab did not open the chat over the auction"
+  meet=$(awk '$1 == "box" { l[$2] = $3; t[$2] = $4; r[$2] = $5; b[$2] = $6 }
+    END { if (l["chat"] < r["panel"] && l["panel"] < r["chat"] && t["chat"] < b["panel"] && t["panel"] < b["chat"]) print "meet" }' \
+    "$report")
+  [ -z "$meet" ] || e2e_fail "the chat lies over the bidding panel ($(grep '^box ' "$report" | tr '\n' ';'))"
+  read -r x y < <(awk '$1 == "box" && $2 == "chat" { print $5 - 12, int(($4 + $6) / 2) - 20; exit }' "$report")
+  since=$(r input 2)
+  click "$x" "$y"
+  e2e_wait eval "e2e_ended || input_answered_since ${since:-0}" || e2e_fail "the click on the chat was not answered"
+  [ "$(r selected 2) $(r selected 3)" = "$selected" ] || e2e_fail "a click on the chat changed the bid: $selected -> $(r selected 2) $(r selected 3)"
+  in_state $S_BIDDING && [ "$(r bidder)" = "$bidder" ] && has_button 11 || e2e_fail "a click on the chat reached the auction"
+  chat_typing || e2e_fail "the chat lost its line's focus to a click on it"
+  snap chat-panel
+  cp "$report" "$out/chat-panel.txt"
+  e2e_key_answered "$win" Tab || e2e_fail "Tab was not answered"
+  e2e_wait eval '! chat_typing' || e2e_fail "Tab did not close the chat"
+}
+
+# someone_else_to_play: trick play, nothing moving, a computer seat thinking.
+someone_else_to_play() {
+  in_state $S_GAME && [ "$(r status)" = 5 ] && [ "$(r moving)" = 0 ] && [ "$(r toplay)" != 0 ] &&
+    [ "$(r toplay)" != "$(r local)" ]
+}
+note_gone() { [ -f "$report" ] && ! grep -q '^note ' "$report"; }
+
+# refused_and_chat: a new game in which the computer thinks 2.5 s a card:
+# the chat over the auction at the player's first turn to bid (then a pass),
+# and a card of the player's clicked while another seat is to play.
+refused_and_chat() {
+  echo "== the chat over the auction, a click out of turn"
+  run_settings 'Debug.InstantPlay="false"' 'Debug.AutoPlay="false"' 'Speed.Deal="1"' 'Speed.Bid="1"' 'Speed.Play="1"' \
+    'Speed.Prompt="1"' 'Speed.Thinking="2500"'
+  rm -rf "$out/moments"
+  start_at_menu "$out/home"
+  new_game
+  local end=$(( SECONDS + 2 * E2E_LIMIT )) chatted=0 hand p
+  while [ "$SECONDS" -lt "$end" ]; do
+    if in_state $S_BIDDING && [ "$(r bidder)" = "$(r local)" ] && has_button 11; then
+      e2e_wait panel_shown || e2e_fail "the bidding panel did not come"
+      if [ "$chatted" = 0 ]; then chat_click_over_the_panel; chatted=1; fi
+      click $(button_at 11)
+      e2e_wait eval '! in_state $S_BIDDING || ! has_button 11 || [ "$(r bidder)" != "$(r local)" ]' || e2e_fail "the pass did not take the click"
+      continue
+    fi
+    if in_state $S_KITTY && [ "$(r declarer)" = "$(r local)" ] && [ "$(r prompt)" = Discard ]; then
+      hand=$(r hand)
+      e2e_click_card $(awk '$1 == "card" && $2 == 1 { print $3, $4; exit }' "$report") "$hand" ||
+        e2e_fail "the discard click was not taken"
+      continue
+    fi
+    someone_else_to_play && break
+    sleep 0.05
+  done
+  [ "$chatted" = 1 ] || e2e_fail "the player was never to bid"
+  someone_else_to_play || e2e_fail "no trick with another seat to play (state $(r state))"
+  hand=$(r hand)
+  p=$(awk '$1 == "card" { print $3, $4; exit }' "$report")
+  click $p
+  e2e_wait eval 'grep -q "^note " "$report"' || e2e_fail "a click out of turn said nothing"
+  grep -qx 'note Wait for your turn' "$report" || e2e_fail "a click out of turn said: $(grep '^note ' "$report")"
+  [ "$(r hand)" = "$hand" ] || e2e_fail "a card clicked out of turn was played"
+  echo "out of turn: $(grep '^note ' "$report")"
+  e2e_wait note_gone || e2e_fail "the words stayed"
+  e2e_wait eval 'ls "$out/moments/refused/"frame_*.png >/dev/null 2>&1' || e2e_fail "no frames of the refusal"
+  rm -rf "$out/refused-frames"
+  cp -r "$out/moments/refused" "$out/refused-frames"
+  local frames
+  frames=$(ls "$out/refused-frames"/frame_*.png | wc -l)
+  cp "$(ls "$out/refused-frames"/frame_*.png | sort | head -2 | tail -1)" "$out/refused-first.png"
+  cp "$(ls "$out/refused-frames"/frame_*.png | sort | tail -3 | head -1)" "$out/refused-last.png"
+  # The hand and the prompt line above it, every frame.
+  read -r width height < <(e2e_png_size "$out/refused-first.png")
+  "$sheet_tool" "$out/refused-sheet" $(( width / 2 - 420 )) $(( height - height / 3 - 40 )) $(( width / 2 + 420 )) "$height" \
+    $(ls "$out/refused-frames"/frame_*.png | sort) || e2e_fail "the frames of the refusal could not be read"
+  echo "refused: $frames frames kept"
+  quit_game
+  log_has "Fatal error" && e2e_fail "a fatal error"
+}
+
 # start_at_menu <home>: the game started on that per-user folder, its menu up.
 start_at_menu() {
   home=$1
@@ -181,6 +292,22 @@ if [ "$mode" = deals ]; then
   exit 0
 fi
 
+if [ "$mode" = smallscreen ]; then
+  home="$out/home"
+  user="$home/VantorelQar"
+  start_at_menu "$home"
+  geometry=$(xwininfo -id "$win" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }')
+  read -r x y w h <<< "$geometry"
+  echo "window at $x,$y, $w x $h on a 1024 x 768 screen"
+  [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $(( x + w )) -le 1024 ] && [ $(( y + h )) -le 768 ] ||
+    e2e_fail "the window is not whole on the screen: $x,$y $w x $h"
+  snap smallscreen
+  quit_game
+  echo ok
+  exit 0
+fi
+
 # Known deals for the rest: the player declares in the first hand, and the
 # player's side wins the first game the computer plays.
 export VANTOREL_SEED=3
@@ -208,10 +335,12 @@ if [ "$mode" = 1920x1080 ]; then
   check_deal 1
   seen() { check_popup; [ "$popup_seen" = 1 ] && moment_done achievement-15 && moment_done gathered-top; }
   e2e_wait seen || e2e_fail "no pop-up or no trick gathered to the top seat (state $(r state))"
-  keep_moment achievement-15 popup.png
+  keep_popup 15 popup.png
+  check_popup_life 15
   keep_moment gathered-top gathered-top.png
   quit_game
   log_has "Fatal error" && e2e_fail "a fatal error"
+  refused_and_chat
   rm -rf "$out/moments"
   echo "frames: $(cd "$out" && ls *.png | tr '\n' ' ')"
   echo ok
@@ -326,7 +455,8 @@ keep_moment midtrick midtrick.png
 keep_moment handwon handresult.png
 if [ "$mode" = 1280x800 ]; then check_deal 1; else check_deal 0; fi
 [ "$popup_seen" = 1 ] || e2e_fail "no achievement pop-up over the table in the hand"
-keep_moment achievement-15 popup.png
+keep_popup 15 popup.png
+check_popup_life 15
 
 echo "== About, and the achievements by the wheel"
 to_menu
@@ -356,6 +486,7 @@ e2e_wait_up_to $(( 2 * E2E_LIMIT )) log_has "Game Over! Winning Team = " || e2e_
 keep_moment gamewon gamewon.png
 keep_moment gathered-top gathered-top.png
 quit_game
+refused_and_chat
 rm -rf "$out/moments"
 echo "frames: $(cd "$out" && ls *.png | tr '\n' ' ')"
 echo ok

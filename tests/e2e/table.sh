@@ -145,10 +145,10 @@ autoplay)
     e2e_fail "no first win in $(grep -c 'Game Over' "$user/log.txt") games"
   echo "games to the first win: $(grep -c 'Game Over' "$user/log.txt")"
   grep -q "Fatal error" "$user/log.txt" && e2e_fail "a fatal error"
-  keep_moment achievement-1 firstwin.png
+  keep_popup 1 firstwin.png
   to_menu
   quit_from_menu
-  grep -qE '^1,1,"[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8}"' "$user/Player.userdata" ||
+  grep -qE '^1,[1-9][0-9]*,"[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8}"' "$user/Player.userdata" ||
     e2e_fail "the first win is not in Player.userdata: $(cat "$user/Player.userdata" 2>/dev/null)"
   won=$(awk -F= '$1 == "games_won" { print $2 }' "$user/Player.statistics" 2>/dev/null | tr -d '\r')
   [ "${won:-0}" -ge 1 ] || e2e_fail "no game won in Player.statistics"

@@ -50,6 +50,11 @@ struct TTableOptions {
     bool misere = false;          // the host's "Variation.Misere"
     int32_t games = 1;            // games to play before staying in the lobby
     bool drive = true;            // false: the table takes no step of its own in the lobby
+    // The local seat is a person's, not the computer's: its moves are chosen
+    // as the computer's are, after the same pauses, and asked for as the
+    // screens ask for a click (the governor's asks lock its hand until the
+    // move runs or is refused).
+    bool person = false;
 };
 
 // The computer's random draws keyed by the game's own state, so that a game
@@ -93,12 +98,12 @@ public:
         Gameflow->Subscribe("ACTION_REFUSED", MakeMethod<&THeadlessTable::OnRefused>(this));
         Gameflow->Subscribe("LOBBY_WELCOME", MakeMethod<&THeadlessTable::OnWelcome>(this));
         Gameflow->Subscribe("LOBBY_CHANGED", MakeMethod<&THeadlessTable::OnSessionChanged>(this));
-        Session->Governor().AddListener(MakeMethod<&THeadlessTable::OnExecuted>(this));
+        Session->Governor().AddRefusalListener(MakeMethod<&THeadlessTable::OnRefusal>(this));
         stack_ = {kScreenMenu};
     }
     void Detach()
     {
-        Session->Governor().RemoveListener(MakeMethod<&THeadlessTable::OnExecuted>(this));
+        Session->Governor().RemoveRefusalListener(MakeMethod<&THeadlessTable::OnRefusal>(this));
         Gameflow->Unsubscribe("GAME_STARTED", MakeMethod<&THeadlessTable::OnGameStarted>(this));
         Gameflow->Unsubscribe("ACTION_REFUSED", MakeMethod<&THeadlessTable::OnRefused>(this));
         Gameflow->Unsubscribe("LOBBY_WELCOME", MakeMethod<&THeadlessTable::OnWelcome>(this));
@@ -148,6 +153,19 @@ public:
     bool backInLobby = false;
     int32_t refusals = 0;
     uint64_t frames = 0;
+    // What the person was told of each of their moves refused, and when (the
+    // table's clock), and when each move was asked.
+    struct TTold {
+        TGovernActionType type;
+        TRefusal why;
+        std::string words;
+        int64_t at;
+    };
+    std::vector<TTold> told;
+    std::vector<TTold> hostRefused;  // the person's moves the host refused, as its message came
+    std::vector<std::pair<TGovernActionType, int64_t>> personAsked;
+    int64_t Now() const { return now_; }
+    static constexpr int64_t kPersonPauseMs = 200;
 
 private:
     struct TTimer {
@@ -168,39 +186,47 @@ private:
     TSession& S() { return *Session; }
     int32_t Speed(const char* key) { return GetSpeedSetting(key); }
     bool Authority() { return S().Governor().Authority(); }
-    // The seats this peer's computer plays: its own (AutoPlay) and, where it
-    // decides, the computer opponents.
+    // The person's seat: this machine's player, not the computer's.
+    bool PersonSeat(TSeat seat) { return options_.person && S().IsLocalHuman(seat); }
+    // The seats this peer chooses for: its own (AutoPlay, or its person)
+    // and, where it decides, the computer opponents.
     bool Controls(TSeat seat)
     {
         const TSessionPlayer* p = S().Players().GetPlayer(seat);
-        return p && p->IsComputerControlled() && (Authority() || p->IsLocal());
+        return p && ((p->IsComputerControlled() && (Authority() || p->IsLocal())) || PersonSeat(seat));
     }
 
-    // A move asked of the host counts until it runs or is refused; it is not
-    // asked again meanwhile (nor after a while, in case the answer is lost
-    // with a link that is gone).
+    // A move asked counts until it runs or is refused, or lapses in case the
+    // answer is lost with a link that is gone (the governor's asks, as the
+    // screens keep them): it is not asked again meanwhile.
+    // A person takes a moment to play on after being told no.
     bool Pending(TGovernActionType type, TSeat seat)
     {
-        auto it = pending_.find({type, seat});
-        return it != pending_.end() && now_ - it->second < 3000;
+        return S().Governor().Asking(type, seat) || (PersonSeat(seat) && now_ < personPause_);
     }
     void Submit(std::unique_ptr<TGovernAction> action)
     {
-        pending_[{action->Type(), action->Seat()}] = now_;
+        S().Governor().Ask(action->Type(), action->Seat());
+        if (PersonSeat(action->Seat())) personAsked.push_back({action->Type(), now_});
         S().Governor().Submit(std::move(action));
     }
-    void OnExecuted(TGovernAction* action) { pending_.erase({action->Type(), action->Seat()}); }
     void OnRefused(TQZClass* payload)
     {
         ++refusals;
-        if (auto* r = dynamic_cast<TMPRefusedAction*>(payload))
-            if (r->action) pending_.erase({r->action->Type(), r->action->Seat()});
+        if (auto* r = dynamic_cast<TMPRefusedAction*>(payload); r && r->action && PersonSeat(r->action->Seat()))
+            hostRefused.push_back({r->action->Type(), r->why, r->text, now_});
+    }
+    void OnRefusal(const TGovernAction* action, TRefusal why)
+    {
+        if (!action || !PersonSeat(action->Seat())) return;
+        told.push_back({action->Type(), why, RefusalWords(why), now_});
+        personPause_ = now_ + kPersonPauseMs;
     }
     void Continue()
     {
         const TSeat local = S().LocalSeat();
         const TSessionPlayer* p = S().Players().GetPlayer(local);
-        if (!p || p->Continued() || !p->IsComputerControlled() || Pending(ACTION_CONTINUE, local)) return;
+        if (!p || p->Continued() || !Controls(local) || Pending(ACTION_CONTINUE, local)) return;
         Submit(std::make_unique<TActionContinue>(local));
     }
 
@@ -292,7 +318,7 @@ private:
             Leave(top, CurrentStateId());
         }
         if (stack_.empty()) stack_ = {kScreenMenu};
-        pending_.clear();
+        S().Governor().ForgetAsks();
     }
     // A session from the host while at the table (a return after a lost
     // link): a result screen the host still shows waits for our continue.
@@ -535,11 +561,11 @@ private:
     std::vector<int32_t> stack_;
     TMPLobby lobby_;
     int64_t now_ = 0;
+    int64_t personPause_ = 0;
     int64_t lobbyAsked_ = 0;
     bool seatAsked_ = false;
     bool wasShared_ = false;
     bool resync_ = false;
-    std::map<std::pair<int32_t, TSeat>, int64_t> pending_;
     TTimer credit_, bidTimer_, doneTimer_, aiTimer_, trickTimer_;
     int32_t dealCredit_ = 0;
     int64_t deals_ = 0;
@@ -579,7 +605,7 @@ public:
         settings.SetString("Speed.Bid", std::to_string(options.speed));
         settings.SetString("Speed.Play", std::to_string(options.speed));
         settings.SetString("Speed.Thinking", std::to_string(options.speed));
-        settings.SetBool("Debug.AutoPlay", true);
+        settings.SetBool("Debug.AutoPlay", !options.person);
         settings.SetBool("Variation.Misere", options.misere);
         settings.SetString("Game.PlayStyle", "moderate");
         TScope scope(*this);

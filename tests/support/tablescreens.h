@@ -21,13 +21,37 @@
 #include "stateBidding.h"
 #include "stateGame.h"
 #include "stateKitty.h"
+#include "clTableReport.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 
 namespace shelltest {
+
+// The table report's lines by key; "card <p>" and "button <command>" lines
+// keyed with their position or command.
+inline std::map<std::string, std::string> ReportLines()
+{
+    std::map<std::string, std::string> lines;
+    std::istringstream in(TTableReport::Text());
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string key, rest;
+        words >> key;
+        if (key == "card" || key == "button") {
+            std::string which;
+            words >> which;
+            key += ' ' + which;
+        }
+        std::getline(words >> std::ws, rest);
+        lines[key] = rest;
+    }
+    return lines;
+}
 
 class TableScreens : public EngineFixture {
 protected:

@@ -12,6 +12,14 @@
 //     saved slot's picture, decoded from the file, is the original card with
 //     the cameo picture (one colour, CAMEO_COLOUR) set in dx, dy from the
 //     edges inside a one-pixel black frame, at the card size.
+//   editor_decks dropped <file.cards> <slot> <original cardset>: the saved
+//     slot holds the picture the test drags in (one colour, DRAG_COLOUR) over
+//     the whole card, and every other slot the original's card.
+//   editor_decks target <frame.png> <x> <y> <w> <h>: the frame shows the card
+//     at that window rectangle as a drag's target (the yellow frame beside and
+//     below it, the yellow wash over it).
+//   editor_decks note <frame.png> <x> <y> <w> <h>: the frame shows text in
+//     the note's red in that window rectangle (the note line).
 //   editor_decks uncovered <screen.png> <frame.png> <x> <y> <from row>: the
 //     screen shows the program's last frame (its window at x, y) on every row
 //     from the given one down: nothing of a box that stood there is left.
@@ -49,6 +57,8 @@ namespace im = plat::imaging;
 
 // The cameo picture the test drops: one colour no deck or screen has.
 constexpr uint32_t CAMEO_COLOUR = 0xFF17A3C9;
+// The picture the test drags in from another program.
+constexpr uint32_t DRAG_COLOUR = 0xFF2E8B57;
 
 // A picture that cannot be made ends the program: every deck needs it.
 void MustEncode(bool ok, int32_t w, int32_t h)
@@ -97,7 +107,9 @@ int Make(const std::string& dir)
     const bool ok = Write(dir + "/deck.reko", vqdecks::Build(pc)) && Write(dir + "/deck.rkp", vqdecks::Build(rkp)) &&
                     Write(dir + "/deck.wiz", vqdecks::BuildWizSol(wiz)) && Write(dir + "/deck.png", sheetPng) &&
                     Write(dir + "/drop.png", Png(80, 120, 0xFFFF00FF, 0xFFFFFFFF)) &&
-                    Write(dir + "/cameo.png", Png(50, 30, CAMEO_COLOUR, CAMEO_COLOUR));
+                    Write(dir + "/cameo.png", Png(50, 30, CAMEO_COLOUR, CAMEO_COLOUR)) &&
+                    Write(dir + "/dragged.png", Png(90, 120, DRAG_COLOUR, DRAG_COLOUR)) &&
+                    Write(dir + "/notes.png", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e', '\n'});
     return ok ? 0 : 1;
 }
 
@@ -266,6 +278,80 @@ int Cameo(const std::string& file, int32_t slot, const std::string& original, in
     return failures ? 1 : 0;
 }
 
+int Dropped(const std::string& file, int32_t slot, const std::string& original)
+{
+    const Bytes b = ReadAll(file);
+    if (b.size() < 457) {
+        std::fprintf(stderr, "FAIL: %s is no cardset\n", file.c_str());
+        return 1;
+    }
+    const int32_t w = int32_t(U32(b, 21)), h = int32_t(U32(b, 25));
+    for (int32_t s = 0; s < 53; ++s) {
+        im::Image saved, before;
+        if (!CardOf(file, s, saved) || saved.width < w || saved.height < h) {
+            Expect(false, "slot " + std::to_string(s) + " of " + file + " holds a " + std::to_string(w) + "x" +
+                              std::to_string(h) + " card");
+            continue;
+        }
+        if (s != slot && (!CardOf(original, s, before) || before.width < w || before.height < h)) {
+            Expect(false, "slot " + std::to_string(s) + " of " + original + " holds a card");
+            continue;
+        }
+        int32_t wrong = 0;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) wrong += saved.Pixel(x, y) != (s == slot ? DRAG_COLOUR : before.Pixel(x, y));
+        Expect(wrong == 0, std::to_string(wrong) + " pixels of slot " + std::to_string(s) +
+                               (s == slot ? " are not the dragged picture" : " differ from the original card"));
+    }
+    if (failures == 0) std::printf("the dragged picture is in slot %d of %s alone\n", int(slot), file.c_str());
+    return failures ? 1 : 0;
+}
+
+int Target(const std::string& frameFile, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    im::Image f;
+    if (!im::DecodeImageFile(frameFile, f) || f.width < x + w + 2 || f.height < y + h + 2) {
+        std::fprintf(stderr, "FAIL: cannot read %s, or it is too small\n", frameFile.c_str());
+        return 1;
+    }
+    // The frame one pixel outside the card at its sides and bottom (the top
+    // row's cards start at the view's edge, which cuts the frame above them).
+    for (const auto& [px, py] : {std::pair{x - 1, y + h / 2}, std::pair{x + w, y + h / 2}, std::pair{x + w / 2, y + h}})
+        Expect((f.Pixel(px, py) & 0xFFFFFF) == 0xFFFF00, "the target's yellow frame at " + std::to_string(px) + "," +
+                                                             std::to_string(py));
+    // The wash: yellow over the card raises red and green above blue.
+    int32_t washed = 0, seen = 0;
+    for (int32_t yy = y + 4; yy < y + h - 4; yy += 3)
+        for (int32_t xx = x + 4; xx < x + w - 4; xx += 3) {
+            const uint32_t p = f.Pixel(xx, yy);
+            ++seen;
+            washed += int32_t(p >> 16 & 0xFF) >= 0x3F && int32_t(p >> 8 & 0xFF) >= 0x3F;
+        }
+    Expect(washed * 10 >= seen * 9, std::to_string(washed) + " of " + std::to_string(seen) + " card pixels washed yellow");
+    return failures ? 1 : 0;
+}
+
+int Note(const std::string& frameFile, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    im::Image f;
+    if (!im::DecodeImageFile(frameFile, f) || f.width < x + w || f.height < y + h) {
+        std::fprintf(stderr, "FAIL: cannot read %s, or it is too small\n", frameFile.c_str());
+        return 1;
+    }
+    int32_t red = 0;
+    for (int32_t yy = y; yy < y + h; ++yy)
+        for (int32_t xx = x; xx < x + w; ++xx) {
+            const uint32_t p = f.Pixel(xx, yy);
+            const int32_t r = int32_t(p >> 16 & 0xFF), g = int32_t(p >> 8 & 0xFF), b = int32_t(p & 0xFF);
+            red += r - g > 0x40 && r - b > 0x40;
+        }
+    if (red < 20) {
+        std::fprintf(stderr, "%d red pixels of text in the note line\n", int(red));
+        return 1;
+    }
+    return 0;
+}
+
 int Uncovered(const std::string& screenFile, const std::string& frameFile, int32_t x0, int32_t y0, int32_t fromRow)
 {
     im::Image screen, frame;
@@ -404,10 +490,16 @@ int main(int argc, char** argv)
     if (mode == "frames" && argc == 4) return Frames(argv[2], argv[3]);
     if (mode == "cameo" && argc == 7)
         return Cameo(argv[2], std::atoi(argv[3]), argv[4], std::atoi(argv[5]), std::atoi(argv[6]));
+    if (mode == "dropped" && argc == 5) return Dropped(argv[2], std::atoi(argv[3]), argv[4]);
+    if (mode == "target" && argc == 7)
+        return Target(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
+    if (mode == "note" && argc == 7)
+        return Note(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
     if (mode == "uncovered" && argc == 7)
         return Uncovered(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
     std::fprintf(stderr, "usage: editor_decks make <folder> | check <file> <w> <h> <slot> <title> <author> <comments>"
                          " | fresh <file> <w> <h> <title> <author> <comments> | frames <folder> <out>"
-                         " | cameo <file> <slot> <original> <dx> <dy> | uncovered <screen> <frame> <x> <y> <row>\n");
+                         " | cameo <file> <slot> <original> <dx> <dy> | dropped <file> <slot> <original>"
+                         " | target <frame> <x> <y> <w> <h> | note <frame> <x> <y> <w> <h> | uncovered <screen> <frame> <x> <y> <row>\n");
     return 2;
 }

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -32,16 +33,23 @@ protected:
     std::unique_ptr<TEditorApp> app;
     std::vector<std::string> warnings;
     std::vector<std::string> asked;
+    std::vector<TEditorFileAsk> asks;
     std::string answer;
     std::vector<std::string> boxCaptions;
+    // The questions asked (save, discard or cancel unsaved work) and the
+    // answers given, in turn; Discard once they run out.
+    std::vector<std::string> questions;
+    std::deque<plat::os::BoxAnswer> questionAnswers;
 
     // True: warnings are recorded from the message boxes the editor shows,
     // not where it hands them over.
     virtual bool WarningBoxes() const { return false; }
+    // The folder the editor starts in (its Assets and Cardsets).
+    virtual std::string RuntimeFolder() const { return VQ_RUNTIME_DIR; }
 
     void SetUp() override
     {
-        std::filesystem::current_path(VQ_RUNTIME_DIR);
+        std::filesystem::current_path(RuntimeFolder());
         ResetManagerRegistry();
         RegisterSettingsManager();
         RegisterTimersManager();
@@ -49,18 +57,24 @@ protected:
         RegisterLoadersManager();
         RegisterEditorResourcesManager();
         app = std::make_unique<TEditorApp>();
-        if (WarningBoxes()) {
-            // Warnings take the editor's own way to the box, which records them.
-            plat::os::SetMessageBoxHandler([this](const plat::os::MessageBoxRequest& box) {
-                warnings.push_back(box.text);
-                boxCaptions.push_back(box.caption);
-                return plat::os::BoxAnswer::Ok;
-            });
-        } else {
-            app->onWarning = [this](const std::string& w) { warnings.push_back(w); };
-        }
-        app->fileDialog = [this](const std::string& title, bool) {
-            asked.push_back(title);
+        // Warnings in boxes (when asked for) and questions are recorded and
+        // answered here.
+        plat::os::SetMessageBoxHandler([this](const plat::os::MessageBoxRequest& box) {
+            if (box.buttons == plat::os::BoxButtons::YesNoCancel) {
+                questions.push_back(box.text);
+                if (questionAnswers.empty()) return plat::os::BoxAnswer::No;
+                const plat::os::BoxAnswer a = questionAnswers.front();
+                questionAnswers.pop_front();
+                return a;
+            }
+            warnings.push_back(box.text);
+            boxCaptions.push_back(box.caption);
+            return plat::os::BoxAnswer::Ok;
+        });
+        if (!WarningBoxes()) app->onWarning = [this](const std::string& w) { warnings.push_back(w); };
+        app->fileDialog = [this](const TEditorFileAsk& ask) {
+            asked.push_back(ask.title);
+            asks.push_back(ask);
             return answer;
         };
         app->Init();
@@ -68,7 +82,7 @@ protected:
     void TearDown() override
     {
         app.reset();
-        if (WarningBoxes()) plat::os::SetMessageBoxHandler(nullptr);
+        plat::os::SetMessageBoxHandler(nullptr);
         FreeManagers();
         FrameworkStop();
         ResetManagerRegistry();

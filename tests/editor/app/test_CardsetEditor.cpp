@@ -1,6 +1,7 @@
 #include "CardsetEditor.h"
 #include "UICarddeckview.h"
 #include "clCardGraphics.h"
+#include "clCardImage.h"
 #include "coreManager.h"
 #include "editorfixture.h"
 #include "editortestutil.h"
@@ -15,6 +16,7 @@
 #include "mgrTimers.h"
 #include "qz7guibutton.h"
 #include "qz7guidialog.h"
+#include "qz7guiedit.h"
 #include "qz7guihost.h"
 #include "qz7guiscrollbar.h"
 #include "testutil.h"
@@ -236,6 +238,35 @@ TEST_F(EditorTest, ASaveThatFailsSaysSoAndAFailedOpenKeepsTheCardset)
     EXPECT_EQ(2u, warnings.size());
 }
 
+// The size fields are filled by the editor (an open, a new cardset, a
+// resize) without running their own commands, even where a scene has them
+// send one on every change: X filled first would set the card size from the
+// new X and the old Y.
+TEST_F(EditorTest, FillingTheSizeFieldsRunsNoCardSizeCommand)
+{
+    for (const char* field : {"EditCardSizeX", "EditCardSizeY"}) {
+        auto* edit = dynamic_cast<TQZGUIEdit*>(app->FindWidget(field));
+        ASSERT_NE(nullptr, edit);
+        edit->SetMessageOnChange(std::string(field) == "EditCardSizeX" ? EDCMD_CARDSIZE_X : EDCMD_CARDSIZE_Y);
+    }
+    std::vector<int32_t> ran;
+    app->onCommand = [&](int32_t id) {
+        if (id == EDCMD_CARDSIZE_X || id == EDCMD_CARDSIZE_Y) ran.push_back(id);  // not the dialogs' OK
+        app->OnCommand(id);
+    };
+    NewCardset(60, 90);
+    app->Step();
+    ASSERT_TRUE(app->OpenCardset(kFirstCardset));
+    app->Step();
+    EXPECT_EQ("180", Field("EditCardSizeX"));
+    EXPECT_TRUE(ran.empty()) << ran.size() << " card-size commands ran";
+    // Typed by the user, the same change is the command.
+    app->FindWidget("EditCardSizeX")->SetText("170");
+    app->Step();
+    EXPECT_EQ((std::vector<int32_t>{EDCMD_CARDSIZE_X}), ran);
+    EXPECT_EQ(170, app->Cardset()->Width());
+}
+
 TEST_F(EditorTest, CardSizesOutsideOneTo4096AreRefused)
 {
     const TQZPoint before{app->Cardset()->Width(), app->Cardset()->Height()};
@@ -356,15 +387,79 @@ TEST_F(EditorTest, FreshWhiteCardsCarryNoTraceOfTheKeyIntoTheSavedFile)
     EXPECT_TRUE(warnings.empty());
 }
 
-TEST_F(EditorTest, DroppedFilesThatWillNotDecodeAreIgnored)
+// A drop that changes nothing says why, and the card stays as it was.
+TEST_F(EditorTest, DroppedFilesThatChangeNothingSayWhy)
 {
-    TQZTexture* before = app->Cardset()->GetImage(0);
-    const std::string bad = (fs::path(home.Path()) / "bad.png").string();
-    std::ofstream(bad) << "garbage";
-    app->OnCardFileDropped(0, bad);
-    EXPECT_EQ(before, app->Cardset()->GetImage(0));
-    app->OnCardFileDropped(0, (fs::path(home.Path()) / "missing.png").string());
-    EXPECT_EQ(before, app->Cardset()->GetImage(0));
+    const std::string text = (fs::path(home.Path()) / "notes.png").string();
+    std::ofstream(text) << "garbage";
+    const std::string cut = (fs::path(home.Path()) / "cut.jpg").string();
+    {
+        auto photo = editortest::MakeTexture(64, 48, [](int32_t x, int32_t y) { return 0xFF000000u | uint32_t(x * 4 << 8 | y * 5); });
+        std::unique_ptr<TQZMemory> jpeg;
+        ASSERT_EQ(QZRES_OK, photo->SaveToMemory(jpeg, QZTEXFMT_JPEG));
+        std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(jpeg->Data()), jpeg->Size() / 2);
+    }
+    const struct {
+        std::string file;
+        bool cameo;
+        const char* why;
+    } cases[] = {
+        {text, false, "it is not a picture (PNG, JPEG, BMP, GIF or TGA)"},
+        {text, true, "it is not a picture (PNG, JPEG, BMP, GIF or TGA)"},
+        {cut, false, "the picture is damaged (JPEG: "},
+        {(fs::path(home.Path()) / "missing.png").string(), false, "there is no such file"},
+    };
+    auto* cameo = dynamic_cast<TQZGUICheckbox*>(app->FindWidget("CameoCheckBox"));
+    ASSERT_NE(nullptr, cameo);
+    TQZTexture* before = app->Cardset()->GetImage(2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file + (c.cameo ? " as a cameo" : ""));
+        cameo->SetValue(c.cameo);
+        warnings.clear();
+        app->OnCardFileDropped(2, c.file);
+        EXPECT_EQ(before, app->Cardset()->GetImage(2));
+        ASSERT_EQ(1u, warnings.size());
+        EXPECT_EQ(0u, warnings[0].find("The file " + c.file + " dropped onto the 4 of Spades was not used: " + c.why))
+            << warnings[0];
+        EXPECT_NE(std::string::npos, warnings[0].find("The card is unchanged."));
+    }
+    EXPECT_FALSE(app->Unsaved());
+}
+
+// "Keep the card's index on top" keeps what is not the key colour: on a card
+// without it the picture would not show, and the editor says so; on a card
+// with it the picture shows where the key was.
+TEST_F(EditorTest, KeepingTheIndexOnACardWithoutTheKeySaysWhyNothingChanged)
+{
+    auto* keep = dynamic_cast<TQZGUICheckbox*>(app->FindWidget("OverlayCheckBox"));
+    ASSERT_NE(nullptr, keep);
+    keep->SetValue(true);
+    NewCardset(71, 96, true);  // white cards with their indices: no key
+    TQZTexture* white = app->Cardset()->GetImage(0);
+    app->OnCardFileDropped(0, kCameoPreview);
+    EXPECT_EQ(white, app->Cardset()->GetImage(0));
+    ASSERT_EQ(1u, warnings.size());
+    EXPECT_EQ(0u, warnings[0].find("The picture " + std::string(kCameoPreview) + " was not put on the 2 of Spades: "
+                                   "\"Keep the card's index on top\" keeps every pixel of the card that is not the key "
+                                   "colour (magenta, FF00FF), and this card has none"))
+        << warnings[0];
+    EXPECT_FALSE(app->Unsaved());
+
+    // The key in the card's last pixel alone is a way through.
+    app->Cardset()->SetImage(1, editortest::MakeTexture(128, 128, [](int32_t x, int32_t y) {
+        return x == 70 && y == 95 ? CARDIMAGE_KEY_COLOUR : 0xFF112233u;
+    }));
+    warnings.clear();
+    app->OnCardFileDropped(1, kCameoPreview);
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_NE(0xFF112233u, editortest::PixelOf(app->Cardset()->GetImage(1), 70, 95)) << "the picture shows there";
+    EXPECT_EQ(0xFF112233u, editortest::PixelOf(app->Cardset()->GetImage(1), 69, 95)) << "the card elsewhere";
+    // A key beyond the card is no way through: it never shows.
+    app->Cardset()->SetImage(3, editortest::MakeTexture(128, 128, [](int32_t x, int32_t) {
+        return x == 71 ? CARDIMAGE_KEY_COLOUR : 0xFF112233u;
+    }));
+    app->OnCardFileDropped(3, kCameoPreview);
+    EXPECT_EQ(1u, warnings.size());
 }
 
 TEST_F(EditorTest, ADropOnAnEmptySlotWithCameoTickedIsAPlainPicture)
@@ -516,18 +611,59 @@ TEST_F(EditorTest, ACardsetAskingForTheGamesIndicesKeepsThemThroughASave)
     EXPECT_TRUE(warnings.empty());
 }
 
+// Open offers every kind of cardset and deck the editor reads (and every
+// file); Save offers .cards and starts at the open file's name as a .cards
+// file, never at a foreign deck's own name.
+TEST_F(EditorTest, FileDialogsOfferTheKindsOfFileTheEditorReadsAndWrites)
+{
+    app->OnCommand(EDCMD_OPEN);
+    app->OnCommand(EDCMD_SAVE);
+    ASSERT_EQ(2u, asks.size());
+    std::string open;
+    for (const TQZFileFilter& f : asks[0].filters) open += f.patterns + " ";
+    for (const char* kind : {"*.cards ", "*.rko ", "*.rkp ", "*.reko ", "*.wiz ", "*.png "}) {
+        EXPECT_NE(std::string::npos, (asks[0].filters[0].patterns + " ").find(kind)) << "first, all together: " << kind;
+        EXPECT_NE(std::string::npos, open.find(kind)) << kind;
+    }
+    EXPECT_EQ("*", asks[0].filters.back().patterns) << "any file can be opened: decks are known by their bytes";
+    EXPECT_FALSE(asks[0].save);
+    EXPECT_TRUE(asks[1].save);
+    EXPECT_EQ("*.cards *.CARDS", asks[1].filters[0].patterns);
+    EXPECT_EQ(kFirstCardset, asks[1].initialName);
+
+    const std::string deck = (fs::path(home.Path()) / "sheet.png").string();
+    const vqdecks::Bytes png = PlainPng(13 * 40, 5 * 60, 0xFF336699);
+    std::ofstream(deck, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    ASSERT_TRUE(app->OpenCardset(deck));
+    app->OnCommand(EDCMD_SAVE);
+    ASSERT_EQ(3u, asks.size());
+    EXPECT_EQ((fs::path(home.Path()) / "sheet.cards").string(), asks[2].initialName);
+}
+
 TEST_F(EditorTest, ExportedCardsArePngFilesAndAFailedExportSaysSo)
 {
     const int32_t slot = 0;
     app->DeckView()->SetSelected(slot);
+    // A dropped picture is kept on the square texture that holds the card.
+    app->OnCardFileDropped(slot, kCameoPreview);
     TQZTexture* card = app->Cardset()->GetImage(slot);
-    ASSERT_NE(nullptr, card) << "the basic cardset has a picture in its first slot";
+    ASSERT_NE(nullptr, card);
     answer = (fs::path(home.Path()) / "card.png").string();
     app->OnCommand(EDCMD_EXPORT_CARD);
     EXPECT_TRUE(warnings.empty());
+    ASSERT_EQ(1u, asks.size());
+    EXPECT_EQ("Save image as", asks[0].title);
+    ASSERT_FALSE(asks[0].filters.empty());
+    EXPECT_NE(std::string::npos, asks[0].filters[0].patterns.find("*.png")) << "PNG offered first";
     auto back = TQZTexture::CreateFromFile(answer, 0, false);
     ASSERT_TRUE(back);
-    EXPECT_EQ(card->GetRect(), back->GetRect());
+    // The card at its own size, every pixel as the cardset holds it.
+    const int32_t w = app->Cardset()->Width(), h = app->Cardset()->Height();
+    ASSERT_LT(w, card->GetWidth()) << "the card's texture is larger than the card";
+    EXPECT_EQ((TQZRect{0, 0, w, h}), back->GetRect());
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{w - 1, 0}, std::pair{0, h - 1}, std::pair{w - 1, h - 1},
+                               std::pair{w / 2, h / 2}})
+        EXPECT_EQ(editortest::PixelOf(card, x, y), editortest::PixelOf(back.get(), x, y)) << x << "," << y;
 
     answer = (fs::path(home.Path()) / "no such folder" / "card.png").string();
     app->OnCommand(EDCMD_EXPORT_CARD);

@@ -1,5 +1,9 @@
 #include "clCardImage.h"
 #include "editortestutil.h"
+#include "qz7memory.h"
+#include "testutil.h"
+
+#include <fstream>
 
 using editortest::MakeTexture;
 using editortest::PixelOf;
@@ -227,6 +231,44 @@ TEST_F(CardImageTest, CameoEdgesDoNothingHarmful)
     auto untouched = MakeTexture(8, 8, [](int32_t, int32_t) { return 0x12345678u; });
     ComposeCameo({1, 1}, {8, 8}, nullptr, false, true, untouched.get(), picture.get());
     EXPECT_EQ(0x12345678u, PixelOf(untouched.get(), 4, 4));
+}
+
+// A large picture is read no larger than twice the card each way: halves,
+// by the file's own format, then fitted to the card with its colours where
+// they were. A picture that small already is read whole.
+TEST_F(CardImageTest, ALargePictureIsReadReducedForTheCard)
+{
+    vqtest::TempDir dir;
+    const uint32_t colours[4] = {0xFFC02020, 0xFF20C020, 0xFF2020C0, 0xFFE0E0E0};
+    auto quarters = MakeTexture(800, 600, [&](int32_t x, int32_t y) { return colours[(y >= 300) * 2 + (x >= 400)]; });
+    for (int32_t format : {QZTEXFMT_PNG, QZTEXFMT_JPEG}) {
+        SCOPED_TRACE(format);
+        const std::string file = dir.File(format == QZTEXFMT_PNG ? "big.png" : "big.jpg");
+        std::unique_ptr<TQZMemory> bytes;
+        ASSERT_EQ(QZRES_OK, quarters->SaveToMemory(bytes, format));
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes->Data()), bytes->Size());
+        struct Case {
+            TQZPoint card, read;
+        } cases[] = {{{71, 96}, {400, 300}}, {{200, 150}, {400, 300}}, {{201, 150}, {800, 600}}, {{50, 37}, {100, 75}}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.card.x) + "x" + std::to_string(c.card.y));
+            TQZPoint full;
+            std::string why;
+            auto read = LoadPictureForCard(file, c.card, &why, &full);
+            ASSERT_NE(nullptr, read) << why;
+            EXPECT_EQ(c.read, (TQZPoint{read->GetWidth(), read->GetHeight()}));
+            EXPECT_EQ((TQZPoint{800, 600}), full);
+            auto card = LoadCardPicture(file, c.card, &full);
+            ASSERT_NE(nullptr, card);
+            EXPECT_EQ(TextureSideFor(c.card), card->GetWidth());
+            for (int32_t q = 0; q < 4; ++q) {
+                const int32_t x = c.card.x * (1 + 2 * (q % 2)) / 4, y = c.card.y * (1 + 2 * (q / 2)) / 4;
+                const uint32_t p = PixelOf(card.get(), x, y);
+                for (int s = 0; s < 24; s += 8)
+                    EXPECT_NEAR(int(colours[q] >> s & 0xFF), int(p >> s & 0xFF), 12) << "quarter " << q;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -10,13 +10,16 @@
 #include "qz7window.h"
 #include "testutil.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -39,8 +42,10 @@ protected:
     void TearDown() override
     {
         os::SetMessageBoxHandler(nullptr);
+        os::SetBoxProgram("");
         os::SetDialogProgram(os::DialogProgram::None, "", false);
         EditorTest::TearDown();
+        os::ResetWindowSystem();  // forgets a termination request
     }
     // What the user does while the box is up: the window uncovered, a click
     // on "New...", a key, a close request. Then, a frame later, whether the
@@ -94,35 +99,108 @@ protected:
     bool drawnAgain = false, endedMeanwhile = true;
 };
 
+// A box program in a script stands in for the real one: it answers what the
+// test writes into a pipe, once the test has seen the editor's frames go on.
+// The box is asked for on the editor's own thread, as the windowed back end
+// does, and waits in the box program.
 TEST_F(EditorAsideTest, AWarningBoxLeavesTheWindowDrawnAndRefusesItsInput)
 {
-    std::mutex lock;
-    std::condition_variable changed;
-    bool shown = false, released = false;
-    std::string text;
-    os::SetMessageBoxHandler([&](const os::MessageBoxRequest& box) {
-        std::unique_lock<std::mutex> g(lock);
-        shown = true;
-        text = box.text;
-        changed.notify_all();
-        // Bounded: an editor that blocks on the box never lets it go.
-        changed.wait_for(g, std::chrono::seconds(20), [&] { return released; });
-        return os::BoxAnswer::Ok;
-    });
+    const std::string fifo = (fs::path(home.Path()) / "box.fifo").string();
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    const std::string program = (fs::path(home.Path()) / "box.sh").string();
+    const std::string request = (fs::path(home.Path()) / "request.bin").string();
+    vqtest::WriteFile(program, "#!/bin/bash\nread -r n; head -c \"$n\" > '" + request + "'\nexec 3<> '" + fifo +
+                                   "'\nread -t 20 -r line <&3\nprintf '%s\\n' \"$line\"\n");
+    ASSERT_EQ(0, ::chmod(program.c_str(), 0755));
+    os::SetBoxProgram(program);
+    os::SetMessageBoxHandler(os::ShowBoxByProgram);
+    int fd = -1;
     auto ready = [&] {
-        std::lock_guard<std::mutex> g(lock);
-        return shown;
+        if (fd < 0) fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        return fd >= 0;
     };
     auto release = [&] {
-        std::lock_guard<std::mutex> g(lock);
-        released = true;
-        changed.notify_all();
+        const std::string line = os::EncodeBoxAnswer(0);
+        EXPECT_EQ(ssize_t(line.size()), ::write(fd, line.data(), line.size()));
+        ::close(fd);
     };
     app->onWarning = [this](const std::string& w) { app->ShowWarningBoxAside(w); };
     WatchAside(ready, release);
     EXPECT_FALSE(app->OpenCardset((fs::path(home.Path()) / "missing.cards").string()));
-    EXPECT_NE(std::string::npos, text.find("does not exist")) << text;
+    os::MessageBoxRequest shown;
+    os::BoxOwner owner;
+    ASSERT_TRUE(os::DecodeBoxRequest(vqtest::ReadFile(request), shown, owner));
+    EXPECT_EQ("Vantorel Qar - Warning", shown.caption);
+    EXPECT_NE(std::string::npos, shown.text.find("does not exist")) << shown.text;
     ExpectRefusedAndClosedAfter();
+}
+
+// The pointer rests on "Save..." when a warning box comes up over it: the
+// button is not left lit under the box.
+TEST_F(EditorAsideTest, NothingStaysLitUnderABox)
+{
+    auto* save = app->FindWidget("SaveButton");
+    ASSERT_NE(nullptr, save);
+    const TQZRect r = save->GetScreenRect();
+    os::InjectInput(os::MakeInput(os::InputKind::MouseMove, window, (r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    app->Step();
+    ASSERT_TRUE(save->HasState(QZSTATE_HOVER)) << "lit under the pointer";
+    const std::string fifo = (fs::path(home.Path()) / "box.fifo").string();
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    const std::string program = (fs::path(home.Path()) / "box.sh").string();
+    vqtest::WriteFile(program, "#!/bin/bash\nexec 3<> '" + fifo + "'\nread -t 20 -r line <&3\nprintf '%s\\n' \"$line\"\n");
+    ASSERT_EQ(0, ::chmod(program.c_str(), 0755));
+    os::SetBoxProgram(program);
+    os::SetMessageBoxHandler(os::ShowBoxByProgram);
+    bool litUnderTheBox = true;
+    int32_t frames = 0;
+    app->onAsideFrame = [&] {
+        if (++frames != 2) return;
+        litUnderTheBox = save->HasState(QZSTATE_HOVER);
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        ASSERT_GE(fd, 0);
+        const std::string line = os::EncodeBoxAnswer(0);
+        EXPECT_EQ(ssize_t(line.size()), ::write(fd, line.data(), line.size()));
+        ::close(fd);
+    };
+    app->ShowWarningBoxAside("A warning");
+    app->onAsideFrame = nullptr;
+    EXPECT_GE(frames, 2) << "the box was answered before the window was drawn under it";
+    EXPECT_FALSE(litUnderTheBox);
+    app->Step();
+    EXPECT_TRUE(save->HasState(QZSTATE_HOVER)) << "the pointer still there once the box is gone";
+}
+
+// A termination signal while a box is up ends the box at once and the
+// editor with it, asking nothing: whatever was not saved is not written.
+TEST_F(EditorAsideTest, ATerminationSignalUnderABoxEndsTheBoxAndTheEditor)
+{
+    const std::string program = (fs::path(home.Path()) / "box.sh").string();
+    const std::string pidFile = (fs::path(home.Path()) / "box.pid").string();
+    vqtest::WriteFile(program, "#!/bin/bash\necho $$ > '" + pidFile + "'\nexec sleep 60\n");
+    ASSERT_EQ(0, ::chmod(program.c_str(), 0755));
+    os::SetBoxProgram(program);
+    os::SetMessageBoxHandler(os::ShowBoxByProgram);
+    std::vector<std::string> log;
+    app->onLog = [&](const std::string& line) { log.push_back(line); };
+    int32_t frames = 0;
+    app->onAsideFrame = [&] {
+        if (++frames == 3) os::RequestTermination();  // what SIGTERM does
+    };
+    app->onWarning = [this](const std::string& w) { app->ShowWarningBoxAside(w); };
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(app->OpenCardset((fs::path(home.Path()) / "missing.cards").string()));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << "the box waited for its answer";
+    EXPECT_EQ(3, frames);
+    app->Step();
+    EXPECT_TRUE(app->Terminated) << "ended without a question";
+    EXPECT_FALSE(os::InputHeld());
+    const pid_t box = pid_t(std::stol(vqtest::ReadFile(pidFile)));
+    EXPECT_TRUE(::kill(box, 0) != 0 || vqtest::ReadFile("/proc/" + std::to_string(box) + "/stat").find(") Z") !=
+                                              std::string::npos)
+        << "the box program lives on";
+    EXPECT_NE(std::find(log.begin(), log.end(), "Ended by a termination signal: nothing more is asked or saved"),
+              log.end());
 }
 
 // The dialog program stands in for zenity: it answers what the test writes
@@ -149,7 +227,7 @@ TEST_F(EditorAsideTest, AFileDialogProgramLeavesTheWindowDrawnAndRefusesItsInput
         EXPECT_EQ(ssize_t(line.size()), ::write(fd, line.data(), line.size()));
         ::close(fd);
     };
-    app->fileDialog = [this](const std::string& title, bool save) { return app->AskFileName(title, save); };
+    app->fileDialog = [this](const TEditorFileAsk& ask) { return app->AskFileName(ask); };
     WatchAside(ready, release);
     app->OnCommand(EDCMD_SAVE);
     EXPECT_TRUE(fs::exists(saved)) << "the name chosen is saved to";

@@ -196,4 +196,24 @@ TEST_F(EditorCameoTest, ACardStoredSmallerThanTheCardSizeStillTakesTheCameo)
     EXPECT_EQ(nullptr, CameoCard({10, 10}, {71, 96}, nullptr, false, true, picture.get()));
 }
 
+// A card stored larger than the card size (the square textures fitted
+// pictures and foreign decks keep) keeps its stored size through a cameo;
+// each way the larger of the stored and the card size.
+TEST_F(EditorCameoTest, ACardStoredLargerThanTheCardSizeKeepsItsSize)
+{
+    auto picture = editortest::MakeTexture(3, 3, [](int32_t, int32_t) { return 0xFF10E010u; });
+    struct Case {
+        TQZPoint stored, result;
+    } cases[] = {{{128, 128}, {128, 128}}, {{128, 64}, {128, 96}}, {{71, 96}, {71, 96}}, {{72, 97}, {72, 97}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.stored.x) + "x" + std::to_string(c.stored.y));
+        auto card = editortest::MakeTexture(c.stored.x, c.stored.y, Pattern);
+        std::unique_ptr<TQZTexture> out = CameoCard({10, 10}, {71, 96}, card.get(), false, true, picture.get());
+        ASSERT_NE(nullptr, out);
+        EXPECT_EQ(c.result, (TQZPoint{out->GetWidth(), out->GetHeight()}));
+        EXPECT_EQ(Pattern(5, 5), editortest::PixelOf(out.get(), 5, 5));
+        EXPECT_EQ(0xFF10E010u, editortest::PixelOf(out.get(), 60, 85));
+    }
+}
+
 }  // namespace

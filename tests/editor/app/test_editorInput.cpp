@@ -8,6 +8,8 @@
 #include "mgrLoaders.h"
 #include "osKeys.h"
 #include "osWindow.h"
+#include "qz7guibutton.h"
+#include "qz7guidialog.h"
 #include "qz7window.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +79,42 @@ TEST_F(EditorInputTest, KeysTypedBeforeAClickInTheSameFrameStayInTheirField)
     EXPECT_EQ("harbour", back->Title);
     EXPECT_EQ("anne", back->Author);
     EXPECT_EQ("", back->Comments);
+}
+
+// Escape, pressed with the focus in one of its fields, cancels each of the
+// editor's dialogs: nothing they would change changes.
+TEST_F(EditorInputTest, EscapeCancelsTheNewResizeAndCameoDialogs)
+{
+    const TQZPoint size{app->Cardset()->Width(), app->Cardset()->Height()};
+    const bool unsaved = app->Unsaved();  // the fields emptied above
+    auto* cameo = dynamic_cast<TQZGUICheckbox*>(app->FindWidget("CameoCheckBox"));
+    ASSERT_NE(nullptr, cameo);
+    for (int32_t command : {EDCMD_NEW, EDCMD_RESIZE, EDCMD_CAMEO}) {
+        SCOPED_TRACE(command);
+        TCardGraphics* before = app->Cardset();
+        int32_t frames = 0;
+        app->onDialogFrame = [&](TQZGUIDialog* d) {
+            if (++frames == 1) {
+                // A size that OK would take, typed into the focused field.
+                const char* field = command == EDCMD_CAMEO ? "DistanceX" : "editWidth";
+                TQZGUIWindow* edit = FindByTitleDeep(d, field);
+                ASSERT_NE(nullptr, edit);
+                edit->SetText("60");
+                d->SetFocus(edit);
+                os::InjectInput(os::KeyInput(true, window, os::kVkEscape));
+                os::InjectInput(os::KeyInput(false, window, os::kVkEscape));
+            }
+            if (frames > 50) d->OKButton()->Click();  // Escape was not taken: end it as OK, which fails below
+        };
+        app->OnCommand(command);
+        app->onDialogFrame = nullptr;
+        EXPECT_LT(frames, 50);
+        EXPECT_EQ(before, app->Cardset());
+        EXPECT_EQ(size, (TQZPoint{app->Cardset()->Width(), app->Cardset()->Height()}));
+        EXPECT_FALSE(cameo->Value()) << "the cameo settings were not taken";
+        EXPECT_EQ((TQZPoint{10, 10}), app->CameoDistance());
+    }
+    EXPECT_EQ(unsaved, app->Unsaved());
 }
 
 }  // namespace

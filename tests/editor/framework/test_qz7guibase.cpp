@@ -256,6 +256,37 @@ TEST_F(WidgetTest, TypingSelectingAndDeleting)
     EXPECT_EQ("El", e->Text());
 }
 
+// Characters typed that the text cannot hold are left out and told, each
+// once; the keys' own codes are not characters and are never told.
+TEST_F(WidgetTest, CharactersTheTextCannotHoldAreToldAndLeftOut)
+{
+    auto* e = Make<TQZGUIEdit>({0, 0, 200, 24});
+    root->SetFocus(e);
+    std::vector<uint32_t> told;
+    e->onRefusedCharacter = [&](TQZGUIEdit* edit, uint32_t c) {
+        EXPECT_EQ(e, edit);
+        told.push_back(c);
+    };
+    Keys(root.get(), {'a', 126, 127, 0xE9, 0xFF, 0x100, 0x20AC, 0xFFFD, 0x1000027, 0x100002E, 9, 27, 'b'});
+    EXPECT_EQ("a~b", e->Text());
+    EXPECT_EQ((std::vector<uint32_t>{127, 0xE9, 0xFF, 0x100, 0x20AC, 0xFFFD}), told);
+}
+
+// A line break in the text shows as one mark on the one line, each CR and
+// LF a pilcrow, and the positions stay those of the text.
+TEST_F(WidgetTest, LineBreaksShowAsMarksOnTheOneLine)
+{
+    auto* e = Make<TQZGUIEdit>({0, 0, 400, 24});
+    e->SetText("one\ntwo\rthree");
+    EXPECT_EQ("one\xB6two\xB6three", e->ShownText());
+    EXPECT_EQ("one\ntwo\rthree", e->Text()) << "the text itself keeps its breaks";
+    Paint();
+    const auto texts = video->Lines("text");
+    ASSERT_EQ(1u, texts.size());
+    EXPECT_NE(std::string::npos, texts[0].find("'one\xB6two\xB6three'")) << texts[0];
+    EXPECT_EQ(4, e->CharAt(4 * 8 + 1)) << "the mark is one character wide";
+}
+
 TEST_F(WidgetTest, ClipboardKeysCopyCutAndPaste)
 {
     (void)plat::os::SetClipboardText("");  // setup: what the test checks after it shows whether it took

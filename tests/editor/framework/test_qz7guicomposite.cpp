@@ -6,6 +6,7 @@
 #include "qz7guibuttonfancy.h"
 #include "qz7guicontainer.h"
 #include "qz7guidialog.h"
+#include "qz7guiedit.h"
 #include "qz7guipanel.h"
 #include "qz7guipanelset.h"
 #include "qz7resource.h"
@@ -137,6 +138,31 @@ TEST_F(CompositeTest, DialogButtonsReportThroughTheDialog)
     ClickAt({200, 170});
     EXPECT_EQ((std::vector<int32_t>{2}), got);
     EXPECT_EQ(2, d->Result());
+}
+
+// Escape cancels a modal dialog that has Cancel, even with the focus in one
+// of its fields; a dialog with OK alone, or not modal, leaves it alone.
+TEST_F(CompositeTest, EscapeCancelsAModalDialogWithCancel)
+{
+    constexpr uint32_t kEscape = 0x100001B;
+    struct Case {
+        TDlgButtons buttons;
+        bool modal;
+        uint32_t key;
+        int32_t result;
+    } cases[] = {{dlgOKCancel, true, kEscape, 2}, {dlgOKCancel, true, 27, 2}, {dlgOKCancel, false, kEscape, 0},
+                 {dlgOK, true, kEscape, 0}, {dlgOKCancel, true, 'x', 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.buttons) + (c.modal ? " modal " : " ") + std::to_string(c.key));
+        root->ClearChildren();
+        auto* d = Make<TQZGUIDialog>({0, 0, 300, 200});
+        d->SetDlgButtons(c.buttons);
+        auto* field = Make<TQZGUIEdit>({20, 50, 200, 70}, d);
+        if (c.modal) d->ShowModal();
+        root->SetFocus(field);
+        root->RouteKey(c.key);
+        EXPECT_EQ(c.result, d->Result());
+    }
 }
 
 TEST_F(CompositeTest, DialogDragsStayInsideTheParent)

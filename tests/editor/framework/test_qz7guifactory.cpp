@@ -269,3 +269,43 @@ TEST_F(FactoryTest, UnknownClassesRaiseKeepWhatWasBuiltOrGoToTheCallback)
 }
 
 }  // namespace
+
+namespace {
+
+// A scene may name any 32-bit position; what it builds is held within the
+// limit, so that drawing it (its frame and shadow beyond the right and the
+// bottom edge, its children offset by it) stays inside 32 bits.
+TEST_F(FactoryTest, PositionsAndLayoutsAtTheEndsOfTheRangeAreHeldWithinTheLimit)
+{
+    constexpr int32_t L = QZGUI_COORDINATE_LIMIT;
+    struct Case {
+        const char* position;
+        TQZRect expected;
+    };
+    for (const Case& c : {Case{"[2147483000,2147483000]-[2147483647,2147483647]", {L, L, L, L}},
+                          Case{"[-2147483648,-5]-[16777216,16777217]", {-L, -5, L, L}},
+                          Case{"[-16777217,16777215]-[0,1]", {-L, L - 1, 0, 1}},
+                          Case{"[10,20]-[30,40]", {10, 20, 30, 40}}}) {
+        std::unique_ptr<TQZGUIWindow> built = factory->BuildRoot(std::string("{ \"Class\": \"dialog\", \"Title\": \"Far\", \"Position\": \"") +
+                                                 c.position +
+                                                 "\", \"Children\": [ { \"Class\": \"button\", \"Title\": \"B\", "
+                                                 "\"Position\": \"" + c.position + "\" } ] }");
+        ASSERT_NE(nullptr, built) << c.position;
+        EXPECT_EQ(c.expected, built->GetPosition()) << c.position;
+        TQZGUIWindow* child = built->FindChildByTitle("B");
+        ASSERT_NE(nullptr, child);
+        EXPECT_EQ(c.expected, child->GetPosition()) << c.position;
+    }
+    TQZGUILayout layout;
+    TQZKeyValue node;
+    node.SetString("Layoutmode", "LayoutPixel");
+    node.SetString("Position", "[2147483647,0]-[0,-2147483648]");
+    node.SetString("MinimumSize", "[2147483647,2147483647]");
+    node.SetString("MaximumSize", "[-2147483648,3]");
+    ReadLayoutNode(node, layout);
+    EXPECT_EQ((TQZRect{L, 0, 0, -L}), layout.position);
+    EXPECT_EQ((TQZPoint{L, L}), layout.minimumSize);
+    EXPECT_EQ((TQZPoint{-L, 3}), layout.maximumSize);
+}
+
+}  // namespace

@@ -109,13 +109,16 @@ TEST_F(PixelTest, FancyButtonsHaveRoundedCornersAndAShadow)
 
 // Every caption reads at 4.5:1 in every state, on the default theme, the
 // editor's and themes light and dark; a greyed one reads at 3:1 at least,
-// below its enabled self, on a grey face.
+// below its enabled self, on a grey face. A selected plain button (the
+// current tab) is drawn selected whatever its state, greyed too; fancy
+// buttons and check boxes greyed are greyed, selected or not.
 TEST_F(PixelTest, ButtonCaptionsReadInEveryState)
 {
     struct State {
         const char* name;
         std::function<void(TQZGUIButton*)> set;
         bool enabled;
+        bool selectedAndGreyed = false;
     } states[] = {
         {"normal", [](TQZGUIButton*) {}, true},
         {"hovered", [](TQZGUIButton* b) { b->SetState(QZSTATE_HOVER, true); }, true},
@@ -123,6 +126,12 @@ TEST_F(PixelTest, ButtonCaptionsReadInEveryState)
         {"focused", [](TQZGUIButton* b) { b->SetState(QZSTATE_FOCUSED, true); }, true},
         {"selected", [](TQZGUIButton* b) { b->SetSelected(true); }, true},
         {"disabled", [](TQZGUIButton* b) { b->SetEnabled(false); }, false},
+        {"selected and greyed",
+         [](TQZGUIButton* b) {
+             b->SetSelected(true);
+             b->SetEnabled(false);
+         },
+         false, true},
     };
     const TQZColour themes[] = {QZGUI_DEFAULT_THEME, 0xFF0072CE, 0xFFFFD040, 0xFF202020, 0xFF80C0FF};
     for (TQZColour theme : themes) {
@@ -152,7 +161,7 @@ TEST_F(PixelTest, ButtonCaptionsReadInEveryState)
                 // The face is the band's commonest colour, the ink what stands out most.
                 const vqtest::TextLook look = vqtest::ReadText(count);
                 const std::string seen = guitest::Hex(look.ink) + " on " + guitest::Hex(look.ground);
-                if (state.enabled) {
+                if (state.enabled || (state.selectedAndGreyed && kind == 0)) {
                     EXPECT_GE(look.contrast, 4.5) << seen;
                     enabledContrast = std::min(enabledContrast, look.contrast);
                 } else {

@@ -76,6 +76,22 @@ TEST_F(DragDropTest, ThreeDroppedFilesArriveInTheirOrder)
     EXPECT_FALSE(d->inside);
 }
 
+// An X11 drag says it offers files while it moves and names them only when
+// dropped: it is taken all the same.
+TEST_F(DragDropTest, AFileDragThatNamesItsFilesOnlyAtTheDropIsTaken)
+{
+    auto d = Target({});
+    os::InputEvent enter = os::MakeInput(os::InputKind::DragEnter, window.Handle(), 10, 20);
+    enter.offersFiles = true;
+    os::InjectInput(enter);
+    PumpFrame();
+    EXPECT_TRUE(d->Target()->accepts);
+    Inject(os::InputKind::DragOver, 30, 40);
+    Inject(os::InputKind::DropFile, 30, 40, "/home/u/a.png\n");
+    EXPECT_EQ((std::vector<std::string>{"enter", "over 30,40", "drop 30,40"}), h.log);
+    EXPECT_EQ((std::vector<std::string>{"/home/u/a.png"}), h.files);
+}
+
 TEST_F(DragDropTest, DragWithoutFilesIsRefusedAndNeverDropped)
 {
     auto d = Target({});
@@ -96,6 +112,16 @@ TEST_F(DragDropTest, OutsideTheTargetRectangleTheDragIsRefused)
     Inject(os::InputKind::DragOver, 99, 99);
     Inject(os::InputKind::DragLeave, 0, 0);
     EXPECT_EQ((std::vector<std::string>{"enter", "over 99,99", "leave"}), h.log);
+    h.log.clear();
+    // Off the rectangle and back: the owner hears it leave once, so the
+    // place it showed for the drop goes until the drag comes back.
+    Inject(os::InputKind::DragEnter, 50, 50, "/tmp/x.png");
+    Inject(os::InputKind::DragOver, 50, 50);
+    Inject(os::InputKind::DragOver, 100, 50);
+    Inject(os::InputKind::DragOver, 120, 50);
+    Inject(os::InputKind::DragOver, 0, 0);
+    EXPECT_EQ((std::vector<std::string>{"enter", "over 50,50", "leave", "over 0,0"}), h.log);
+    Inject(os::InputKind::DragLeave, 0, 0);
     EXPECT_EQ((TQZPoint{0, 0}), d->Target()->point) << "leaving forgets the point";
 
     h.log.clear();

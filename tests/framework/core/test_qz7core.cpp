@@ -181,6 +181,28 @@ TEST(ValueHelpersTest, RectanglesAndConversions)
     EXPECT_EQ(StringToInt("-12"), -12);
 }
 
+// A scene may place a widget at either end of the 32-bit range: moving it
+// holds the coordinate there instead of wrapping to the other end.
+TEST(ValueHelpersTest, MovedRectanglesStopAtTheEndsOfTheRange)
+{
+    struct MoveCase {
+        TQZRect rect;
+        TQZPoint by;
+        TQZRect expected;
+    };
+    const MoveCase cases[] = {
+        {{1, 2, 3, 4}, {10, -10}, {11, -8, 13, -6}},
+        {{INT32_MAX - 1, 0, INT32_MAX, 5}, {1, 0}, {INT32_MAX, 0, INT32_MAX, 5}},
+        {{INT32_MAX - 1, 0, INT32_MAX, 5}, {2, 0}, {INT32_MAX, 0, INT32_MAX, 5}},
+        {{0, INT32_MAX, 0, INT32_MAX}, {0, INT32_MAX}, {0, INT32_MAX, 0, INT32_MAX}},
+        {{INT32_MIN + 1, INT32_MIN, 0, 0}, {-1, -1}, {INT32_MIN, INT32_MIN, -1, -1}},
+        {{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN}, {INT32_MIN, -1}, {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN}},
+        {{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN}, {-1, -1, -1, -1}},
+    };
+    for (const MoveCase& c : cases) EXPECT_EQ(OffsetRectBy(c.rect, c.by), c.expected);
+    EXPECT_EQ(AdjustRect({0, 0, INT32_MAX, 10}, -1, 0, 1, INT32_MAX), (TQZRect{-1, 0, INT32_MAX, INT32_MAX}));
+}
+
 struct Counter {
     int hits = 0;
     int32_t Hit(void*) { return ++hits; }

@@ -85,6 +85,27 @@ TEST_F(KeyboardTest, KeysTypedWithinOneFrameAreReadInTypingOrder)
     EXPECT_EQ(kb->ReadKey(), 0u);
 }
 
+// Characters typed that no key gives are read as their code points, in
+// their place among the keys, translated or not: never as a key's code.
+TEST_F(KeyboardTest, CharactersBeyondTheKeysAreReadAsThemselves)
+{
+    for (bool translate : {true, false}) {
+        SCOPED_TRACE(translate);
+        kb->translateKeys = translate;
+        Type(os::kVkA);
+        os::InputEvent typed = os::MakeInput(os::InputKind::Text, window->Handle());
+        typed.text = "\xC3\xA9\xC5\x81\xEF\xBF\xBD";  // é Ł U+FFFD
+        os::InjectInput(typed);
+        Type(os::kVkA + 1);
+        PumpFrame();
+        EXPECT_EQ(kb->ReadKey(), translate ? uint32_t('a') : QZKEY_VIRTUAL | os::kVkA);
+        EXPECT_EQ(kb->ReadKey(), 0xE9u);
+        EXPECT_EQ(kb->ReadKey(), 0x141u) << "not the letter A, whose key's code ends in 41";
+        EXPECT_EQ(kb->ReadKey(), 0xFFFDu);
+        EXPECT_EQ(kb->ReadKey(), translate ? uint32_t('b') : QZKEY_VIRTUAL | (os::kVkA + 1u));
+    }
+}
+
 TEST_F(KeyboardTest, SeventeenthKeyDropsTheOldest)
 {
     kb->translateKeys = false;

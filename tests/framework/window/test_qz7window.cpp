@@ -493,7 +493,28 @@ TEST(WindowFileDialog, TheChosenNameOrEmptyWhenCancelled)
     EXPECT_EQ("Basic.cards", shown[0].initialName);
     EXPECT_FALSE(shown[0].save);
     EXPECT_TRUE(shown[1].save);
-    EXPECT_EQ("All Files", shown[1].filterName);
+    ASSERT_EQ(1u, shown[1].filters.size());
+    EXPECT_EQ("All Files", shown[1].filters[0].name);
+}
+
+TEST(WindowFileDialog, OffersTheKindsGivenAndFitsTheWorkArea)
+{
+    os::PushFileDialogAnswer(std::nullopt);
+    EXPECT_EQ("", ShowFileDialog(nullptr, "Save image as", "", true, {{"PNG pictures", "*.png *.PNG"}}));
+    const std::vector<os::FileDialogRequest> shown = os::TakeFileDialogRequests();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ((std::vector<os::FileFilter>{{"PNG pictures", "*.png *.PNG"}}), shown[0].filters);
+    const os::OsRect work = os::GetDisplayInfo(0).workArea;
+    EXPECT_GT(shown[0].width, 0);
+    EXPECT_LE(shown[0].width + 48, work.Width());
+    EXPECT_LE(shown[0].height + 96, work.Height());
+    // A roomy screen gets the program's own size; a 1280 x 800 one (less a
+    // panel) a dialog whose buttons stay on it; a tiny one what there is.
+    EXPECT_EQ((TQZPoint{900, 640}), FileDialogSize({0, 0, 1920, 1080}));
+    EXPECT_EQ((TQZPoint{900, 640}), FileDialogSize({0, 0, 1280, 736}));
+    EXPECT_EQ((TQZPoint{900, 639}), FileDialogSize({0, 0, 1280, 735}));
+    EXPECT_EQ((TQZPoint{552, 376}), FileDialogSize({0, 0, 600, 472}));
+    EXPECT_EQ((TQZPoint{1, 1}), FileDialogSize({0, 0, 10, 10}));
 }
 
 }  // namespace

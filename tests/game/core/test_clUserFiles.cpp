@@ -86,7 +86,7 @@ TEST_F(UserFilesTest, OnlyARegularFileWithinTheLimitIsReadTheRestIsMovedAsideWho
 }
 
 // Two failures in the same second: the second never replaces the first,
-// whether moved or copied.
+// whether moved or copied; the same bytes again are not kept twice.
 TEST_F(UserFilesTest, KeptFilesNeverReplaceOneAnother)
 {
     vqtest::WriteFile(dir.File("Savedgame.txt"), "first");
@@ -99,17 +99,28 @@ TEST_F(UserFilesTest, KeptFilesNeverReplaceOneAnother)
     EXPECT_EQ("second", vqtest::ReadFile(dir.File("Savedgame.txt.failed-to-load-2024-05-12-101500-2")));
     EXPECT_FALSE(fs::exists(dir.File("Savedgame.txt")));
     EXPECT_EQ("", KeepAside(dir.File("Savedgame.txt"), kAsideFailedToLoad)) << "nothing to move";
+    vqtest::WriteFile(dir.File("Savedgame.txt"), "first");
+    EXPECT_EQ(dir.File("Savedgame.txt.failed-to-load-2024-05-12-101500"),
+              KeepAside(dir.File("Savedgame.txt"), kAsideFailedToLoad))
+        << "the same bytes again name the copy kept before";
+    EXPECT_FALSE(fs::exists(dir.File("Savedgame.txt")));
+    EXPECT_FALSE(fs::exists(dir.File("Savedgame.txt.failed-to-load-2024-05-12-101500-3")));
 
     vqtest::WriteFile(dir.File("Settings.txt"), "damaged");
     EXPECT_EQ(dir.File("Settings.txt.damaged-2024-05-12-101500"), KeepCopyAside(dir.File("Settings.txt"), kAsideDamaged));
+    EXPECT_EQ(dir.File("Settings.txt.damaged-2024-05-12-101500"), KeepCopyAside(dir.File("Settings.txt"), kAsideDamaged));
+    EXPECT_FALSE(fs::exists(dir.File("Settings.txt.damaged-2024-05-12-101500-2")));
+    // Replaced as the program replaces it: the copy kept is a link to the old file.
+    vqtest::WriteFile(dir.File("new"), "damaged again");
+    ASSERT_EQ(0, ::rename(dir.File("new").c_str(), dir.File("Settings.txt").c_str()));
     EXPECT_EQ(dir.File("Settings.txt.damaged-2024-05-12-101500-2"),
               KeepCopyAside(dir.File("Settings.txt"), kAsideDamaged));
-    EXPECT_EQ("damaged", vqtest::ReadFile(dir.File("Settings.txt")));
-    EXPECT_EQ("damaged", vqtest::ReadFile(dir.File("Settings.txt.damaged-2024-05-12-101500")));
-    // The copy stays as it was when the file is then replaced.
+    EXPECT_EQ("damaged again", vqtest::ReadFile(dir.File("Settings.txt")));
+    // The copies stay as they were when the file is then replaced.
     vqtest::WriteFile(dir.File("new"), "whole");
     ASSERT_EQ(0, ::rename(dir.File("new").c_str(), dir.File("Settings.txt").c_str()));
     EXPECT_EQ("damaged", vqtest::ReadFile(dir.File("Settings.txt.damaged-2024-05-12-101500")));
+    EXPECT_EQ("damaged again", vqtest::ReadFile(dir.File("Settings.txt.damaged-2024-05-12-101500-2")));
 }
 
 // Where the file system has no links the copy is written. Earlier copies

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <future>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -94,25 +95,112 @@ TEST(CoreGameTest, LogStartsANewFilePastItsLimitAndKeepsOnePrevious)
     EXPECT_EQ(current.substr(current.size() - 6), "last\r\n");
 }
 
-// A named pipe where the log goes: the line is not written there, and the
-// program does not wait for a reader at the pipe's other end.
-TEST(CoreGameTest, LogNeverWaitsOnAPipeInPlaceOfItsFile)
+// WriteLog on a thread of its own, waited for a while: false when it did not
+// come back (it waits on a pipe), after a reader of the pipe let it go.
+bool WritesWithoutWaiting(const std::string& log, const std::string& line)
+{
+    auto written = std::async(std::launch::async, [&] { return WriteLog(line); });
+    if (written.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return true;
+    const int reader = ::open(log.c_str(), O_RDONLY | O_NONBLOCK);
+    written.wait();
+    if (reader >= 0) ::close(reader);
+    return false;
+}
+
+// Anything but a file where the log goes is moved aside as the other
+// per-user files are, and the log goes on in a new file, opened once: a link
+// is not followed (its target, there or not, stays as it was), a pipe is
+// never waited for nor written to, whether or not something reads it.
+TEST(CoreGameTest, SomethingNotAFileAtTheLogIsMovedAsideAndTheLogGoesOnInANewFile)
+{
+    struct Case {
+        const char* name;
+        const char* kind;  // what the note names
+    } cases[] = {
+        {"link", "a symbolic link to "},
+        {"dangling link", "a symbolic link to "},
+        {"folder", "a folder"},
+        {"pipe", "a named pipe"},
+        {"pipe with a reader", "a named pipe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vqtest::TempDir dir;
+        const std::string log = dir.File("log.txt"), target = dir.File("outside"), gone = dir.File("nowhere");
+        vqtest::WriteFile(target, "root:x:0:0\n");
+        const std::string name = c.name;
+        int reader = -1;
+        bool made = false;
+        if (name == "link") made = ::symlink(target.c_str(), log.c_str()) == 0;
+        if (name == "dangling link") made = ::symlink(gone.c_str(), log.c_str()) == 0;
+        if (name == "folder") made = vqtest::MakeStrangeFile(log, "folder");
+        if (name.rfind("pipe", 0) == 0) made = vqtest::MakeStrangeFile(log, "pipe");
+        ASSERT_TRUE(made);
+        if (name == "pipe with a reader") reader = ::open(log.c_str(), O_RDONLY | O_NONBLOCK);
+        SetLogFileForTesting(log);
+        EXPECT_TRUE(WritesWithoutWaiting(log, "a line"));
+        EXPECT_TRUE(WritesWithoutWaiting(log, "the next line"));
+        SetLogFileForTesting("");
+        if (reader >= 0) {
+            char byte;
+            EXPECT_GT(1, ::read(reader, &byte, 1)) << "a line went into the pipe";
+            ::close(reader);
+        }
+        EXPECT_EQ("root:x:0:0\n", vqtest::ReadFile(target));
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(gone)));
+        ASSERT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(log)));
+        const std::string kept = vqtest::KeptBeside(log);
+        ASSERT_NE("", kept);
+        EXPECT_NE(std::string::npos, kept.find("log.txt.not-a-file-"));
+        const std::string text = vqtest::ReadFile(log);
+        EXPECT_EQ(0u, text.find(log + ": " + c.kind)) << text;
+        EXPECT_NE(std::string::npos, text.find("moved aside to " + kept)) << text;
+        EXPECT_EQ(text.size() - std::string("a line\r\nthe next line\r\n").size(), text.find("a line\r\nthe next line\r\n"))
+            << text;
+    }
+}
+
+// A pipe put in the log's place again and again is kept aside once: the
+// same damage at every start leaves one copy, not one a start.
+TEST(CoreGameTest, APipeAtTheLogAgainIsNotKeptTwice)
 {
     vqtest::TempDir dir;
     const std::string log = dir.File("log.txt");
-    ASSERT_EQ(0, ::mkfifo(log.c_str(), 0644));
     SetLogFileForTesting(log);
-    auto written = std::async(std::launch::async, [] { return WriteLog("a line"); });
-    if (written.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
-        ADD_FAILURE() << "the log waited on the pipe";
-        int reader = ::open(log.c_str(), O_RDONLY | O_NONBLOCK);
-        written.wait();
-        if (reader >= 0) ::close(reader);
+    for (int start = 0; start < 5; ++start) {
+        std::filesystem::remove(log);
+        ASSERT_TRUE(vqtest::MakeStrangeFile(log, "pipe"));
+        EXPECT_TRUE(WritesWithoutWaiting(log, "start " + std::to_string(start)));
     }
     SetLogFileForTesting("");
-    struct stat st;
-    ASSERT_EQ(0, ::stat(log.c_str(), &st));
-    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    int pipes = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+        pipes += std::filesystem::is_fifo(e.symlink_status()) ? 1 : 0;
+    EXPECT_EQ(1, pipes);
+    EXPECT_NE(std::string::npos, vqtest::ReadFile(log).find("the same as " + vqtest::KeptBeside(log) + " kept before; removed"));
+}
+
+// A folder in the previous log's place does not stop the rotation: it is
+// moved aside, the full log becomes the previous one and the log stays
+// within its limit.
+TEST(CoreGameTest, AFolderInThePreviousLogsPlaceDoesNotStopTheRotation)
+{
+    vqtest::TempDir dir;
+    const std::string log = dir.File("log.txt"), previous = dir.File("log.1.txt");
+    ASSERT_TRUE(vqtest::MakeStrangeFile(previous, "folder"));
+    SetLogFileForTesting(log);
+    const std::string block(64 * 1024 - 2, 'a');
+    for (int i = 0; i < 16; ++i) WriteLog(block);
+    WriteLog("first of the new file");
+    SetLogFileForTesting("");
+    EXPECT_EQ(kLogFileLimit, int64_t(vqtest::ReadFile(previous).size()));
+    const std::string kept = vqtest::KeptBeside(previous);
+    ASSERT_NE("", kept);
+    EXPECT_EQ("mine", vqtest::ReadFile(kept + "/inside"));
+    const std::string text = vqtest::ReadFile(log);
+    EXPECT_LT(int64_t(text.size()), 1024);
+    EXPECT_NE(std::string::npos, text.find(previous + ": a folder stood in the log's place; moved aside to " + kept)) << text;
+    EXPECT_EQ(text.size() - 23, text.find("first of the new file\r\n"));
 }
 
 TEST(CoreGameDeathTest, FatalErrorExitsNonZeroAfterItsBox)

@@ -1,3 +1,4 @@
+#include "clAsideNames.h"
 #include "qz7files.h"
 #include "qz7kvdata.h"
 #include "mgrSettings.h"
@@ -187,20 +188,46 @@ TEST_F(SettingsTest, SettingsThatAreNoFileOrHugeAreMovedAsideWhole)
     }
 }
 
-TEST_F(SettingsTest, OutdatedFolderLosesOnlyTheProgramsOwnFiles)
+// An older settings layout: the program's own files go into a dated folder
+// beside them, whole (nothing is deleted), the log names the folder and what
+// went, the player's other files stay, and the start goes on with a current
+// "Version.txt". The same again in the same second takes a folder of its own.
+TEST_F(SettingsTest, OutdatedFolderMovesOnlyTheProgramsOwnFilesIntoADatedFolder)
 {
-    vqtest::WriteFile(user + "Version.txt", "Version 1.80\r\nSettings 1.80");
-    vqtest::WriteFile(user + "Settings.txt", "x");
-    vqtest::WriteFile(user + "Savedgame.txt", "x");
-    vqtest::WriteFile(user + "ann.userdata", "x");
-    vqtest::WriteFile(user + "notes.doc", "mine");
-    ResetSettingsIfOutdated();
-    EXPECT_FALSE(IsFile(user + "Settings.txt"));
-    EXPECT_FALSE(IsFile(user + "Savedgame.txt"));
-    EXPECT_FALSE(IsFile(user + "ann.userdata"));
-    EXPECT_EQ(UserFile("notes.doc"), "mine");
-    EXPECT_EQ(UserFile("Version.txt"), "Version 1.90\r\nSettings 1.90");
-    EXPECT_TRUE(IsSettingsFolderCurrent("Version 1.90", "Settings 1.90"));
+    std::tm t{};
+    t.tm_year = 124, t.tm_mon = 4, t.tm_mday = 12, t.tm_hour = 10, t.tm_min = 15, t.tm_isdst = -1;
+    const std::time_t now = std::mktime(&t);
+    SetKeepAsideClock([now] { return now; });
+    const std::string folders[] = {user + "outdated-settings-2024-05-12-101500/",
+                                   user + "outdated-settings-2024-05-12-101500-2/"};
+    for (const std::string& aside : folders) {
+        SCOPED_TRACE(aside);
+        vqtest::WriteFile(user + "Version.txt", "Version 1.80\r\nSettings 1.80");
+        vqtest::WriteFile(user + "Settings.txt", "settings");
+        vqtest::WriteFile(user + "Savedgame.txt", "game");
+        vqtest::WriteFile(user + "ann.userdata", "progress");
+        vqtest::WriteFile(user + "ann.statistics", "statistics");
+        vqtest::WriteFile(user + "recording.dat", "recording");
+        vqtest::WriteFile(user + "notes.doc", "mine");
+        ResetSettingsIfOutdated();
+        for (const char* file : {"Settings.txt", "Savedgame.txt", "ann.userdata", "ann.statistics", "recording.dat"})
+            EXPECT_FALSE(IsFile(user + file)) << file;
+        EXPECT_EQ("settings", vqtest::ReadFile(aside + "Settings.txt"));
+        EXPECT_EQ("game", vqtest::ReadFile(aside + "Savedgame.txt"));
+        EXPECT_EQ("progress", vqtest::ReadFile(aside + "ann.userdata"));
+        EXPECT_EQ("statistics", vqtest::ReadFile(aside + "ann.statistics"));
+        EXPECT_EQ("recording", vqtest::ReadFile(aside + "recording.dat"));
+        EXPECT_EQ("Version 1.80\r\nSettings 1.80", vqtest::ReadFile(aside + "Version.txt"));
+        EXPECT_EQ(UserFile("notes.doc"), "mine");
+        EXPECT_FALSE(IsFile(aside + "notes.doc"));
+        EXPECT_EQ(UserFile("Version.txt"), "Version 1.90\r\nSettings 1.90");
+        EXPECT_TRUE(IsSettingsFolderCurrent("Version 1.90", "Settings 1.90"));
+        EXPECT_NE(std::string::npos, UserFile("log.txt").find("Version.txt names an older settings layout than Settings "
+                                                              "1.90: the per-user files are moved to " + aside.substr(0, aside.size() - 1) + " ("))
+            << UserFile("log.txt");
+        EXPECT_NE(std::string::npos, UserFile("log.txt").find("Savedgame.txt"));
+    }
+    SetKeepAsideClock(nullptr);
 }
 
 // A version file that names no settings layout is damaged, not outdated: the

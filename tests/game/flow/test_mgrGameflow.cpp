@@ -219,7 +219,9 @@ TEST_F(GameflowSessionTest, ASavedGameThisRunDidNotLoadIsNeverDeleted)
 
 // A saved game that does not load is moved aside, so that no quit deletes it
 // and no start reads it as the saved game again; the box that says why also
-// says where it is. A second failure keeps its own file beside the first.
+// says where it is. The same damage at the next start is not kept twice:
+// the box names the copy kept before (a folder, never taken for another, is
+// kept beside the first).
 TEST_F(GameflowSessionTest, ASavedGameThatDoesNotLoadIsKeptAsideAndTheBoxSaysWhere)
 {
     const std::string user = plat::os::NativePath(UserFolder()), file = user + "Savedgame.txt";
@@ -271,11 +273,16 @@ TEST_F(GameflowSessionTest, ASavedGameThatDoesNotLoadIsKeptAsideAndTheBoxSaysWhe
             boxes.clear();
             Gameflow->LoadGame();
             EXPECT_FALSE(Session->GameInProgress());
-            const std::string kept = file + "." + c.why + "-" + TimeStamp(now) + suffix;
+            const bool twice = std::string(c.name) == "folder";
+            const std::string kept = file + "." + c.why + "-" + TimeStamp(now) + (twice ? suffix : "");
             ASSERT_EQ(1u, boxes.size());
             EXPECT_EQ(0u, boxes[0].text.find(c.reason)) << boxes[0].text;
             EXPECT_NE(std::string::npos, boxes[0].text.find("\n\nThe file is kept as " + kept + ".")) << boxes[0].text;
             EXPECT_EQ(type, std::filesystem::status(kept).type());
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file)));
+            if (!twice) {
+                EXPECT_FALSE(std::filesystem::exists(file + "." + c.why + "-" + TimeStamp(now) + "-2"));
+            }
             if (!bytes.empty()) {
                 EXPECT_TRUE(bytes == vqtest::ReadFile(kept));
             }
@@ -307,6 +314,72 @@ TEST_F(GameflowSessionTest, ASavedGameThatCannotBeDeletedIsReported)
     EXPECT_TRUE(Gameflow->SaveGame()) << "tried again";
     EXPECT_FALSE(Gameflow->RemoveFailed());
     EXPECT_FALSE(IsFile(file));
+}
+
+}  // namespace
+
+namespace {
+
+// A shared game in progress, as far as the flow asks.
+class TSharedGame : public TMultiplayerLink {
+public:
+    bool IsSessionActive() const override { return true; }
+};
+
+// The flow's safe points, without a writer (each write done at once): the
+// game is kept when it moved on (a hand's play begun, a trick closed, a hand
+// scored), as the quit saves it, and only then; never during a deal or an
+// auction, while a card moves, or in a shared game; a game that is over
+// takes the file this run kept with it, and a file it never loaded or wrote
+// stays.
+TEST_F(GameflowSessionTest, ASafePointKeepsTheGameWhenItMovedOnAndOnlyThen)
+{
+    const std::string file = plat::os::NativePath(UserFolder() + "Savedgame.txt");
+    auto saved = [&] { return std::filesystem::exists(file) ? vqtest::ReadFile(file) : std::string("none"); };
+    auto now = [&] {
+        std::string text;
+        EXPECT_TRUE(SaveGameText(*Session, text));
+        return text;
+    };
+    Gameflow->KeepAtSafePoint();
+    EXPECT_EQ("none", saved()) << "no game yet";
+    DealAGame();
+    Session->SetScore(1, 60);  // moved on, but in an auction
+    Gameflow->KeepAtSafePoint();
+    EXPECT_EQ("none", saved()) << "an auction is no safe point";
+    // A hand scored: kept, once.
+    Session->SetStatus(STATUS_STARTING);
+    Session->SetScore(1, 120);
+    Gameflow->KeepAtSafePoint();
+    EXPECT_EQ(now(), saved());
+    std::filesystem::remove(file);
+    Gameflow->KeepAtSafePoint();
+    EXPECT_EQ("none", saved()) << "nothing moved on: nothing written";
+    // A card on its way, then a shared game: not kept until it lands, never
+    // in a shared game.
+    Session->SetScore(2, 40);
+    SetSetting("Speed.Play", "300");
+    Session->MoveCard(1, Session->HandOf(1).Get(1), MOVE_PLAY);
+    ASSERT_TRUE(Session->MoveInProgress());
+    Gameflow->KeepAtSafePoint();
+    EXPECT_EQ("none", saved()) << "a card in flight";
+    Session->FinishMoves();
+    TSharedGame shared;
+    SetMultiplayerLink(&shared);
+    Gameflow->KeepAtSafePoint();
+    SetMultiplayerLink(nullptr);
+    EXPECT_EQ("none", saved()) << "a shared game";
+    Gameflow->KeepAtSafePoint();
+    EXPECT_EQ(now(), saved());
+    // Won: the file goes, as the quit after the game would take it.
+    Session->SetScore(1, 510);
+    Gameflow->KeepAtSafePoint();
+    EXPECT_EQ("none", saved());
+    // A file this run did not write or load stays, whatever happens.
+    vqtest::WriteFile(file, "the player's");
+    Session->NewGame(1);
+    Gameflow->KeepAtSafePoint();
+    EXPECT_EQ("the player's", saved());
 }
 
 }  // namespace

@@ -37,7 +37,8 @@ public:
         if (auto* chat = dynamic_cast<TMPChatLine*>(payload))
             heard.push_back("chat " + std::to_string(chat->seat) + " " + chat->name + ": " + chat->text);
         else if (auto* refused = dynamic_cast<TMPRefusedAction*>(payload))
-            heard.push_back("refused " + ActionTypeName(refused->action->Type()) + " " + RefusalName(refused->why));
+            heard.push_back("refused " + ActionTypeName(refused->action->Type()) + " " + RefusalName(refused->why) +
+                            ": " + refused->text);
         else
             heard.push_back("event");
     }
@@ -341,22 +342,34 @@ TEST_F(MultiplayerTest, AChatLineReachesEveryoneOnceAsItsSenderWrote)
     EXPECT_EQ(clientEvents.Count("chat"), 2);
 }
 
+// The host's refusal answers what the client asked (its hand and its panel
+// are free again at once) and the player reads why in the rule's words.
 TEST_F(MultiplayerTest, ARefusedMoveReachesThePlayerAsAMessage)
 {
     TEventLog clientEvents;
     clientEvents.Attach(*client);
+    std::vector<std::string> told;
+    struct TListener : TQZClass {
+        std::vector<std::string>* told = nullptr;
+        void OnRefusal(const TGovernAction* a, TRefusal why) { told->push_back(ActionTypeName(a->Type()) + " " + RefusalName(why)); }
+    } listener;
+    listener.told = &told;
+    const TSeat seat = client->session.LocalSeat();
     {
         TPeerRig::TScope scope(*client);
+        client->session.Governor().AddRefusalListener(MakeMethod<&TListener::OnRefusal>(&listener));
         // Not the bidding screen at the host: the bid cannot be taken now.
-        client->session.Governor().Submit(
-            std::make_unique<TActionBid>(client->session.LocalSeat(), "", TBid{SUIT_HEARTS, 7}));
+        client->session.Governor().Ask(ACTION_BID, seat);
+        client->session.Governor().Submit(std::make_unique<TActionBid>(seat, "", TBid{SUIT_HEARTS, 7}));
     }
     Run();
+    TPeerRig::TScope scope(*client);
+    client->session.Governor().RemoveRefusalListener(MakeMethod<&TListener::OnRefusal>(&listener));
     EXPECT_EQ(clientEvents.Count("refused ACTION_BID"), 1);
-    EXPECT_EQ(clientEvents.Count("text The host did not accept that move"), 1);
-    // The rule by name; the player reads the verdict as before.
-    EXPECT_EQ(clientEvents.Count("refused ACTION_BID REFUSAL_WRONG_STATE"), 1);
-    EXPECT_EQ(clientEvents.Count("text The host did not accept that move (not acceptable now)"), 1);
+    // The rule by name, and the words the player reads.
+    EXPECT_EQ(clientEvents.Count("refused ACTION_BID REFUSAL_WRONG_STATE: " + RefusalWords(REFUSAL_WRONG_STATE)), 1);
+    EXPECT_EQ(told, (std::vector<std::string>{"ACTION_BID REFUSAL_WRONG_STATE"}));
+    EXPECT_FALSE(client->session.Governor().Asking(ACTION_BID, seat)) << "the ask is answered";
     EXPECT_EQ(host->session.Governor().QueueLength(), 0);
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -152,6 +153,55 @@ TEST_F(SharedGameTest, AClientThatCannotCarryOutTheHostsPlayAsksForHelpAndTheTab
     EXPECT_TRUE(host.Logged("Received HELP message from #2! Sending full session info"));
     EXPECT_EQ(client.table.gameWonText, host.table.gameWonText);
     EXPECT_EQ(client.table.handsScored, host.table.handsScored);
+}
+
+// A person at a client whose table moves faster than the host's: the
+// client reaches the next screen first, and the host refuses the person's
+// moves there ("not at this point of the game"). Each refusal frees the hand
+// at once and tells the person why; the move is made again as soon as the
+// person plays on, and the game goes on to its end at both tables.
+TEST_F(SharedGameTest, AMoveTheHostRefusesFreesThePersonsHandAndSaysWhy)
+{
+    SeedRandom(8);
+    TSharedGame game(2);
+    TTableOptions slow = Options("Hannah", 0, 2);
+    slow.speed = 120;
+    TTableOptions fast = Options("Cleo");
+    fast.speed = 4;
+    fast.person = true;
+    TPeerRig& host = game.AddHost(slow);
+    TPeerRig& client = game.AddClient(fast, "c1");
+    ASSERT_TRUE(game.RunUntil(3000000, [&] { return game.AllBackInLobby(); }));
+    EXPECT_EQ(client.table.gameWonText, host.table.gameWonText);
+    EXPECT_EQ(client.table.handsScored, host.table.handsScored);
+
+    int32_t plays = 0, tooSoon = 0;
+    for (const auto& r : client.table.hostRefused) {
+        const std::string what = ActionTypeName(r.type) + " refused at " + std::to_string(r.at);
+        plays += r.type == ACTION_PLAYCARD;
+        tooSoon += r.type == ACTION_PLAYCARD && r.why == REFUSAL_WRONG_STATE;
+        // The person is told why, in the rule's words, as the message comes.
+        const auto told = std::find_if(client.table.told.begin(), client.table.told.end(),
+                                       [&](const auto& t) { return t.at == r.at && t.type == r.type; });
+        if (told == client.table.told.end()) {
+            ADD_FAILURE() << what << ": the person was not told";
+        } else {
+            EXPECT_EQ(told->words, RefusalWords(r.why)) << what;
+            EXPECT_EQ(r.words, told->words) << what;
+        }
+        // The same move is asked again with the person's next step, not
+        // when the refused one would have lapsed.
+        int64_t next = -1;
+        for (const auto& [type, at] : client.table.personAsked)
+            if (type == r.type && at >= r.at) {
+                next = at;
+                break;
+            }
+        ASSERT_GE(next, 0) << what << ": never asked again";
+        EXPECT_LT(next - r.at, THeadlessTable::kPersonPauseMs + 300) << what;
+    }
+    EXPECT_GT(tooSoon, 0) << "no card of the person's was refused for being early: the tables kept in step";
+    EXPECT_EQ(RefusalWords(REFUSAL_WRONG_STATE), "Too soon: play again in a moment");
 }
 
 // A client's link is cut in the middle of trick play: both sides time out.

@@ -1,5 +1,6 @@
 #include "clCardGraphics.h"
 #include "ioCardset.h"
+#include "ioLoadReport.h"
 #include "mediafixture.h"
 #include "mgrLoaders.h"
 #include "qz7memory.h"
@@ -530,6 +531,24 @@ TEST_F(CardsLoadTest, RegistryFindsTheReaderAndRefusesWhatNoneKnows)
     EXPECT_EQ(0, loaders.FindLoader(m));
     EXPECT_EQ(nullptr, loaders.LoadCardset(dir.File("Junk.cards")));
     EXPECT_EQ(nullptr, loaders.LoadCardset(dir.File("Missing.cards")));
+}
+
+// The lost cards named as the warning names them: runs of neighbouring slots
+// as a range, every other slot on its own.
+TEST(LostCardsTextTest, RunsOfNeighboursAreRangesAndTheRestStandAlone)
+{
+    struct Case {
+        std::vector<int32_t> slots;
+        const char* text;
+    } cases[] = {
+        {{}, ""},
+        {{0}, "2 of Spades (slot 0)"},
+        {{3, 7}, "5 of Spades (slot 3), 9 of Spades (slot 7)"},
+        {{3, 4}, "5 of Spades to 6 of Spades (slots 3-4)"},
+        {{3, 5, 6, 7, 52}, "5 of Spades (slot 3), 7 of Spades to 9 of Spades (slots 5-7), Joker (slot 52)"},
+        {{51, 52}, "Ace of Hearts to Joker (slots 51-52)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.text, LostCardsText(c.slots));
 }
 
 }  // namespace

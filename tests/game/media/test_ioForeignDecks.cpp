@@ -23,6 +23,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -640,6 +643,53 @@ TEST_F(ForeignDeckTest, ABadPictureBeforeTheCutKeepsTheEndInTheReport)
             if (position == 5 || (position >= 10 && position < k.count)) lost.push_back(slot);
         }
         EXPECT_EQ(lost, report.lostSlots);
+    }
+}
+
+// A deck of image files that ends early says so once, whichever entry and
+// whichever part of it (record or picture) the data ends in; a whole deck
+// says nothing. Both formats walk their entries alike.
+TEST_F(ForeignDeckTest, AnImageFileDeckNotesWhereItEndsOnce)
+{
+    struct Format {
+        const char* name;
+        int count;
+        size_t record;  // bytes before each picture
+        std::function<Bytes(int entries)> build;
+        std::function<std::unique_ptr<TCardGraphics>(const Bytes&, TLoadReport&)> load;
+    };
+    const Format formats[] = {
+        {"PC-RKP", 54, 4, [](int n) { return vqdecks::Build(RkpDeck(n)); },
+         [](const Bytes& b, TLoadReport& r) { return TLoaderRekoPCRKP().Load(*MemoryOf(b), r); }},
+        {"WizSolitaire", 53, 14, [](int n) { return vqdecks::BuildWizSol(WizEntries(n)); },
+         [](const Bytes& b, TLoadReport& r) { return TLoaderWizSol().Load(*MemoryOf(b), r); }},
+    };
+    for (const Format& f : formats) {
+        const Bytes whole = f.build(f.count);
+        TLoadReport report;
+        ASSERT_NE(nullptr, f.load(whole, report)) << f.name;
+        EXPECT_EQ(std::vector<std::string>{}, report.damage) << f.name;
+
+        const int last = f.count - 1;
+        const struct {
+            int position;  // the entry the data ends in
+            size_t into;   // bytes of it there are
+        } cuts[] = {
+            {0, 1}, {0, f.record + 10}, {10, 0}, {last, 0}, {last, 1}, {last, f.record + 10},
+        };
+        for (const auto& k : cuts) {
+            SCOPED_TRACE(std::string(f.name) + " at entry " + std::to_string(k.position) + " + " +
+                         std::to_string(k.into));
+            Bytes cut = whole;
+            cut.resize(f.build(k.position).size() + k.into);
+            ASSERT_LT(cut.size(), whole.size());
+            TLoadReport damaged;
+            ASSERT_NE(nullptr, f.load(cut, damaged));
+            const std::vector<std::string> expected{"it ends at byte " + std::to_string(cut.size()) + ", at picture " +
+                                                    std::to_string(k.position + 1) + " of the " +
+                                                    std::to_string(f.count) + " its header counts"};
+            EXPECT_EQ(expected, damaged.damage);
+        }
     }
 }
 

@@ -93,29 +93,41 @@ TEST_F(ResourcesTest, AChoiceThatFailsToLoadWarnsOnceAndIsNotRetriedUntilItsSett
     runtime.Write("Tables/Broken.jpg", std::string("not a picture"));
     runtime.Defaults("Video.Cardface=\"Broken.cards\"\r\nVideo.Cardback=\"Broken.png\"\r\nVideo.Table=\"Broken.jpg\"\r\n");
     Start();
+    // A cardset that will not open gives way to one the game can draw (the
+    // default is the broken one itself here: plain cards), told once.
+    const std::string unopened = "The cardset Cardsets/Broken.cards could not be opened: " + std::string(kNotACardset) +
+                                 ". The game draws plain cards with their index instead.";
     for (int frame = 0; frame < 5; ++frame) {
-        EXPECT_EQ(nullptr, Resources->GetCardset());
+        ASSERT_NE(nullptr, Resources->GetCardset());
+        EXPECT_EQ("", Title());
         EXPECT_EQ(nullptr, Resources->GetTexture(TEXTURE_CARDBACK));
         EXPECT_EQ(nullptr, Resources->GetBackdrop(1));
     }
+    EXPECT_EQ(Resources->TakeNotices(), std::vector<std::string>{unopened});
     EXPECT_EQ(TakeBoxes(), (std::vector<std::string>{
-                               std::string(kWarning) + "ERROR failed to load cardface \"Cardsets/Broken.cards\"",
                                std::string(kWarning) + "ERROR failed to load texture \"Cardbacks/Broken.png\"",
                                std::string(kWarning) + "ERROR failed to load backdrop \"Tables/Broken.jpg\"",
                            }));
-    EXPECT_TRUE(Resources->LoadFailed(RES_CARDSET, 1));
+    EXPECT_TRUE(Resources->LoadFailed(RES_TEXTURE, TEXTURE_CARDBACK));
+    EXPECT_FALSE(Resources->LoadFailed(RES_CARDSET, 1));
 
     // A new choice is tried at once.
     SetSetting("Video.Cardface", "Basic.cards");
     EXPECT_TRUE(Resources->IsLoaded(RES_CARDSET, 1));
     EXPECT_EQ("Basic", Title());
-    EXPECT_FALSE(Resources->LoadFailed(RES_CARDSET, 1));
-    // Setting the broken one again tries it again: one more warning, and
-    // the cardset shown before stays.
+    // Setting the broken one again tries it again; the player was told already.
     SetSetting("Video.Cardface", "Broken.cards");
-    EXPECT_EQ("Basic", Title());
+    EXPECT_EQ("", Title());
+    EXPECT_TRUE(Resources->TakeNotices().empty());
+    // A picture that fails is tried again when chosen again: one more
+    // warning, and the one shown before stays.
+    SetSetting("Video.Cardback", "Blue.png");
+    TQZTexture* blue = Resources->GetTexture(TEXTURE_CARDBACK);
+    ASSERT_NE(nullptr, blue);
+    SetSetting("Video.Cardback", "Broken.png");
+    EXPECT_EQ(blue, Resources->GetTexture(TEXTURE_CARDBACK));
     EXPECT_EQ(TakeBoxes(), std::vector<std::string>{std::string(kWarning) +
-                                                    "ERROR failed to load cardface \"Cardsets/Broken.cards\""});
+                                                    "ERROR failed to load texture \"Cardbacks/Broken.png\""});
 }
 
 TEST_F(ResourcesTest, ANewChoiceReplacesTheLoadedOneAndCountsTheUnload)

@@ -114,6 +114,34 @@ TEST_F(VideoManagerTest, StartsWindowedAt1024x768WithItsTitleLimitsAndIcon)
     EXPECT_EQ((TQZRect{0, 0, 900, 700}), Video->ClientRect());
 }
 
+// Windowed on a screen no larger than the window (1024 x 768): the window
+// is whole on the screen, frame and all, its client as large as that allows;
+// on a larger screen it is 1024 x 768.
+TEST_F(VideoManagerTest, TheWindowIsWholeOnAScreenNoLargerThanIt)
+{
+    runtime.Everything();
+    const os::OsRect frame = os::AdjustForFrame({}, os::kStyleCaption | os::kStyleSizingFrame, 0);
+    for (const os::OsRect screen : {os::OsRect{0, 0, 1024, 768}, os::OsRect{0, 0, 1280, 1024}}) {
+        SCOPED_TRACE(screen.right);
+        os::DisplayInfo d;
+        d.bounds = d.workArea = screen;
+        os::SetHeadlessDisplays({d});
+        Start();
+        Pump();
+        const os::OsRect outer = Outer();
+        EXPECT_GE(outer.left, 0);
+        EXPECT_GE(outer.top, 0);
+        EXPECT_LE(outer.right, screen.right);
+        EXPECT_LE(outer.bottom, screen.bottom);
+        const bool small = screen.right == 1024;
+        EXPECT_EQ((TQZRect{0, 0, small ? 1024 - frame.Width() : 1024, small ? 768 - frame.Height() : 768}),
+                  Video->ClientRect());
+        EXPECT_EQ(Video->ClientRect().right, WindowedSize().x);
+        ResetManagerRegistry();
+    }
+    os::SetHeadlessDisplays({});
+}
+
 TEST_F(VideoManagerTest, FullScreenModesComeFromTheSetting)
 {
     struct Case {

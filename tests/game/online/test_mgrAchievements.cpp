@@ -569,3 +569,42 @@ TEST_P(ContractVariantTest, AMisereIsMadeWithNoTrickOnlyInTheGame)
 
 INSTANTIATE_TEST_SUITE_P(Builds, ContractVariantTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Editor" : "Game"; });
+
+namespace {
+
+// At a safe point (no writer: written at once) both files are written as
+// the quit writes them when anything changed since the last one, and only
+// then; the quit still saves what changed since its own last save. A
+// damaged file read at the start is kept before the first safe point
+// replaces it.
+TEST_F(AchievementTest, ASafePointWritesTheProgressWhenItChangedAndOnlyThen)
+{
+    WriteDefinitions(ThreeTrickAchievements(), BasicStatistics());
+    const std::string damaged = "1,2,\"2021-06-01 08:30:00\"\r\n\x81\x07,,\r\n";
+    vqtest::WriteFile(UserPath("Player.userdata"), damaged);
+    TAchievements& a = Start();
+    a.KeepAtSafePoint();
+    EXPECT_EQ(damaged, UserFile("Player.userdata")) << "nothing changed since the start";
+    EXPECT_FALSE(std::filesystem::exists(UserPath("Player.statistics")));
+    a.ProcessTrigger("TRICK");
+    a.KeepAtSafePoint();
+    EXPECT_NE(UserFile("Player.userdata").find("1,3,\"2021-06-01 08:30:00\"\r\n"), std::string::npos);
+    EXPECT_EQ("hands_seen=0\r\npoints=0\r\n", UserFile("Player.statistics"));
+    EXPECT_EQ(damaged, vqtest::ReadFile(vqtest::KeptBeside(UserPath("Player.userdata")))) << "kept before replaced";
+    std::filesystem::remove(UserPath("Player.statistics"));
+    a.KeepAtSafePoint();
+    EXPECT_FALSE(std::filesystem::exists(UserPath("Player.statistics"))) << "no change: nothing written";
+    a.ProcessTrigger("HAND");
+    a.KeepAtSafePoint();
+    EXPECT_EQ("hands_seen=1\r\npoints=0\r\n", UserFile("Player.statistics"));
+    EXPECT_TRUE(a.Changed()) << "the quit saves as before";
+    std::filesystem::remove(UserPath("Player.statistics"));
+    ASSERT_TRUE(a.SaveProgress());
+    EXPECT_EQ("hands_seen=1\r\npoints=0\r\n", UserFile("Player.statistics"));
+    // A statistic set from outside a trigger is a change too.
+    a.SetStatistic(1, 7);
+    a.KeepAtSafePoint();
+    EXPECT_EQ("hands_seen=1\r\npoints=7\r\n", UserFile("Player.statistics"));
+}
+
+}  // namespace

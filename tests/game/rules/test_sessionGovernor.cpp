@@ -156,6 +156,43 @@ TEST_F(GovernorTest, DiscardsComeFromTheDeclarerWhoKeepsTen)
     EXPECT_TRUE(S().HandOf(2).Contains(6));
 }
 
+// A declarer's discard that comes while the kitty still lies on the table
+// (a client's table ran ahead of the host's) is held, not refused: it runs
+// once the kitty has come, and the declarer keeps ten.
+TEST_F(GovernorTest, ADiscardBeforeTheKittyHasComeWaitsForIt)
+{
+    Contract(2, {SUIT_CLUBS, 7});
+    for (TSeat s = 1; s <= 4; ++s) S().HandOf(s).Clear();
+    for (TCard c = 3; c <= 12; ++c) S().HandOf(2).Add(c);
+    S().Deck().Clear();
+    for (TCard c : {13, 14, 15}) S().Deck().Add(c);
+    S().SetStatus(STATUS_KITTY);
+    screen.id = STATE_KITTY;
+    std::vector<TRefusal> refused;
+    struct TEar : TQZClass {
+        std::vector<TRefusal>* heard = nullptr;
+        void On(const TGovernAction*, TRefusal why) { heard->push_back(why); }
+    } ear;
+    ear.heard = &refused;
+    S().Governor().AddRefusalListener(MakeMethod<&TEar::On>(&ear));
+    for (TCard c : {3, 4, 5}) S().Governor().Submit(std::make_unique<TActionDiscard>(2, c));
+    S().ProcessActions();
+    EXPECT_EQ(S().Governor().QueueLength(), 3) << "held for the kitty";
+    EXPECT_EQ(S().HandOf(2).Count(), 10);
+    for (TCard c : {15, 14, 13}) {
+        S().MoveCard(2, c, MOVE_DEAL);
+        S().ProcessActions();
+        EXPECT_GE(S().HandOf(2).Count(), 10);
+    }
+    S().FinishMoves();
+    S().ProcessActions();
+    EXPECT_EQ(S().Governor().QueueLength(), 0);
+    EXPECT_EQ(S().HandOf(2).Count(), 10);
+    for (TCard c : {3, 4, 5}) EXPECT_FALSE(S().HandOf(2).Contains(c));
+    EXPECT_TRUE(refused.empty());
+    S().Governor().RemoveRefusalListener(MakeMethod<&TEar::On>(&ear));
+}
+
 TEST_F(GovernorTest, InMisereThePartnerDiscardsAllAndTheDeclarerStillKeepsTen)
 {
     SetSetting("Variation.Misere", "true");

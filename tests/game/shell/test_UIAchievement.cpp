@@ -13,7 +13,9 @@
 #include "qz7video.h"
 #include "qz7videochoice.h"
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <vector>
 
 namespace {
@@ -186,10 +188,12 @@ TEST_F(AchievementWidgets, AnUnlockInTheGameShowsItsPopupOverTheScreensWithoutHo
     EXPECT_FALSE(engine->AnimHost()->IsBusy());
 }
 
-// The pop-up's words read on its plate, in every phase that shows them,
-// with the glint passing over: the glyphs are drawn in the words' colour,
-// at a contrast of 4.5:1 at least with the plate beneath them.
-TEST_F(AchievementWidgets, ThePopupsWordsReadOnItsPlateUntilItIsGone)
+// The pop-up's words belong to its plate for its whole life: in every
+// frame from the first of its slide in to the last of its fade, wherever
+// the plate shows, its words show with it (as strongly as the plate itself
+// shows), with the glint passing over; once whole, the glyphs are drawn in
+// the words' colour at a contrast of 4.5:1 at least with the plate beneath.
+TEST_F(AchievementWidgets, ThePopupsWordsShowOnItsPlateForItsWholeLife)
 {
     // Two hosts on the window's own size, so neither pop-up waits for the
     // other and both lie whole on the frame.
@@ -212,29 +216,51 @@ TEST_F(AchievementWidgets, ThePopupsWordsReadOnItsPlateUntilItIsGone)
             for (int32_t x = 0; x < back->Width(); ++x) pixels.push_back(back->PixelAt(x, y));
         return std::pair{pixels, back->Width()};
     };
-    int32_t phasesWithWords = 0;
-    for (clock = 1.32f; clock < 8.0f; clock += 0.15f) {
+    const auto channelGap = [](uint32_t p, uint32_t q) {
+        int32_t gap = 0;
+        for (int shift : {0, 8, 16}) gap = std::max(gap, std::abs(int32_t((p >> shift) & 0xFF) - int32_t((q >> shift) & 0xFF)));
+        return gap;
+    };
+    std::set<int32_t> phases;
+    int32_t frames = 0;
+    for (clock = 0.02f; clock < 8.0f; clock += 0.1f) {
         a->UpdateTree();
         b->UpdateTree();
         ASSERT_EQ(a->GetRect(), b->GetRect());
         const int32_t phase = a->Phase();
-        if (phase < 2 || phase > 4) continue;
+        if (phase < 1 || phase > 5) continue;
+        phases.insert(phase);
+        ++frames;
+        // How strongly the plate shows now (its colour's alpha, 0 to 1).
+        const float progress = a->PhaseProgress();
+        const float shown = phase == 1 ? progress : phase == 5 ? 1.0f - progress : 1.0f;
         const auto [words, width] = frame(withWords.get());
         const auto [plate, unused] = frame(plateOnly.get());
-        const TQZRect r = a->GetScreenRect();
+        TQZRect r = a->GetScreenRect();
+        IntersectRects(r, window, r);
         const TQZColour colour = TUIAchievement::WordsColour(0xFFFFFFFF);
-        int32_t glyph = 0;
+        int32_t marked = 0, glyph = 0, strongest = 0;
         double worst = 100;
         for (int32_t y = r.top; y < r.bottom; ++y)
-            for (int32_t x = r.left + 38; x < r.right - 8; ++x) {
+            for (int32_t x = std::max(r.left, a->GetScreenRect().left + 38); x < r.right - 8; ++x) {
                 const size_t i = size_t(y) * size_t(width) + size_t(x);
+                const int32_t gap = channelGap(words[i], plate[i]);
+                strongest = std::max(strongest, gap);
+                marked += gap >= 24;
                 if (!Near(words[i], colour, 24) || Near(plate[i], words[i], 24)) continue;
                 ++glyph;
                 worst = std::min(worst, Contrast(words[i], plate[i]));
             }
-        EXPECT_GE(glyph, 20) << "no words drawn in their colour at " << clock << " s (phase " << phase << ")";
-        EXPECT_GE(worst, 4.5) << "at " << clock << " s (phase " << phase << ")";
-        ++phasesWithWords;
+        const std::string when = std::to_string(clock) + " s (phase " + std::to_string(phase) + ")";
+        if (shown >= 0.15f && r.Width() > 60) {
+            EXPECT_GE(marked, 20) << "no words on the plate at " << when;
+            EXPECT_GE(strongest, int32_t(120 * shown)) << "words fainter than their plate at " << when;
+        }
+        if (shown >= 0.99f) {
+            EXPECT_GE(glyph, 20) << "no words drawn in their colour at " << when;
+            EXPECT_GE(worst, 4.5) << "at " << when;
+        }
     }
-    EXPECT_GT(phasesWithWords, 30);
+    EXPECT_EQ(phases, (std::set<int32_t>{1, 2, 3, 4, 5}));
+    EXPECT_GT(frames, 70);
 }

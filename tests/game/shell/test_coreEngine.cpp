@@ -11,14 +11,18 @@
 #include "mgrAchievements.h"
 #include "mgrGameflow.h"
 #include "mgrSession.h"
+#include "mgrVideo.h"
 #include "mgrSettings.h"
 #include "osDesktop.h"
 #include "osFiles.h"
+#include "osWindow.h"
 #include "qz7files.h"
 #include "stateConfirm.h"
 #include "stateMenu.h"
 
 #include <cerrno>
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -91,6 +95,61 @@ TEST_F(EngineFixture, ClosingTheWindowPopsToTheMenuWhichSavesAndQuits)
     EXPECT_TRUE(IsFile(UserFolder() + "Savedgame.txt"));
     Frame();
     EXPECT_TRUE(engine->Terminated());
+}
+
+// The game's warning box waits in its own program (a script stands in for
+// it here) while the window is drawn on; a close request under it waits for
+// it, leaving the screens under the box as they were; a termination signal
+// ends the box at once, and the game then quits as a close would.
+TEST_F(EngineFixture, AWarningBoxKeepsTheWindowDrawnAndACloseWaitsForItOrATerminationEndsIt)
+{
+    vqtest::TempDir box;
+    const std::string program = box.File("box.sh"), go = box.File("go");
+    vqtest::WriteFile(program, "#!/bin/bash\nread -r n; head -c \"$n\" >/dev/null\n"
+                               "for i in $(seq 3000); do [ -e '" + go + "' ] && break; sleep 0.01; done\ncat '" + go + "'\n");
+    ASSERT_EQ(0, ::chmod(program.c_str(), 0755));
+    plat::os::SetBoxProgram(program);
+    plat::os::SetMessageBoxHandler(plat::os::ShowBoxByProgram);
+    struct Restore {
+        ~Restore()
+        {
+            plat::os::SetMessageBoxHandler(nullptr);
+            plat::os::SetBoxProgram("");
+        }
+    } restore;
+    GameInProgress();
+    StateEngine->PushState(std::make_unique<TOverScreen>(), true);
+    TState* top = StateEngine->Current();
+    const plat::os::WindowHandle window = Video->Window()->Handle();
+    int32_t renders = 0;
+    std::function<void()> atRender;
+    Video->renderCallback = [&] {
+        engine->Render();
+        ++renders;
+        if (atRender) atRender();
+    };
+    atRender = [&] {
+        if (renders == 3) plat::os::InjectInput(plat::os::MakeInput(plat::os::InputKind::CloseRequest, window));
+        if (renders == 6) vqtest::WriteFile(go, plat::os::EncodeBoxAnswer(0));
+    };
+    ShowWarning("The disk is full.");
+    EXPECT_GE(renders, 6) << "frames went on under the box";
+    EXPECT_EQ(top, StateEngine->Current()) << "the close did not take the screens down under the box";
+    EXPECT_FALSE(Logged("Force quit activated"));
+    engine->Tick();
+    EXPECT_TRUE(Logged("Force quit activated")) << "the close came once the box was gone";
+
+    // Asked to end while a box waits that no one answers.
+    std::filesystem::remove(go);
+    renders = 0;
+    atRender = [&] {
+        if (renders == 2) plat::os::RequestTermination();
+    };
+    ShowWarning("Nobody answers this one.");
+    EXPECT_EQ(2, renders) << "the box ended at once";
+    Frame();
+    EXPECT_TRUE(engine->Terminated());
+    plat::os::ForgetTerminationRequest();
 }
 
 // A full disk at the end: every save fails, the files from before stay, and
@@ -180,6 +239,68 @@ TEST_P(FullDiskAtQuit, AnOldSavedGameThatCannotBeDeletedIsNamed)
     ASSERT_EQ(1u, boxes.size());
     EXPECT_EQ(NotRemovedText(UserFolder() + "Savedgame.txt"), boxes[0].text);
     EXPECT_TRUE(IsFile(UserFolder() + "Savedgame.txt"));
+}
+
+// A per-user folder nothing can be written in is told at the start, with
+// the reason, before any game is played that could not be kept; a folder
+// that takes files is not. The menu comes either way.
+TEST(UnwritableFolderTest, IsToldAtTheStartWithItsReason)
+{
+    const struct {
+        const char* name;
+        int fault;           // every write of a file fails with it
+        size_t folderLength; // the per-user folder's path, nested to this length
+        const char* reason;  // empty: no box
+    } cases[] = {
+        {"writable", 0, 0, ""},
+        {"full disk", ENOSPC, 0, "the disk is full"},
+        {"read-only", EROFS, 0, "is read-only: it is on a read-only file system"},
+        {"path too long for a file beside", 0, 4076, "the name is too long"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vqtest::TempDir home;
+        std::string base = home.Path();
+        while (base.size() + 13 < c.folderLength) {
+            base += std::string(std::min<size_t>(200, c.folderLength - base.size() - 14), 'd') + "/";
+            std::filesystem::create_directories(base);
+        }
+        vqtest::ScopedEnv env{"VANTOREL_DATA_HOME", base};
+        std::vector<std::string> boxes;
+        plat::os::SetMessageBoxHandler([&](const plat::os::MessageBoxRequest& r) {
+            boxes.push_back(r.text);
+            return plat::os::BoxAnswer::Ok;
+        });
+        const auto old = std::filesystem::current_path();
+        std::filesystem::current_path(VQ_RUNTIME_DIR);
+        ResetManagerRegistry();
+        RegisterGameManagers();
+        FrameworkStart("Vantorel Qar");
+        {
+            auto engine = std::make_unique<TMainEngine>();
+            plat::os::SetWriteFault(c.fault);
+            engine->Start();
+            plat::os::SetWriteFault(0);
+            EXPECT_EQ(STATE_MENU, StateEngine->CurrentId());
+            if (*c.reason) {
+                ASSERT_EQ(1u, boxes.size());
+                EXPECT_EQ(0u, boxes[0].find("Vantorel Qar cannot write in its folder " + UserFolder() + ": ")) << boxes[0];
+                EXPECT_NE(std::string::npos, boxes[0].find(c.reason)) << boxes[0];
+                EXPECT_NE(std::string::npos, boxes[0].find("will not be kept")) << boxes[0];
+            } else {
+                EXPECT_TRUE(boxes.empty()) << boxes.front();
+            }
+            boxes.clear();
+            if (c.fault) plat::os::SetWriteFault(c.fault);
+            engine.reset();
+            plat::os::SetWriteFault(0);
+        }
+        FrameworkStop();
+        ResetManagerRegistry();
+        std::filesystem::current_path(old);
+        plat::os::SetMessageBoxHandler(nullptr);
+        EXPECT_GE(1u, boxes.size()) << "no more than the box at the quit";
+    }
 }
 
 TEST(UnsavedTextTest, NamesOneTwoOrThreeThings)

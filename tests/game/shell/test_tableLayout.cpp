@@ -16,11 +16,19 @@
 #include "UIPrompt.h"
 #include "UIScoreboard2.h"
 #include "UITheme.h"
+#include "UIRichContent.h"
+#include "UIToast.h"
 #include "mgrAchievements.h"
 #include "qz7files.h"
 #include "qz7fonts.h"
 #include "stateBidding.h"
 #include "stateMenu.h"
+#include "contrast.h"
+#include "osClock.h"
+#include "osDesktop.h"
+#include "clCardDrawRecord.h"
+
+#include <map>
 
 namespace {
 
@@ -232,8 +240,8 @@ TEST_P(TableLayout, TheMenuFanStandsWholeBetweenTheTitleAndTheButtons)
 }
 
 // Every name the computer players can have is written whole in the
-// scoreboard's name column, alone or beside the longest of them: on one
-// line, or on two of whole words.
+// scoreboard's name column, alone or beside the longest of them, on one
+// line: a name on two lines ran down to the board's frame.
 TEST_P(TableLayout, EveryOpponentsNameFitsTheScoreboard)
 {
     const std::string list = ReadTextFile("Assets\\Config\\Opponents.txt");
@@ -251,15 +259,129 @@ TEST_P(TableLayout, EveryOpponentsNameFitsTheScoreboard)
              {ScoreboardNameStyle({name, "Player"}, layout), ScoreboardNameStyle(names, layout)}) {
             TQZFont* font = UIFont(style.font);
             ASSERT_NE(nullptr, font);
-            if (!style.wrap) {
-                EXPECT_LE(font->TextWidth(name), layout.nameColumn) << name;
-                continue;
-            }
-            for (const std::string& word : {name.substr(0, 2), name.substr(3)})
-                EXPECT_LE(font->TextWidth(word), layout.nameColumn) << name;
-            EXPECT_LE(2 * font->LineHeight(), layout.rowHeight) << name;
+            EXPECT_FALSE(style.wrap) << name;
+            EXPECT_LE(font->TextWidth(name), layout.nameColumn) << name;
+            EXPECT_LE(font->LineHeight(), layout.rowHeight) << name;
         }
     }
+}
+
+// The hand's result in the prompt line ("... points lost!") stands clear of
+// the pack gathered in the middle and reads at 4.5:1 at least.
+TEST_P(TableLayout, TheHandsResultLineStandsClearOfThePackAndReads)
+{
+    SetSetting("Debug.AutoPlay", "true");
+    Command(5);
+    ASSERT_TRUE(RunUntil(STATE_HANDWIN, 40000));
+    SetSetting("Debug.AutoPlay", "false");
+    for (int32_t i = 0; i < 200; ++i) Step();  // the line typed in whole
+    ASSERT_EQ(STATE_HANDWIN, CurrentId());
+    Render(Name("handwon"));
+    const TUIPrompt* line = Board()->Prompt();
+    ASSERT_TRUE(line->IsVisible());
+    ASSERT_FALSE(line->Caption().empty());
+    const TQZRect words = line->WordsRect();
+    ASSERT_GT(words.Width(), 0);
+    int32_t pack = 0;
+    for (const TDrawnCard& d : Board()->DrawRecord().Cards()) {
+        if (d.by != CARDSET_TABLE_SEAT) continue;
+        ++pack;
+        const TQZRect card{d.rect.left, d.rect.top, d.rect.left + Video->CardSize().x, d.rect.top + Video->CardSize().y};
+        EXPECT_FALSE(RectsIntersect(words, card)) << "the result " << Text(words) << " over a card of the pack " << Text(card);
+    }
+    EXPECT_EQ(43, pack);
+    std::map<uint32_t, int32_t> counts;
+    for (int32_t y = words.top; y < words.bottom; ++y)
+        for (int32_t x = words.left; x < words.right; ++x) ++counts[PixelAt(x, y) | 0xFF000000u];
+    const vqtest::TextLook look = vqtest::ReadText(counts);
+    EXPECT_GE(look.contrast, 4.5) << std::hex << look.ink << " on " << look.ground;
+}
+
+// The names in the scoreboard read at 4.5:1 at least on their rows, the row
+// of the seat to play at its brightest pulse too, each on one line inside
+// its row.
+TEST_P(TableLayout, TheScoreboardsNamesReadInsideTheirRows)
+{
+    SetSetting("Debug.AutoPlay", "true");
+    Command(5);
+    for (int32_t i = 0; i < 40000 && !(CurrentId() == STATE_GAME && S().Status() == STATUS_PLAYING); ++i) Step();
+    ASSERT_EQ(STATE_GAME, CurrentId());
+    // The longest names there are, on the board and in the scoreboard.
+    for (TSeat s = 1; s <= 4; ++s)
+        if (s != Local()) S().Players().GetPlayer(s)->SetName(s % 2 ? "AI Fenwick" : "AI Tamsin");
+    // The pulse of the row to play at its brightest: a clock at 1 s of its 2 s.
+    now += (3000 - plat::os::MonotonicNanoseconds() / 1000000 % 2000) * 1000000ull;
+    Render(Name("scoreboard"));
+    const TUIScoreboard2* board = Board()->Scoreboard();
+    const TScoreboardLayout& l = board->Layout();
+    const TQZRect r = board->GetScreenRect();
+    for (int32_t row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        const int32_t left = r.left + 4 + l.seatColumn + l.avatarColumn;
+        const int32_t top = r.top + SCOREBOARD_ROWS_TOP + row * l.rowHeight;
+        std::map<uint32_t, int32_t> counts;
+        for (int32_t y = top + 1; y < top + l.rowHeight - 1; ++y)
+            for (int32_t x = left; x < left + l.nameColumn; ++x) ++counts[PixelAt(x, y) | 0xFF000000u];
+        const vqtest::TextLook look = vqtest::ReadText(counts);
+        EXPECT_GE(look.contrast, 4.5) << std::hex << look.ink << " on " << look.ground;
+        // Nothing of the name below its row (a second line ran down to the frame).
+        int32_t below = 0;
+        for (int32_t y = top + l.rowHeight; y < top + l.rowHeight + 6 && y < r.bottom; ++y)
+            for (int32_t x = left; x < left + l.nameColumn; ++x) below += PixelAt(x, y) == look.ink;
+        EXPECT_EQ(0, below);
+    }
+}
+
+// A notice ("The game blog could not be opened" on the About screen) lies
+// on none of the screen's buttons, and its words read at 4.5:1 at least on
+// its plate, its heading and its text alike.
+TEST_P(TableLayout, ANoticeReadsAndKeepsOffTheScreensButtons)
+{
+    plat::os::SetDesktopOpener("vq-no-such-opener", true);
+    SetSetting("Internet.BlogURL", "https://example.org/blog");
+    Command(3);  // About
+    ASSERT_EQ(STATE_ABOUT, CurrentId());
+    for (int32_t i = 0; i < 30; ++i) Step();
+    Command(2);  // "Visit Game Blog"
+    TUIToast* notice = engine->Toast();
+    ASSERT_TRUE(notice->IsVisible());
+    for (int32_t i = 0; i < 120 && notice->GetAlpha() < notice->maxAlpha; ++i) Step();
+    Render(Name("notice"));
+    const TQZRect plate = notice->GetScreenRect();
+    std::vector<const TGUIWindow*> todo{StateEngine->Current()->Window()};
+    int32_t buttons = 0;
+    while (!todo.empty()) {
+        const TGUIWindow* w = todo.back();
+        todo.pop_back();
+        if (!w->IsVisible()) continue;
+        if (auto* b = dynamic_cast<const TGUIButton*>(w); b && b->mouseEnabled) {
+            ++buttons;
+            EXPECT_FALSE(RectsIntersect(plate, b->GetScreenRect()))
+                << "the notice " << Text(plate) << " over \"" << b->Caption() << "\" " << Text(b->GetScreenRect());
+        }
+        for (int32_t i = 1; i <= w->ChildCount(); ++i) todo.push_back(w->GetChild(i));
+    }
+    EXPECT_GE(buttons, 2);
+    // Each run of its words, the heading's and the text's, on the plate.
+    const TQZRect view = notice->View()->GetScreenRect();
+    const TRichContent* content = notice->View()->Content();
+    int32_t runs = 0;
+    for (int32_t i = 0; i < content->ItemCount(); ++i) {
+        auto* item = dynamic_cast<TRichTextItem*>(content->Item(i));
+        if (!item) continue;
+        for (const TRichTextItem::Run& run : item->runs) {
+            const TQZPoint at = content->LineOffset(run.line);
+            const int32_t x = view.left + at.x + run.x, y = view.top + at.y;
+            const TQZRect box{x, y, x + item->GetFont()->TextWidth(run.text), y + content->Cursor().lines[size_t(run.line)].height};
+            std::map<uint32_t, int32_t> counts;
+            for (int32_t py = box.top; py < box.bottom; ++py)
+                for (int32_t px = box.left; px < box.right; ++px) ++counts[PixelAt(px, py) | 0xFF000000u];
+            const vqtest::TextLook look = vqtest::ReadText(counts);
+            EXPECT_GE(look.contrast, 4.5) << "\"" << run.text << "\" " << std::hex << look.ink << " on " << look.ground;
+            ++runs;
+        }
+    }
+    EXPECT_GE(runs, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TableLayout,

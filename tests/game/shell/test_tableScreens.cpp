@@ -32,26 +32,7 @@ namespace {
 
 using shelltest::TableScreens;
 
-// The report's lines by key; "card <p>" and "button <command>" lines keyed
-// with their position or command.
-std::map<std::string, std::string> ReportLines()
-{
-    std::map<std::string, std::string> lines;
-    std::istringstream in(TTableReport::Text());
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream words(line);
-        std::string key, rest;
-        words >> key;
-        if (key == "card" || key == "button") {
-            std::string which;
-            words >> which;
-            key += ' ' + which;
-        }
-        std::getline(words >> std::ws, rest);
-        lines[key] = rest;
-    }
-    return lines;
-}
+using shelltest::ReportLines;
 
 // ---------------------------------------------------------------- a hand played
 TEST_F(TableScreens, StartNewGameDealsAndTheLocalSeatPlaysAHandToItsResult)
@@ -276,14 +257,14 @@ TEST_F(TableScreens, TheHandTheBoardAndThePlayScreenPlayExactlyWhatTheGovernorTa
             const TQZRect r = hand->CalcCardPositions(p), at = hand->GetScreenRect();
             hand->SetClickLock(false);
             hand->MouseDown({r.left + 3 - at.left, r.top + 3 - at.top});
-            EXPECT_EQ(takes, hand->IsClickLocked()) << "the hand";
+            EXPECT_FALSE(hand->IsClickLocked()) << "the hand asks nothing itself";
             EXPECT_EQ(takes ? 1 : 0, heard()) << "the hand and the board";
-            hand->SetClickLock(false);
             board->PostCommand(hand, GUICMD_CARD + p);
             EXPECT_EQ(takes ? 1 : 0, heard()) << "the board";
             const int32_t waiting = S().Governor().CountActions(ACTION_PLAYCARD);
             game->HandleEvent(GUICMD_CARD + p);
             EXPECT_EQ(takes ? waiting + 1 : waiting, S().Governor().CountActions(ACTION_PLAYCARD)) << "the screen";
+            EXPECT_EQ(takes, hand->IsClickLocked()) << "the screen's ask locks the hand";
         }
         SetSetting("Debug.AutoPlay", "false");
     }

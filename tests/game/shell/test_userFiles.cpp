@@ -326,11 +326,71 @@ std::vector<Case> Cases()
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, UserFileCases, ::testing::ValuesIn(Cases()), [](const auto& info) {
+std::string CaseName(const ::testing::TestParamInfo<Case>& info)
+{
     std::string name = info.param.file + "_" + DamageName(info.param.damage);
     for (char& ch : name)
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return name;
-});
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UserFileCases, ::testing::ValuesIn(Cases()), CaseName);
+
+// What stands beside the file under its name and more (the temporary files
+// of writes aside): what the program kept of it.
+std::vector<std::string> KeptOf(const std::string& user, const std::string& file)
+{
+    std::vector<std::string> kept;
+    for (const auto& e : fs::directory_iterator(user)) {
+        const std::string other = e.path().filename();
+        if (other.rfind(file + ".", 0) == 0 && !plat::os::IsTemporaryFileName(other)) kept.push_back(other);
+    }
+    std::sort(kept.begin(), kept.end());
+    return kept;
+}
+
+class SameDamageCases : public ::testing::TestWithParam<Case> {};
+
+// The same damage before every start: what the first start kept aside (or
+// the copy it kept of a file it replaced) is all there is after the last.
+TEST_P(SameDamageCases, IsKeptOnceHoweverManyStartsFindIt)
+{
+    const Case& c = GetParam();
+    const Template& t = Template::Get();
+    ASSERT_FALSE(HasFailure());
+    vqtest::TempDir home;
+    const std::string user = home.Path() + "VantorelQar/";
+    fs::create_directory(user);
+    for (const std::string& name : FileNames()) fs::copy_file(t.Folder() + name, user + name);
+    plat::os::SetMessageBoxHandler([](const plat::os::MessageBoxRequest&) { return plat::os::BoxAnswer::Ok; });
+    const fs::path old = fs::current_path();
+    fs::current_path(VQ_RUNTIME_DIR);
+    std::vector<std::string> first;
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        Damage_(user + c.file, c.damage, t.bytes(c.file));
+        {
+            TGameRun run(home.Path());
+            EXPECT_EQ(STATE_MENU, run.Screen());
+            SetSetting("Speed.Play", std::to_string(100 + start));
+            Achievements->IncrementProgress(Achievements->GetAchievement(0)->id);
+            run.Quit();
+        }
+        if (start == 1) first = KeptOf(user, c.file);
+        EXPECT_EQ(first, KeptOf(user, c.file));
+    }
+    fs::current_path(old);
+    plat::os::SetMessageBoxHandler(nullptr);
+    EXPECT_EQ(1u, first.size()) << "nothing kept at the first start";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SameDamageCases,
+                         ::testing::Values(Case{"Settings.txt", Damage::Garbage, ""},
+                                           Case{"Savedgame.txt", Damage::Truncated, ""},
+                                           Case{"Savedgame.txt", Damage::Pipe, ""},
+                                           Case{"Player.userdata", Damage::Garbage, ""},
+                                           Case{"Player.statistics", Damage::Truncated, ""},
+                                           Case{"Settings.txt", Damage::Huge, ""}),
+                         CaseName);
 
 }  // namespace

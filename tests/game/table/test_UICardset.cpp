@@ -1,5 +1,6 @@
 #include "UICardset.h"
 
+#include "qz7input.h"
 #include "tablefixture.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,9 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -209,6 +213,72 @@ TEST_F(CardsetTest, CardsSortedInUnderAStillPointerRaiseTheCardUnderIt)
     }
 }
 
+// A pointer that rests over the hand without moving: the card under it
+// rises as soon as a card lies there (the set learns where the pointer is
+// every frame, not only when it moves), at the first and the last place of
+// the hand alike; a pointer off the window raises nothing.
+TEST_F(CardsetTest, TheCardUnderAStillPointerRisesWithoutAMove)
+{
+    struct TFramework {  // the pointer's place is kept by the framework's mouse
+        TFramework() { FrameworkStart("Test"); }
+        ~TFramework() { FrameworkStop(); }
+    } framework;
+    TCardset hand;
+    TUICardset* set = Make({340, 694, 940, 790}, CARDSET_FAN, &hand);
+    set->interactive = true;
+    const TQZRect s = set->GetScreenRect();
+    const TQZPoint rest{s.left + 300, s.top + 40};  // the middle of the set
+    GetMouse()->SetPosition(rest);
+    const auto frame = [&] {
+        set->Update();
+        set->Animate(16);
+    };
+    frame();
+    EXPECT_EQ(0, set->HitCard({rest.x - s.left, rest.y - s.top})) << "no card there yet";
+    for (TCard c : {3, 4, 5, 6, 7, 8, 9, 10, 11, 12}) {
+        hand.Add(c);  // dealt in, the pointer still
+        frame();
+    }
+    const int32_t under = set->HitCard({rest.x - s.left, rest.y - s.top});
+    ASSERT_NE(0, under);
+    for (int i = 0; i < 10; ++i) frame();
+    EXPECT_EQ(CARDSET_MAX_LIFT, set->Lift(under));
+
+    for (int32_t p : {1, hand.Count()}) {
+        SCOPED_TRACE(p);
+        const TQZRect r = set->CalcCardPositions(p);
+        // On the part of the card that shows (the last one shows whole).
+        GetMouse()->SetPosition({p == 1 ? r.left + 3 : r.right - 3, r.top + 5});
+        for (int i = 0; i < 40; ++i) frame();
+        for (int32_t q = 1; q <= hand.Count(); ++q) EXPECT_EQ(q == p ? CARDSET_MAX_LIFT : 0.0f, set->Lift(q)) << q;
+    }
+    GetMouse()->SetPosition(QZ_NOWHERE);
+    for (int i = 0; i < 80; ++i) frame();
+    for (int32_t q = 1; q <= hand.Count(); ++q) EXPECT_EQ(0.0f, set->Lift(q)) << q;
+}
+
+// With "Cards.BringToFront" the fully raised card is drawn over its
+// neighbours: a click on the part of it that covers the next card is a
+// click on it, as the player sees it.
+TEST_F(CardsetTest, TheCardBroughtToTheFrontTakesThePointerOverItsNeighbour)
+{
+    TUICardset* set = Make({340, 694, 940, 790}, CARDSET_FAN, &ten);
+    set->interactive = true;
+    set->MouseMove(On(set, 4), set);
+    for (int i = 0; i < 10; ++i) set->Animate(16);
+    ASSERT_EQ(CARDSET_MAX_LIFT, set->Lift(4));
+    const TQZRect four = set->CalcCardPositions(4), five = set->CalcCardPositions(5), s = set->GetScreenRect();
+    ASSERT_LT(five.left, four.right - 5);
+    const TQZPoint over{four.right - 5 - s.left, five.top + 10 - s.top};  // on 4's face, inside 5's place
+    EXPECT_EQ(5, set->HitCard(over)) << "drawn in order, 5 lies over 4";
+    settings.SetBool("Cards.BringToFront", true);
+    EXPECT_EQ(4, set->HitCard(over)) << "4 brought to the front";
+    set->MouseMove(over, set);
+    for (int i = 0; i < 30; ++i) set->Animate(16);
+    EXPECT_EQ(CARDSET_MAX_LIFT, set->Lift(4)) << "it stays the card under the pointer";
+    EXPECT_EQ(0.0f, set->Lift(5));
+}
+
 TEST_F(CardsetTest, ASpinningCircleTurnsWithTheClockAndNeverSlides)
 {
     TUICardset* set = Make({500, 300, 642, 492}, CARDSET_CIRCLE, &ten);
@@ -253,11 +323,23 @@ public:
         hand = Make({340, 694, 940, 790}, CARDSET_FAN, &S().HandOf(1));
         hand->seat = 1;
         hand->interactive = hand->faceUp = true;
+        S().Governor().AddRefusalListener(MakeMethod<&CardClickTest::OnRefusal>(this));
+    }
+    void TearDown() override
+    {
+        S().Governor().RemoveRefusalListener(MakeMethod<&CardClickTest::OnRefusal>(this));
+        CardsetTest::TearDown();
     }
     int32_t PositionOf(TCard card) { return S().HandOf(1).IndexOf(card); }
     void Click(TCard card) { hand->MouseDown(On(hand, PositionOf(card))); }
+    // The refusals the player was told of, by name; emptied.
+    std::vector<std::string> Told() { return std::exchange(told_, {}); }
+    void OnRefusal(const TGovernAction*, TRefusal why) { told_.push_back(RefusalName(why)); }
 
     TUICardset* hand = nullptr;
+
+private:
+    std::vector<std::string> told_;
 };
 
 TEST_F(CardClickTest, OnlyAPlayableCardSendsItsPosition)
@@ -268,12 +350,41 @@ TEST_F(CardClickTest, OnlyAPlayableCardSendsItsPosition)
     Click(kClub);
     EXPECT_TRUE(Heard().empty());
     EXPECT_FALSE(hand->IsClickLocked());
+    EXPECT_EQ((std::vector<std::string>{"REFUSAL_MUST_FOLLOW_SUIT"}), Told());
 
     Click(kSpade);
     EXPECT_EQ((std::vector<int32_t>{GUICMD_CARD + PositionOf(kSpade)}), Heard());
+    EXPECT_TRUE(Told().empty());
+    hand->SetClickLock(true);  // the screen asks for the card
     EXPECT_TRUE(hand->IsClickLocked());
     Click(kSpade);  // the same turn again
     EXPECT_TRUE(Heard().empty());
+    EXPECT_EQ((std::vector<std::string>{"REFUSAL_PLAY_QUEUED"}), Told());
+}
+
+// Only a card that may be played now rises under the pointer: out of
+// turn, a card that would follow suit stays down (it looks no more
+// playable than the rest), and a click on it says why.
+TEST_F(CardClickTest, OutOfTurnNoCardRisesAndAClickSaysWhy)
+{
+    const auto hover = [&](TCard card) {
+        hand->MouseMove(On(hand, PositionOf(card)), hand);
+        for (int i = 0; i < 10; ++i) hand->Animate(16);
+        return hand->Lift(PositionOf(card));
+    };
+    EXPECT_EQ(CARDSET_MAX_LIFT, hover(kSpade)) << "to play, following suit";
+    EXPECT_EQ(0.0f, hover(kClub)) << "to play, a card that may not follow";
+    Play(1, kSpade);
+    S().FinishMoves();
+    ASSERT_EQ(2, S().Tricks().SeatToPlay());
+    ASSERT_EQ(CARDMARK_NORMAL, hand->GetCardMark(PositionOf(kClub))) << "no spade left: the club would follow";
+    for (int i = 0; i < 80; ++i) hand->Animate(16);
+    EXPECT_EQ(0.0f, hover(kClub)) << "out of turn";
+    (void)Told();
+    Click(kClub);
+    EXPECT_TRUE(Heard().empty());
+    EXPECT_EQ((std::vector<std::string>{"REFUSAL_NOT_YOUR_TURN"}), Told());
+    EXPECT_EQ("Wait for your turn", RefusalWords(REFUSAL_NOT_YOUR_TURN));
 }
 
 TEST_F(CardClickTest, APressOnTheScreenReachesTheOwnerOfTheSet)
@@ -322,12 +433,29 @@ TEST_F(CardClickTest, OutsideTrickPlayTheClickIsSentAndLogged)
     EXPECT_EQ("ActiveStateiD=10", admin.back());
 }
 
-TEST_F(CardClickTest, TheLockHoldsUntilCardsGoOutOfPlay)
+// The lock is the card's ask: it holds until the card is played, or refused
+// (here or by a host), or the ask lapses, whichever comes first; a card
+// going out of play by itself does not answer it.
+TEST_F(CardClickTest, TheLockHoldsUntilTheCardIsPlayedOrRefused)
 {
     hand->SetClickLock(true);
     EXPECT_TRUE(hand->IsClickLocked());
-    S().OutOfPlay().Add(kLead);
-    EXPECT_FALSE(hand->IsClickLocked());
+    S().OutOfPlay().Add(26 + 9);
+    EXPECT_TRUE(hand->IsClickLocked()) << "another card out of play";
+    Play(1, kSpade);
+    EXPECT_FALSE(hand->IsClickLocked()) << "played";
+
+    hand->SetClickLock(true);
+    S().Governor().Refused(TActionPlaycard(1, kSpade), REFUSAL_WRONG_STATE);
+    EXPECT_FALSE(hand->IsClickLocked()) << "refused";
+    EXPECT_EQ((std::vector<std::string>{"REFUSAL_WRONG_STATE"}), Told());
+
+    hand->SetClickLock(true);
+    timers.Tick(int32_t(kAskLapseMs) - 1);
+    EXPECT_TRUE(hand->IsClickLocked()) << "a moment before the lapse";
+    timers.Tick(1);
+    EXPECT_FALSE(hand->IsClickLocked()) << "lapsed";
+
     hand->SetClickLock(true);
     hand->SetClickLock(false);
     EXPECT_FALSE(hand->IsClickLocked());

@@ -1,5 +1,6 @@
 #include "UIChatWindow.h"
 
+#include "UIBidding.h"
 #include "UIButton.h"
 #include "UIEditBox.h"
 #include "UILabel.h"
@@ -137,6 +138,88 @@ TEST_F(ChatLocalTest, TheWindowSitsAboveTheScoreboard)
     EXPECT_EQ((TQZRect{10, 10, 310, 120}), chat->View()->GetRect());
     EXPECT_EQ(0, chat->View()->Content()->hAlign);
     EXPECT_EQ(2, chat->View()->Content()->vAlign);
+}
+
+// While the bidding panel shows, the chat stands clear of it at every
+// window size the game allows (narrowed to its left, or moved), its line
+// and "Send" inside it; with the panel gone it is back in its place.
+TEST_F(ChatLocalTest, TheChatStandsClearOfTheBiddingPanel)
+{
+    const struct {
+        TQZPoint window, card;
+    } sizes[] = {{{900, 700}, {72, 97}}, {{1024, 768}, {118, 159}}, {{1280, 800}, {126, 170}}, {{1920, 1080}, {188, 253}}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.window.x) + "x" + std::to_string(size.window.y));
+        TGUIWindowPtr<TGUIWindow> root = NewRootWindow<TGUIWindow>(TQZRect{0, 0, size.window.x, size.window.y}, nullptr, 0);
+        auto* panel = NewWindow<TUIBidding>(root.get());
+        panel->SetRect(BiddingPanelRect(size.window, size.card));
+        auto* chat = NewWindow<TUIChatWindow>(root.get());
+        root->DispatchKey(UICHAT_KEY_TOGGLE);
+        root->UpdateTree();
+        const TQZRect c = chat->GetScreenRect(), p = panel->GetScreenRect();
+        EXPECT_FALSE(RectsIntersect(c, p)) << "chat " << c.left << "," << c.top << "," << c.right << "," << c.bottom;
+        EXPECT_GE(c.Width(), 120);
+        EXPECT_GE(c.Height(), UICHAT_MIN_HEIGHT);
+        for (const TGUIWindow* part : {static_cast<TGUIWindow*>(chat->Entry()), static_cast<TGUIWindow*>(chat->SendButton())}) {
+            const TQZRect r = part->GetScreenRect();
+            EXPECT_TRUE(r.left >= c.left && r.right <= c.right && r.top >= c.top && r.bottom <= c.bottom);
+            EXPECT_GE(r.Width(), 48);
+        }
+        panel->SetVisible(false);
+        root->UpdateTree();
+        EXPECT_EQ(ChatRect(size.window, {}), chat->GetRect()) << "back in its place";
+    }
+    // The place at the smallest size: narrowed to the panel's left when that
+    // leaves room, else above the panel.
+    EXPECT_EQ((TQZRect{0, 406, 190, 566}), ChatRect({1024, 768}, {196, 189, 831, 566}));
+    EXPECT_EQ((TQZRect{0, 406, 300, 566}), ChatRect({1024, 768}, {310, 189, 945, 566})) << "clear already";
+    EXPECT_EQ((TQZRect{0, 406, 300, 566}), ChatRect({1024, 768}, {500, 189, 1000, 300})) << "no room to the left";
+    EXPECT_EQ((TQZRect{0, 134, 300, 294}), ChatRect({1024, 768}, {100, 300, 1000, 500})) << "above";
+    EXPECT_EQ((TQZRect{0, 355, 126, 515}), ChatRect({900, 700}, {132, 110, 767, 490})) << "no room anywhere: narrowed";
+}
+
+// An open chat takes a press anywhere on it: a tile lying beneath it is not
+// pressed (a click on the chat is the chat's), the line takes the focus; a
+// closed chat lets the press through.
+TEST_F(ChatLocalTest, APressOnTheOpenChatStaysWithTheChat)
+{
+    TGUIWindowPtr<TGUIWindow> root = NewRootWindow<TGUIWindow>(TQZRect{0, 0, 1280, 800}, nullptr, 0);
+    int32_t clicked = -1;
+    struct TTile : TGUIWindow {
+        TTile(TGUIWindow* parent, int32_t* hit) : TGUIWindow(TQZRect{0, 0, 1280, 800}, parent, 0), hit_(hit)
+        {
+            mouseEnabled = true;
+        }
+        bool MouseDown(TQZPoint p) override
+        {
+            *hit_ = p.x;
+            return true;
+        }
+        int32_t* hit_;
+    };
+    NewWindow<TTile>(root.get(), &clicked);  // beneath everything
+    auto* chat = NewWindow<TUIChatWindow>(root.get());
+    const TQZRect view = chat->View()->GetScreenRect();
+    TQZMouseEvent press;
+    press.button = 1;
+    press.down = true;
+    press.x = (view.left + view.right) / 2;
+    press.y = (view.top + view.bottom) / 2;
+
+    EXPECT_TRUE(root->DispatchMouseButton(press));
+    EXPECT_EQ(press.x, clicked) << "closed, the chat lets the press through";
+    clicked = -1;
+    root->DispatchKey(UICHAT_KEY_TOGGLE);
+    chat->Entry()->SetFocus(false);
+    EXPECT_TRUE(root->DispatchMouseButton(press));
+    EXPECT_EQ(-1, clicked) << "open, the chat keeps it";
+    EXPECT_TRUE(chat->Entry()->IsFocused());
+    const TQZRect send = chat->SendButton()->GetScreenRect();
+    press.x = (send.left + send.right) / 2;
+    press.y = (send.top + send.bottom) / 2;
+    EXPECT_TRUE(root->DispatchMouseButton(press));
+    EXPECT_EQ(-1, clicked);
+    EXPECT_TRUE(chat->SendButton()->IsPressed()) << "\"Send\" takes its own";
 }
 
 // Two tables of a shared game: a line typed at one reaches both chats once,

@@ -15,12 +15,14 @@ TEST(ScoreboardLayout, ColumnsAtTheCommonSizes)
         int32_t row, seat, avatar, name, score, tricks, bid;
     };
     const Case cases[] = {
-        // 320 x 200: avatar 32, bid 35 -> 40, score and tricks 26 -> 40
-        {1280, 800, {0, 600, 320, 800}, 42, 26, 32, 126, 40, 40, 40},
+        // 320 x 200: avatar 32, bid 35 -> 40, score 26 -> 40, tricks 26 -> 28
+        {1280, 800, {0, 600, 320, 800}, 42, 26, 32, 144, 40, 28, 40},
         // 480 x 270: everything at its natural size but the avatar (row 59)
-        {1920, 1080, {0, 810, 480, 1080}, 59, 36, 48, 247, 40, 40, 53},
-        // the minimum 250 x 160
-        {800, 600, {0, 440, 250, 600}, 32, 20, 26, 68, 40, 40, 40},
+        {1920, 1080, {0, 810, 480, 1080}, 59, 36, 48, 253, 40, 40, 53},
+        // 256 x 192 at the smallest common window
+        {1024, 768, {0, 576, 256, 768}, 40, 21, 26, 91, 40, 28, 40},
+        // the minimum 250 x 160: the widest name (86 pixels in the small face) fits
+        {800, 600, {0, 440, 250, 600}, 32, 20, 26, 86, 40, 28, 40},
     };
     for (const Case& c : cases) {
         const TScoreboardLayout l = ScoreboardLayout(c.w, c.h);
@@ -110,7 +112,7 @@ TEST_F(ScoreboardTest, DocksAtTheBottomLeftOfItsParent)
     TUIScoreboard2* board = NewWindow<TUIScoreboard2>(Root(1280, 800));
     EXPECT_EQ((TQZRect{0, 600, 320, 800}), board->GetRect());
     // Team 2's cell: two rows down from the first, after seat, avatar and name.
-    EXPECT_EQ((TQZRect{26 + 32 + 126, 600 + 24 + 84, 26 + 32 + 126 + 40, 600 + 24 + 168}), board->TeamScoreCell(2));
+    EXPECT_EQ((TQZRect{26 + 32 + 144, 600 + 24 + 84, 26 + 32 + 144 + 40, 600 + 24 + 168}), board->TeamScoreCell(2));
     root->SetBounds({0, 0, 1920, 1080});
     root->ArrangeTree();
     EXPECT_EQ((TQZRect{0, 810, 480, 1080}), board->GetRect());

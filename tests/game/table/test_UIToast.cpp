@@ -75,12 +75,12 @@ TEST_F(ToastTest, MarkupBecomesRulesBreaksAndHighlightedNames)
     TRichContent* content = toast->View()->Content();
     ASSERT_EQ(5, content->ItemCount());
     EXPECT_EQ("New player connected:", TextOf(0));
-    EXPECT_EQ(0xFF000000u, content->Item(0)->colour);
+    EXPECT_EQ(UITOAST_TEXT, content->Item(0)->colour);  // light on the dark plate
     auto* rule = dynamic_cast<TRichLineBreakItem*>(content->Item(1));
     ASSERT_NE(nullptr, rule);
     EXPECT_TRUE(rule->rule);
     EXPECT_EQ("Cleo", TextOf(2));
-    EXPECT_EQ(0xFFFFFF00u, content->Item(2)->colour);
+    EXPECT_EQ(UITOAST_NAME, content->Item(2)->colour);
     auto* lineBreak = dynamic_cast<TRichLineBreakItem*>(content->Item(3));
     ASSERT_NE(nullptr, lineBreak);
     EXPECT_FALSE(lineBreak->rule);

@@ -14,6 +14,7 @@
 #include "UITheme.h"
 
 #include "clVideoDraw.h"
+#include "contrast.h"
 #include "sgCapture.h"
 #include "mgrAudio.h"
 #include "mgrLoaders.h"
@@ -32,6 +33,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace {
 
@@ -166,7 +168,43 @@ TEST_F(LookTest, TrickPlayDimsTheCardsThatMayNotBePlayed)
         const TQZRect c = bottom->CalcCardPositions(p);
         return TQZRect{c.left + 2, c.top + 40, c.left + 10, c.top + 60};
     };
-    EXPECT_GT(Brightness(strip(allowed)), 2.5 * Brightness(strip(barred)));
+    // Half as bright: dark enough to read as barred, light enough for the
+    // index to read (below).
+    EXPECT_GT(Brightness(strip(allowed)), 1.9 * Brightness(strip(barred)));
+}
+
+// A veiled card's corner index still reads: at least 3:1 against the veiled
+// face, for a red index and a black one.
+TEST_F(LookTest, AVeiledCardsIndexReadsOnItsDimmedFace)
+{
+    ASSERT_TRUE(ClubLed());
+    const int32_t w = root->GetWidth(), h = root->GetHeight();
+    TUICardset* bottom = Hand(1, {20, h - cards.y - 10, w - 20, h - 10}, CARDSET_FAN);
+    Frame("veiled indices");
+    int32_t red = 0, black = 0;
+    for (int32_t p = 1; p <= bottom->Count(); ++p) {
+        if (bottom->GetCardMark(p) != CARDMARK_NOT_ALLOWED) continue;
+        const TCard card = S().HandOf(1).Get(p);
+        const bool isRed = CardSuit(card) == SUIT_HEARTS || CardSuit(card) == SUIT_DIAMONDS;
+        if (card == 52 || (isRed ? red : black)) continue;
+        (isRed ? red : black) = p;
+    }
+    ASSERT_NE(0, red);
+    ASSERT_NE(0, black);
+    for (int32_t p : {red, black}) {
+        const TQZRect c = bottom->CalcCardPositions(p);
+        // The corner that shows, clear of the card's edge and its neighbour.
+        const int32_t right = p < bottom->Count() ? bottom->CalcCardPositions(p + 1).left : c.right;
+        std::map<uint32_t, int32_t> counts;
+        for (int32_t y = c.top + 3; y < c.top + c.Height() / 3; ++y)
+            for (int32_t x = c.left + 3; x < std::min(right, c.right) - 3; ++x) ++counts[Pixel(x, y) | 0xFF000000u];
+        const vqtest::TextLook look = vqtest::ReadText(counts);
+        SCOPED_TRACE(p == red ? "red" : "black");
+        EXPECT_GE(look.contrast, 3.0) << std::hex << "ink " << look.ink << " on " << look.ground;
+        if (p == red) {
+            EXPECT_GT(int32_t((look.ink >> 16) & 0xFF), int32_t((look.ink >> 8) & 0xFF) + 30) << "a red ink";
+        }
+    }
 }
 
 TEST_F(LookTest, BiddingPanelGreysWhatCannotBeBid)

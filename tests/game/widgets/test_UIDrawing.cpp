@@ -311,6 +311,32 @@ TEST_F(DrawingTest, ALongLineScrollsToKeepTheCursorInView)
     EXPECT_LE(last, 297);
 }
 
+// Text deleted at the end of a line scrolled along gives the room back: the
+// line's end (and the cursor after it) stays at the box's right edge while
+// the line is wider than the box, and the line starts at the box's left once
+// it is not.
+TEST_F(DrawingTest, DeletingAtTheEndScrollsTheLineBack)
+{
+    TUIEditBox* box = MakeUIEditBox("", {100, 100, 300, 130}, root.get());
+    box->SetMaxLength(100);
+    box->SetFocus(true);
+    for (int i = 0; i < 40; ++i) box->KeyPress('x');
+    TQZFont* font = box->GetFont();
+    const int32_t room = 300 - 2 - 104 - font->TextWidth("_");
+    DrawTree();
+    for (int32_t left : {36, 30, 25, 20, 12, 5, 0}) {
+        SCOPED_TRACE(left);
+        while (int32_t(box->Caption().size()) > left) box->KeyPress(GUIKEY_BACKSPACE);
+        DrawTree();
+        const int32_t width = font->TextWidth(box->Caption());
+        if (width > room) {
+            EXPECT_EQ(width - room, box->Scroll()) << "the line's end left of the box's edge";
+        } else {
+            EXPECT_EQ(0, box->Scroll());
+        }
+    }
+}
+
 // ---------------------------------------------------------------- the state engine on the video manager
 
 TEST_F(DrawingTest, TheStateEngineReadsTheVideoManagersWindow)

@@ -385,3 +385,93 @@ TEST(ImageDecode, JpegWhoseDataRunsOutBeforeTheLastRowIsRefusedWhateverFollows)
     ASSERT_TRUE(DecodeImage(small.data(), small.size(), back)) << "the whole file still decodes";
     EXPECT_EQ(back.width, 64);
 }
+
+namespace {
+
+// Four quarters of four colours, encoded in the format.
+Bytes Quarters(int32_t w, int32_t h, EncodeFormat format)
+{
+    Image img;
+    EXPECT_TRUE(img.Allocate(w, h));
+    const uint32_t colours[4] = {0xFFC02020, 0xFF20C020, 0xFF2020C0, 0xFFE0E0E0};
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) img.SetPixel(x, y, colours[(y >= h / 2) * 2 + (x >= w / 2)]);
+    Bytes out;
+    EXPECT_TRUE(EncodeImage(img, format, out));
+    return out;
+}
+
+bool Near(uint32_t a, uint32_t b, int tolerance)
+{
+    for (int s = 0; s < 32; s += 8)
+        if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > tolerance) return false;
+    return true;
+}
+
+// A picture needed small is decoded small: by halves, never below the size
+// asked for; its colours stay where they were.
+TEST(ImageDecodeReduced, HalvesWhileAtLeastTheSizeAsked)
+{
+    struct Case {
+        EncodeFormat format;
+        int32_t minW, minH, w, h;
+    } cases[] = {
+        {EncodeFormat::Jpeg, 100, 75, 100, 75},    // an eighth: the most a JPEG is reduced
+        {EncodeFormat::Jpeg, 20, 10, 100, 75},
+        {EncodeFormat::Jpeg, 101, 75, 200, 150},   // one more pixel: a quarter
+        {EncodeFormat::Jpeg, 401, 75, 800, 600},   // more than half: whole
+        {EncodeFormat::Png, 100, 75, 100, 75},
+        {EncodeFormat::Png, 20, 10, 25, 19},       // halved on past an eighth (600 / 32 rounded up)
+        {EncodeFormat::Png, 101, 75, 200, 150},
+        {EncodeFormat::Png, 400, 300, 400, 300},   // exactly half
+        {EncodeFormat::Png, 401, 300, 800, 600},
+        {EncodeFormat::Png, 0, 0, 1, 1},
+    };
+    const Bytes jpeg = Quarters(800, 600, EncodeFormat::Jpeg), png = Quarters(800, 600, EncodeFormat::Png);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.format)) + " at least " + std::to_string(c.minW) + "x" + std::to_string(c.minH));
+        const Bytes& data = c.format == EncodeFormat::Jpeg ? jpeg : png;
+        Image out;
+        ImageInfo full;
+        std::string why;
+        ASSERT_TRUE(DecodeImageReduced(data.data(), data.size(), c.minW, c.minH, out, &why, &full)) << why;
+        EXPECT_EQ(800, full.width);
+        EXPECT_EQ(600, full.height);
+        EXPECT_EQ(c.w, out.width);
+        EXPECT_EQ(c.h, out.height);
+        ASSERT_EQ(size_t(out.width) * size_t(out.height) * 4, out.pixels.size());
+        if (out.width < 4) continue;
+        EXPECT_TRUE(Near(0xFFC02020, out.Pixel(out.width / 4, out.height / 4), 8)) << std::hex << out.Pixel(out.width / 4, out.height / 4);
+        EXPECT_TRUE(Near(0xFFE0E0E0, out.Pixel(out.width * 3 / 4, out.height * 3 / 4), 8));
+    }
+    Image out;
+    std::string why;
+    const Bytes junk = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'};
+    EXPECT_FALSE(DecodeImageReduced(junk.data(), junk.size(), 10, 10, out, &why));
+    EXPECT_TRUE(out.Empty());
+    EXPECT_FALSE(why.empty());
+    const Bytes cut(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(jpeg.size() / 2));
+    EXPECT_FALSE(DecodeImageReduced(cut.data(), cut.size(), 10, 10, out, &why)) << "a JPEG cut short, reduced";
+    EXPECT_TRUE(out.Empty());
+}
+
+// A 2 x 2 block becomes its mean; an odd edge keeps its own pixels, averaged
+// the other way only.
+TEST(ImageDecodeReduced, HalvingAveragesTwoByTwo)
+{
+    Image img;
+    ASSERT_TRUE(img.Allocate(3, 2));
+    img.SetPixel(0, 0, 0xFF000000);
+    img.SetPixel(1, 0, 0xFF0000FF);
+    img.SetPixel(0, 1, 0xFF00FF00);
+    img.SetPixel(1, 1, 0xFFFF0000);
+    img.SetPixel(2, 0, 0x00101010);
+    img.SetPixel(2, 1, 0x00303030);
+    HalveImage(img);
+    ASSERT_EQ(2, img.width);
+    ASSERT_EQ(1, img.height);
+    EXPECT_EQ(0xFF404040u, img.Pixel(0, 0));
+    EXPECT_EQ(0x00202020u, img.Pixel(1, 0));
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,26 @@ TEST(BoxTextTest, TooManyLinesAreCutWithAnEllipsis)
     EXPECT_EQ("ga...", lines[2]);
     for (const std::string& line : lines) EXPECT_LE(Width(line), 40) << line;
     EXPECT_EQ(text, WrapBoxText(text, {1000, 3}, Width)) << "what fits is left alone";
+}
+
+// At the limit and beside it: a text of exactly as many lines as fit comes
+// back whole; one line more is cut, its last line ending with "...".
+TEST(BoxTextTest, ATextOfExactlyTheLinesThatFitComesBackWhole)
+{
+    const std::string text = "alpha beta gamma delta";  // four lines in a room of 40
+    ASSERT_EQ(4u, Lines(WrapBoxText(text, {40, 0}, Width)).size());
+    const struct {
+        int32_t maxLines;
+        bool whole;
+    } cases[] = {{3, false}, {4, true}, {5, true}, {1, false}};
+    for (const auto& c : cases) {
+        const std::string wrapped = WrapBoxText(text, {40, c.maxLines}, Width);
+        const std::vector<std::string> lines = Lines(wrapped);
+        SCOPED_TRACE(c.maxLines);
+        EXPECT_EQ(c.whole, wrapped == "alpha\nbeta\ngamma\ndelta") << wrapped;
+        EXPECT_EQ(size_t(std::min(4, c.maxLines)), lines.size());
+        EXPECT_EQ(!c.whole, lines.back().ends_with("...")) << wrapped;
+    }
 }
 
 }  // namespace

@@ -51,4 +51,17 @@ TEST(DesktopOpenTest, AnOpenerThatCannotStartIsAFailure)
     os::SetDesktopOpener("", false);
 }
 
+// Without a window system a box answers its default button, the first.
+TEST(MessageBoxTest, HeadlessBoxesAnswerTheirDefaultButton)
+{
+    os::SetMessageBoxHandler(nullptr);
+    using B = os::BoxButtons;
+    using A = os::BoxAnswer;
+    const std::pair<B, A> cases[] = {{B::Ok, A::Ok}, {B::OkCancel, A::Ok}, {B::YesNo, A::Yes}, {B::YesNoCancel, A::Yes}};
+    for (const auto& [buttons, answer] : cases) {
+        os::MessageBoxRequest box{"Caption", "Text", os::BoxIcon::Question, buttons};
+        EXPECT_EQ(answer, os::ShowMessageBox(box)) << int(buttons);
+    }
+}
+
 }  // namespace

@@ -107,4 +107,18 @@ TEST_F(FileDialogTest, ArgumentsOfBothPrograms)
               os::DialogArguments(os::DialogProgram::KDialog, save));
 }
 
+// Several kinds of file, the first chosen, and a size that fits the screen.
+TEST_F(FileDialogTest, KindsOfFileAndTheDialogsSize)
+{
+    os::FileDialogRequest open{"Open", "", false, {{"Cardsets", "*.cards *.rkp"}, {"All Files", "*"}}, 800, 600};
+    EXPECT_EQ((std::vector<std::string>{"--file-selection", "--title=Open", "--file-filter=Cardsets | *.cards *.rkp",
+                                        "--file-filter=All Files | *", "--width=800", "--height=600"}),
+              os::DialogArguments(os::DialogProgram::Zenity, open));
+    EXPECT_EQ((std::vector<std::string>{"--title", "Open", "--geometry", "800x600", "--getopenfilename", ".",
+                                        "Cardsets (*.cards *.rkp)\nAll Files (*)"}),
+              os::DialogArguments(os::DialogProgram::KDialog, open));
+    open.height = 0;  // half a size is none
+    EXPECT_EQ(4u, os::DialogArguments(os::DialogProgram::Zenity, open).size());
+}
+
 }  // namespace

@@ -290,6 +290,29 @@ TEST_F(OsWindowTest, InjectedDragsBecomeDragMessagesSharingTheDropsId)
     EXPECT_EQ(Drain(), (std::vector<uint32_t>{os::kMsgDragEnter, os::kMsgDragLeave}));
 }
 
+// Text typed: the characters beyond ASCII become character messages with
+// their code points (ASCII comes as keys); a broken sequence is U+FFFD.
+TEST_F(OsWindowTest, TypedTextBeyondAsciiBecomesCharacterMessages)
+{
+    os::WindowHandle w = Make();
+    Drain();
+    os::InputEvent typed = os::MakeInput(os::InputKind::Text, w);
+    typed.text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x82\xA1\xC3z\xBF";  // a é € 🂡, a cut sequence, a stray byte
+    os::InjectInput(typed);
+    std::vector<uint64_t> chars;
+    for (os::WindowMessage m; os::PeekWindowMessage(m);) {
+        EXPECT_EQ(os::kMsgChar, m.message);
+        chars.push_back(m.wParam);
+        os::DispatchWindowMessage(m);
+    }
+    EXPECT_EQ((std::vector<uint64_t>{0xE9, 0x20AC, 0x1F0A1, 0xFFFD, 0xFFFD}), chars);
+    // Held input takes no typing.
+    os::SetInputHeld(true);
+    os::InjectInput(typed);
+    EXPECT_TRUE(Drain().empty());
+    os::SetInputHeld(false);
+}
+
 TEST(OsKeys, CharactersOfKeys)
 {
     struct Case {

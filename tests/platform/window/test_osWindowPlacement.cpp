@@ -147,6 +147,65 @@ TEST_F(PlacementTest, APlacementOffEveryDisplayOrWithoutASizeIsRefused)
     EXPECT_TRUE(os::SetWindowPlacement(window, At({3000, 900, 3800, 1500})));
 }
 
+// A placement partly off the screen, or larger than the display, is made
+// whole inside the work area of the display it lies most on.
+TEST_F(PlacementTest, APlacementIsFittedIntoTheWorkAreaOfItsDisplay)
+{
+    const struct {
+        const char* what;
+        os::OsRect saved, fitted;
+    } cases[] = {
+        {"inside already", {200, 100, 1224, 868}, {200, 100, 1224, 868}},
+        {"its bottom below the work area (the task bar)", {200, 300, 1224, 1068}, {200, 272, 1224, 1040}},
+        {"off the left edge", {-100, 100, 700, 700}, {0, 100, 800, 700}},
+        {"mostly on the second display, off its bottom", {3000, 900, 3800, 1500}, {2400, 424, 3200, 1024}},
+        {"taller than the first display", {100, 0, 900, 1200}, {100, 0, 900, 1040}},
+        {"wider than the second display, at its right end", {1800, 100, 3400, 700}, {1920, 100, 3200, 700}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(os::FitInWorkArea(c.saved), c.fitted);
+        ASSERT_TRUE(os::SetWindowPlacement(window, At(c.saved)));
+        Drain();
+        EXPECT_EQ(Outer(), c.fitted);
+    }
+}
+
+// A window made without a position on a screen as small as the window (the
+// game's 1024 x 768 on a 1024 x 768 screen) is whole on it, frame and all:
+// at the work area's top left, its client made smaller. On a larger screen
+// it stands at the top left at its size.
+TEST_F(PlacementTest, AWindowPlacedByTheSystemIsWholeOnASmallScreen)
+{
+    const os::OsRect frame = os::AdjustForFrame({}, os::kStyleCaption | os::kStyleSizingFrame, 0);
+    for (const os::OsRect screen : {os::OsRect{0, 0, 1024, 768}, os::OsRect{0, 0, 1280, 1024}}) {
+        SCOPED_TRACE(screen.right);
+        os::DisplayInfo d;
+        d.bounds = d.workArea = screen;
+        os::SetHeadlessDisplays({d});
+        os::WindowCreation c;
+        c.title = "Game";
+        c.style = os::kStyleCaption | os::kStyleSizingFrame;
+        c.x = c.y = os::kUseDefault;
+        c.width = 1024 + frame.Width();
+        c.height = 768 + frame.Height();
+        const os::WindowHandle w =
+            os::CreateNativeWindow(c, [](const os::WindowMessage& m) { return os::DefaultWindowProcedure(m); });
+        ASSERT_NE(w, 0u);
+        os::OsRect outer, client;
+        ASSERT_TRUE(os::GetWindowRect(w, outer));
+        ASSERT_TRUE(os::GetClientRect(w, client));
+        EXPECT_EQ(outer.left, 0);
+        EXPECT_EQ(outer.top, 0);
+        EXPECT_LE(outer.right, screen.right);
+        EXPECT_LE(outer.bottom, screen.bottom);
+        const bool small = screen.bottom < 768 + frame.Height();
+        EXPECT_EQ(client.right, small ? 1024 - frame.Width() : 1024);
+        EXPECT_EQ(client.bottom, small ? 768 - frame.Height() : 768);
+        EXPECT_TRUE(os::DestroyNativeWindow(w));
+    }
+}
+
 TEST_F(PlacementTest, FullScreenCoversTheWindowsDisplay)
 {
     EXPECT_EQ(os::GetWindowFullScreen(window), os::FullScreenMode::Off);

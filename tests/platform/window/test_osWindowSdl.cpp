@@ -101,6 +101,21 @@ TEST_F(SdlWindowTest, SdlKeysBecomeVirtualKeys)
     }
 }
 
+// SDL's text typed: only what no key gives comes on, as characters.
+TEST_F(SdlWindowTest, TextTypedBeyondAsciiBecomesCharacters)
+{
+    for (const char* text : {"e", "\xC3\xA9"}) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = SdlId();
+        std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
+        SDL_PushEvent(&e);
+    }
+    Drain();
+    ASSERT_EQ(1u, Of(os::kMsgChar).size());
+    EXPECT_EQ(0xE9u, Of(os::kMsgChar)[0].wParam);
+}
+
 TEST_F(SdlWindowTest, PointerEventsBecomePointerMessages)
 {
     SDL_Event e{};
