@@ -343,6 +343,16 @@ TEST(ChangeDetection, FramesAreTheSameWhateverTheyChange)
              Quad(d, 0, 140, 200, 150, 0xFF404040);  // not blended: it writes without reading
              (void)d.SetRenderState(kRsAlphaBlendEnable, 1);
          }},
+        {"an opaque panel over all but the last column and row, over what changes", 7,
+         [](Device& d, Kit&, int32_t frame) {
+             // The frame's size is no multiple of a tile's: the last tiles
+             // are narrower and shorter, and their last pixels still show
+             // what is under the panel, which stays for two frames (the
+             // tiles settle) and then changes.
+             (void)d.SetTexture(0, nullptr);
+             Quad(d, 0, 0, 200, 150, 0xFF000000u | uint32_t(frame / 2) * 0x302010u);
+             Quad(d, 0, 0, 199, 149, 0xFF204060);
+         }},
         {"a veil blended over itself until it stops changing, a card beside it", 14,
          [](Device& d, Kit&, int32_t frame) {
              // Nothing overwrites these tiles whole (the opaque strip only a
@@ -484,6 +494,20 @@ TEST(ChangeDetection, FramesAreTheSameWhateverTheyChange)
              Table(d, k);
              (void)d.SetTexture(0, k.picture);
              Quad(d, 60.0f + float(frame), 40, 100.0f + float(frame), 80, 0xFFFFFFFF);
+         },
+         [](Device& d, Kit&, int32_t frame) {
+             if (frame == 3) d.SimulateDeviceLoss();
+             if (frame == 5) {
+                 PresentParameters pp = d.Parameters();
+                 ASSERT_EQ(kOk, d.Reset(pp));
+                 VideoStates(d);
+             }
+         }},
+        {"a lost device, reset, and the first frame after it drawn only in part", 8,
+         [](Device& d, Kit& k, int32_t frame) {
+             if (frame < 5) Table(d, k);
+             (void)d.SetTexture(0, nullptr);
+             Quad(d, 60.0f + float(frame), 40, 100.0f + float(frame), 80, 0xFF40C0FF);
          },
          [](Device& d, Kit&, int32_t frame) {
              if (frame == 3) d.SimulateDeviceLoss();
