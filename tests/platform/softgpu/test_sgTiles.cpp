@@ -166,6 +166,17 @@ struct Side {
     }
 };
 
+// The device lost at frame 3 and reset at frame 5 (frames 3 and 4 are not presented).
+void LostAndReset(Device& d, Kit&, int32_t frame)
+{
+    if (frame == 3) d.SimulateDeviceLoss();
+    if (frame == 5) {
+        PresentParameters pp = d.Parameters();
+        ASSERT_EQ(kOk, d.Reset(pp));
+        VideoStates(d);
+    }
+}
+
 using Step = std::function<void(Device&, Kit&, int32_t frame)>;
 struct Scenario {
     const char* name;
@@ -495,28 +506,14 @@ TEST(ChangeDetection, FramesAreTheSameWhateverTheyChange)
              (void)d.SetTexture(0, k.picture);
              Quad(d, 60.0f + float(frame), 40, 100.0f + float(frame), 80, 0xFFFFFFFF);
          },
-         [](Device& d, Kit&, int32_t frame) {
-             if (frame == 3) d.SimulateDeviceLoss();
-             if (frame == 5) {
-                 PresentParameters pp = d.Parameters();
-                 ASSERT_EQ(kOk, d.Reset(pp));
-                 VideoStates(d);
-             }
-         }},
+         LostAndReset},
         {"a lost device, reset, and the first frame after it drawn only in part", 8,
          [](Device& d, Kit& k, int32_t frame) {
              if (frame < 5) Table(d, k);
              (void)d.SetTexture(0, nullptr);
              Quad(d, 60.0f + float(frame), 40, 100.0f + float(frame), 80, 0xFF40C0FF);
          },
-         [](Device& d, Kit&, int32_t frame) {
-             if (frame == 3) d.SimulateDeviceLoss();
-             if (frame == 5) {
-                 PresentParameters pp = d.Parameters();
-                 ASSERT_EQ(kOk, d.Reset(pp));
-                 VideoStates(d);
-             }
-         }},
+         LostAndReset},
         {"a new size", 6,
          [](Device& d, Kit& k, int32_t) { Table(d, k); },
          [](Device& d, Kit&, int32_t frame) {
