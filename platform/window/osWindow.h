@@ -273,6 +273,11 @@ IconHandle GetWindowIcon(WindowHandle window);
 // area, scaled to fit. The SDL back end copies them into a streaming
 // texture; the headless back end keeps them to be read back.
 [[nodiscard]] bool PresentPixels(WindowHandle window, const uint32_t* pixels, int32_t pitchBytes, int32_t width, int32_t height);
+// The same frame where only the rectangles given changed since the frame
+// presented before (nullptr: all of it). The whole frame is still shown when
+// the window needs it: first shown, uncovered, resized, or of another size.
+[[nodiscard]] bool PresentChangedPixels(WindowHandle window, const uint32_t* pixels, int32_t pitchBytes, int32_t width,
+                                        int32_t height, const OsRect* changed, int32_t changedCount);
 // The frame last presented, as shown (false when none).
 [[nodiscard]] bool ReadPresentedFrame(WindowHandle window, std::vector<uint32_t>& pixels, int32_t& width, int32_t& height);
 // Writes the frame last presented as a BMP file.

@@ -1,6 +1,7 @@
 #include "osClock.h"
 #include "osKeys.h"
 #include "osWindow.h"
+#include "presentcheck.h"
 
 #include <gtest/gtest.h>
 
@@ -363,3 +364,17 @@ TEST_F(OsWindowTest, IconsByNameAndCursorsByNumber)
 }
 
 }  // namespace
+
+TEST_F(OsWindowTest, FramesShowTheirChangedRectanglesAndWholeOnceUncovered)
+{
+    const os::WindowHandle w = Make();
+    Drain();
+    presentcheck::CheckChangedRectangles(w, 300, 200, [w] {
+        os::InjectInput(os::MakeInput(os::InputKind::Exposed, w));
+    });
+    // A frame of another size than the last is shown whole.
+    const std::vector<uint32_t> small = presentcheck::Frame(120, 90, 4);
+    const os::OsRect one{0, 0, 8, 8};
+    ASSERT_TRUE(os::PresentChangedPixels(w, small.data(), 120 * 4, 120, 90, &one, 1));
+    EXPECT_EQ(4, presentcheck::ShownMark(w, 119, 89));
+}
