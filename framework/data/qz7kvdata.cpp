@@ -854,32 +854,82 @@ bool TQZKeyValue::LoadFromBytes(std::span<const uint8_t> bytes)
 }
 
 // ---------------------------------------------------------------- path="value" lines
-void TQZKeyValue::ReadLines(std::string_view text)
+namespace {
+bool IsKeyNameChar(char c)
 {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+// Key, '=' and value of one trimmed line; false when it is none.
+bool SplitKeyValueLine(std::string_view line, TLineValue form, TKeyValueLine& out)
+{
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos) return false;
+    out.key = TrimText(line.substr(0, eq));
+    if (!IsLineKey(out.key)) return false;
+    std::string rest = TrimText(line.substr(eq + 1));
+    if (form == TLineValue::Quoted) {
+        if (rest.size() < 2 || rest.front() != '"' || rest.back() != '"' || CountChar(rest, '"') != 2) return false;
+        rest = rest.substr(1, rest.size() - 2);
+    }
+    out.value = std::move(rest);
+    return true;
+}
+}  // namespace
+
+bool IsLineKey(std::string_view key)
+{
+    int32_t levels = 0;
+    size_t i = 0;
+    while (true) {
+        const size_t from = i;
+        while (i < key.size() && IsKeyNameChar(key[i])) ++i;
+        if (i - from > MAX_LINE_KEY_NAME) return false;
+        levels += i > from ? 1 : 0;
+        while (i < key.size() && key[i] == '[') {
+            const size_t close = key.find(']', i);
+            if (close == std::string_view::npos || ElementIndex(key.substr(i, close - i + 1)) < 0) return false;
+            ++levels;
+            i = close + 1;
+        }
+        // Every part holds a name or an index.
+        if (i == from || levels > MAX_LINE_KEY_LEVELS) return false;
+        if (i == key.size()) return true;
+        if (key[i++] != '.') return false;
+    }
+}
+
+TKeyValueLines ReadKeyValueLines(std::string_view text, TLineValue form)
+{
+    TKeyValueLines out;
+    // Editors may open a file with a UTF-8 byte order mark; it is not text.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    int32_t number = 0;
     size_t from = 0;
     while (from < text.size()) {
         size_t end = text.find_first_of("\r\n", from);
         if (end == std::string_view::npos) end = text.size();
-        std::string line = TrimText(text.substr(from, end - from));
+        const std::string line = TrimText(text.substr(from, end - from));
         from = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-
-        if (line.size() < 2 || line.compare(0, 2, "//") == 0) continue;
-        size_t eq = line.find('=');
-        if (eq == std::string::npos || CountChar(line, '"') != 2) continue;
-        size_t open = line.find('"');
-        size_t close = line.find('"', open + 1);
-        std::string key = TrimText(std::string_view(line).substr(0, eq));
-        // A path nested deeper than the reader ever follows is not data.
-        if (key.empty() || KeyLevels(key) > MAX_PARSE_DEPTH) continue;
-        SetPath(key, std::string_view(line).substr(open + 1, close - open - 1));
+        ++number;
+        if (line.empty() || line.compare(0, 2, "//") == 0) continue;
+        TKeyValueLine taken;
+        taken.number = number;
+        if (SplitKeyValueLine(line, form, taken)) out.taken.push_back(std::move(taken));
+        else out.dropped.push_back(number);
     }
+    return out;
+}
+
+std::vector<int32_t> TQZKeyValue::ReadLines(std::string_view text)
+{
+    TKeyValueLines lines = ReadKeyValueLines(text, TLineValue::Quoted);
+    for (const TKeyValueLine& line : lines.taken) SetPath(line.key, line.value);
+    return std::move(lines.dropped);
 }
 
 namespace {
-// Lines cannot carry line breaks or double quotes, and a path with '=' or a
-// double quote would read back as another path.
-bool PathFitsLine(std::string_view path) { return path.find_first_of("=\"\r\n") == std::string_view::npos; }
-
+// Lines cannot carry line breaks or double quotes.
 void AppendLineValue(std::string& out, std::string_view value)
 {
     for (char c : value) out += c == '"' ? '\'' : (c == '\r' || c == '\n' ? ' ' : c);
@@ -889,7 +939,7 @@ void AppendLineValue(std::string& out, std::string_view value)
 // extend it in place.
 void WriteLines(const TQZKeyValue* n, std::string& path, std::string& out)
 {
-    if (!path.empty() && !(n->ChildCount() > 0 && n->Value().empty()) && PathFitsLine(path)) {
+    if (!path.empty() && !(n->ChildCount() > 0 && n->Value().empty()) && IsLineKey(path)) {
         out += path;
         out += "=\"";
         AppendLineValue(out, n->Value());

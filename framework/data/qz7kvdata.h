@@ -28,6 +28,40 @@ std::string NormaliseKey(std::string_view key);
 // except that a path opening a "[" it never closes is taken whole, as written.
 void SplitPath(std::string_view path, std::string& first, std::string_view& rest);
 
+// ---------------------------------------------------------------- key=value lines
+// One line of a key/value text: its number (from 1), its key as written
+// (not normalised) and its value.
+struct TKeyValueLine {
+    int32_t number = 0;
+    std::string key;
+    std::string value;
+};
+
+// A key/value text read line by line: the lines taken, and the numbers of
+// the lines that are none. Blank lines and notes ("//" first) are neither.
+struct TKeyValueLines {
+    std::vector<TKeyValueLine> taken;
+    std::vector<int32_t> dropped;
+};
+
+// How a line gives its value: in double quotes (path="value", the settings
+// and every file of that form) or bare (name=12, the statistics).
+enum class TLineValue { Quoted, Bare };
+
+// The one reader of key/value lines. Lines end in CR LF, LF or CR; a UTF-8
+// byte order mark first is passed over; each line is trimmed. A line is
+// taken when it is a key (IsLineKey), "=", and the value, with blanks
+// allowed around each: quoted, a double quote, text without one, a double
+// quote and nothing after it; bare, the rest of the line.
+TKeyValueLines ReadKeyValueLines(std::string_view text, TLineValue form);
+// The keys a line carries, and so the only paths the lines writer writes:
+// names of letters, digits, '_' and '-' (at most MAX_LINE_KEY_NAME each)
+// joined by '.', each followed by any indexes "[n]" (a key may open with
+// one); at most MAX_LINE_KEY_LEVELS levels, names and indexes alike.
+bool IsLineKey(std::string_view key);
+constexpr size_t MAX_LINE_KEY_NAME = 64;
+constexpr int32_t MAX_LINE_KEY_LEVELS = 8;
+
 class TQZKeyValue : public TQZClass {
     // What every walk of the tree reads comes first, so that it shares the
     // node's first cache lines. The children are owned through this list
@@ -150,8 +184,10 @@ public:
     [[nodiscard]] bool LoadFromBytes(std::span<const uint8_t> bytes);
 
     // The path="value" lines form in memory, as LoadFromFile and SaveToFile
-    // read and write it (lines end in CR LF; any line end is read).
-    void ReadLines(std::string_view text);
+    // read and write it (ReadKeyValueLines; lines end in CR LF). ReadLines
+    // gives the numbers of the lines it dropped. The writer leaves out a
+    // node whose path is no line key: what it writes reads back whole.
+    std::vector<int32_t> ReadLines(std::string_view text);
     std::string LinesText() const;
 
 private:

@@ -81,3 +81,32 @@ bool ClearWayFor(const std::string& path)
                  ShownPath(kept));
     return !kept.empty();
 }
+
+bool KeepDamagedFirst(const std::string& path, bool& damaged)
+{
+    if (damaged && IsFile(path) && KeepCopyAside(path, kAsideDamaged).empty()) return false;
+    damaged = false;
+    return true;
+}
+
+bool WriteUserFile(const std::string& path, const std::string& text, bool& damaged)
+{
+    return KeepDamagedFirst(path, damaged) && ClearWayFor(path) && WriteTextFile(path, text) == QZRES_OK;
+}
+
+std::string DroppedLinesText(const std::vector<int32_t>& numbers, const std::string& what)
+{
+    if (numbers.empty()) return std::string();
+    std::string text = std::to_string(numbers.size()) + " lines " + what + " (";
+    for (size_t i = 0; i < numbers.size() && i < 10; ++i) text += (i ? ", " : "") + std::to_string(numbers[i]);
+    return text + (numbers.size() > 10 ? ", ...)" : ")");
+}
+
+void LogDamaged(const std::string& name, const std::vector<std::string>& parts, const std::string& saved)
+{
+    std::string text;
+    for (const std::string& part : parts)
+        if (!part.empty()) text += (text.empty() ? "" : "; ") + part;
+    if (!text.empty())
+        WriteLog(name + " is damaged; dropped: " + text + ". The file is kept beside the new one when " + saved);
+}

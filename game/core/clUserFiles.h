@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Far above what the program writes to each: a few kilobytes of settings,
 // version, saved game and progress; recordings and thumbnail caches that
@@ -40,3 +41,20 @@ std::string KeepCopyAside(const std::string& path, const std::string& why);
 // Before a file is written: anything but a regular file at its name is moved
 // aside first. False when something stays in the way.
 bool ClearWayFor(const std::string& path);
+
+// A file read damaged at the start is kept beside its replacement, once:
+// before the first write (damaged is then cleared). False when it could not
+// be kept; nothing may replace it then.
+bool KeepDamagedFirst(const std::string& path, bool& damaged);
+// Writes a per-user file whole in place of the old one: a damaged one is
+// kept first, anything that is no file moved out of the way. False (the
+// old file as it was) when either fails or the text cannot be written.
+bool WriteUserFile(const std::string& path, const std::string& text, bool& damaged);
+
+// "N lines that are no setting (2, 5, ...)": how many, and the numbers of
+// the first ten; empty for none.
+std::string DroppedLinesText(const std::vector<int32_t>& numbers, const std::string& what);
+// Logs "<name> is damaged; dropped: <the parts that are not empty, joined
+// by "; ">. The file is kept beside the new one when <saved>" (saved: "the
+// settings are saved"); nothing when every part is empty.
+void LogDamaged(const std::string& name, const std::vector<std::string>& parts, const std::string& saved);

@@ -7,7 +7,6 @@
 #include "coreGameDiagnostics.h"
 #include "osFiles.h"
 
-#include <cctype>
 #include <cerrno>
 
 TSettingsManager* SettingsManager = nullptr;
@@ -85,27 +84,18 @@ void TSettingsManager::LoadUserSettings(const std::string& file)
         damaged_ = read.state == TUserFileState::Unreadable;
         return;
     }
-    std::string_view text = read.bytes;
-    // Editors may open a file with a UTF-8 byte order mark; it is not text.
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     // The tree holds the defaults alone yet: the keys the program knows.
-    TSettingsLines lines = ParseSettingsLines(text, *tree_);
+    TSettingsLines lines = ParseSettingsLines(read.bytes, *tree_);
     for (const auto& [key, value] : lines.values) tree_->SetPath(key, value);
     if (!lines.Damaged()) return;
     damaged_ = true;
-    std::string report = std::string(kSettingsFile) + " is damaged; dropped:";
-    if (!lines.badLines.empty()) {
-        report += " " + std::to_string(lines.badLines.size()) + " lines that are no setting (";
-        for (size_t i = 0; i < lines.badLines.size() && i < 10; ++i)
-            report += (i ? ", " : "") + std::to_string(lines.badLines[i]);
-        report += lines.badLines.size() > 10 ? ", ...)" : ")";
-    }
+    std::string unknown;
     if (!lines.unknownKeys.empty()) {
-        report += std::string(lines.badLines.empty() ? " " : "; ") + "keys the program does not know:";
-        for (size_t i = 0; i < lines.unknownKeys.size() && i < 10; ++i) report += " " + lines.unknownKeys[i];
-        if (lines.unknownKeys.size() > 10) report += " ...";
+        unknown = "keys the program does not know:";
+        for (size_t i = 0; i < lines.unknownKeys.size() && i < 10; ++i) unknown += " " + lines.unknownKeys[i];
+        if (lines.unknownKeys.size() > 10) unknown += " ...";
     }
-    WriteLog(report + ". The file is kept beside the new one when the settings are saved");
+    LogDamaged(kSettingsFile, {DroppedLinesText(lines.badLines, "that are no setting"), unknown}, "the settings are saved");
 }
 
 bool TSettingsManager::SaveSettings()
@@ -117,13 +107,8 @@ bool TSettingsManager::SaveSettings()
     for (const char* group : kNeverSave) diff.DeletePath(group);
     std::string file = UserFolder() + kSettingsFile;
     // The damaged file read at the start outlives its replacement, once.
-    if (damaged_ && IsFile(file) && KeepCopyAside(file, kAsideDamaged).empty()) {
-        WriteLog("Unable to save settings to " + file + ": the damaged file could not be kept");
-        return false;
-    }
-    damaged_ = false;
-    if (!ClearWayFor(file) || !diff.SaveToFile(file, KVFORM_LINES)) {
-        WriteLog("Unable to save settings to " + file);
+    if (!WriteUserFile(file, diff.LinesText(), damaged_)) {
+        WriteLog("Unable to save settings to " + file + (damaged_ ? ": the damaged file could not be kept" : ""));
         return false;
     }
     ClearModifiedTree(tree_.get());
@@ -199,23 +184,6 @@ const char* const kKnownKeys[] = {"Admin.Console.Position", "Admin.Console.Size"
                                   "Game.Playername",        "Multiplayer.Playername", "Window.Position"};
 // A group whose keys are named by data (the tutorials' ids).
 constexpr std::string_view kTutorialGroup = "Tutorials.";
-constexpr size_t kMaxKeyPart = 64;
-constexpr size_t kMaxKeyParts = 8;
-
-// Dot-separated names of letters, digits, '_' and '-'.
-bool WellFormedKey(std::string_view key)
-{
-    size_t parts = 0;
-    while (true) {
-        const size_t dot = key.find('.');
-        const std::string_view part = key.substr(0, dot);
-        if (part.empty() || part.size() > kMaxKeyPart || ++parts > kMaxKeyParts) return false;
-        for (char c : part)
-            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') return false;
-        if (dot == std::string_view::npos) return true;
-        key.remove_prefix(dot + 1);
-    }
-}
 
 bool KnownKey(const std::string& key, const TQZKeyValue& defaults)
 {
@@ -230,27 +198,10 @@ bool KnownKey(const std::string& key, const TQZKeyValue& defaults)
 
 TSettingsLines ParseSettingsLines(std::string_view text, const TQZKeyValue& defaults)
 {
+    TKeyValueLines lines = ReadKeyValueLines(text, TLineValue::Quoted);
     TSettingsLines out;
-    int32_t number = 0;
-    size_t from = 0;
-    while (from < text.size()) {
-        size_t end = text.find_first_of("\r\n", from);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string line = TrimText(text.substr(from, end - from));
-        from = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-        ++number;
-        if (line.empty() || line.compare(0, 2, "//") == 0) continue;
-        // key="value", nothing before or after, no quote inside.
-        const size_t eq = line.find('=');
-        const std::string key = eq == std::string::npos ? std::string() : TrimText(line.substr(0, eq));
-        const std::string quoted = eq == std::string::npos ? std::string() : TrimText(line.substr(eq + 1));
-        if (!WellFormedKey(key) || quoted.size() < 2 || quoted.front() != '"' || quoted.back() != '"' ||
-            CountChar(quoted, '"') != 2) {
-            out.badLines.push_back(number);
-            continue;
-        }
-        out.values.emplace_back(key, quoted.substr(1, quoted.size() - 2));
-    }
+    out.badLines = std::move(lines.dropped);
+    for (TKeyValueLine& line : lines.taken) out.values.emplace_back(std::move(line.key), std::move(line.value));
     // Keys of other versions are kept as the file's own; from a damaged file
     // only those the program knows are trusted.
     if (!out.badLines.empty())

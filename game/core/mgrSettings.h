@@ -79,9 +79,10 @@ constexpr const char* kOutdatedFolderName = "outdated-settings";
 // The names of the files the program writes into the per-user folder.
 const std::vector<std::string>& OwnUserFiles();
 
-// The lines of a "Settings.txt": the key="value" pairs to take, and the
-// numbers (from 1) of the lines that are none. In a damaged file (a line
-// dropped) only keys the program knows are taken; the rest are named.
+// The lines of a "Settings.txt", read as every key="value" file is
+// (ReadKeyValueLines): the pairs to take, and the numbers (from 1) of the
+// lines that are none. In a damaged file (a line dropped) only keys the
+// program knows are taken; the rest are named.
 struct TSettingsLines {
     std::vector<std::pair<std::string, std::string>> values;
     std::vector<int32_t> badLines;

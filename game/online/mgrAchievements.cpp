@@ -5,6 +5,7 @@
 #include "coreGameDiagnostics.h"
 #include "mgrSettings.h"
 #include "qz7files.h"
+#include "qz7kvdata.h"
 #include "qz7memory.h"
 #include "qz7text.h"
 
@@ -29,6 +30,7 @@ namespace {
 constexpr const char* kStatisticCondition = "@STATISTIC";
 constexpr const char* kPointsCondition = "$POINTS_FUNCTION";
 constexpr size_t kMaxUserNameLength = 200;  // the file names stay within the system's limit
+constexpr const char* kProgressSaved = "the progress is saved";
 const TQZRect kPopupRect{220, 25, 660, 74};
 
 std::string Hex8(uint32_t value)
@@ -423,40 +425,12 @@ void TAchievements::CatchUpStatistics()
 }
 
 namespace {
-// "N lines that are ... (lines 3, 7, ...)" for the log; empty for none.
-std::string LinesText(const std::vector<int32_t>& lines, const std::string& what)
-{
-    if (lines.empty()) return std::string();
-    std::string text = std::to_string(lines.size()) + " lines " + what + " (";
-    for (size_t i = 0; i < lines.size() && i < 10; ++i) text += (i ? ", " : "") + std::to_string(lines[i]);
-    return text + (lines.size() > 10 ? ", ...)" : ")");
-}
-
-void LogDropped(const std::string& path, const std::vector<std::string>& parts)
-{
-    std::string text;
-    for (const std::string& part : parts)
-        if (!part.empty()) text += (text.empty() ? "" : "; ") + part;
-    if (!text.empty())
-        WriteLog(ShownPath(path) + " is damaged; dropped: " + text +
-                 ". The file is kept beside the new one when the progress is saved");
-}
-
 // A whole decimal number and nothing else.
 bool WholeNumber(const std::string& text, int32_t& value)
 {
     const std::string trimmed = TrimText(text);
     value = TextToIntDef(trimmed, INT32_MIN);
     return value != INT32_MIN && !trimmed.empty();
-}
-
-// A statistic's name as the definitions give them.
-bool StatisticName(const std::string& name)
-{
-    if (name.empty() || name.size() > 64) return false;
-    for (unsigned char c : name)
-        if (!std::isalnum(c) && c != '_' && c != '.' && c != '-') return false;
-    return true;
 }
 }  // namespace
 
@@ -493,43 +467,31 @@ void TAchievements::LoadUserData(const std::string& path, const std::string& tex
         a->unlocked = time > 0;
     }
     userDataDamaged_ = userDataDamaged_ || !bad.empty() || !unknown.empty();
-    LogDropped(path, {LinesText(bad, "that are no progress"), LinesText(unknown, "of achievements this version does not have")});
+    LogDamaged(ShownPath(path),
+               {DroppedLinesText(bad, "that are no progress"),
+                DroppedLinesText(unknown, "of achievements this version does not have")},
+               kProgressSaved);
 }
 
 void TAchievements::LoadStatistics(const std::string& path, const std::string& text)
 {
-    std::vector<int32_t> bad;
-    const std::vector<std::string> lines = SplitLines(text);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
-        if (TrimText(line).empty()) continue;
-        const size_t eq = line.find('=');
-        const std::string key = eq == std::string::npos ? std::string() : TrimText(line.substr(0, eq));
+    TKeyValueLines lines = ReadKeyValueLines(text, TLineValue::Bare);
+    std::vector<int32_t> bad = std::move(lines.dropped);
+    for (const TKeyValueLine& line : lines.taken) {
         int32_t value = 0;
-        if (!StatisticName(key) || !WholeNumber(line.substr(eq + 1), value) || value < 0) {
-            bad.push_back(int32_t(i + 1));
-            // A count below zero is none.
-            if (!StatisticName(key) || !WholeNumber(line.substr(eq + 1), value)) continue;
+        if (!WholeNumber(line.value, value)) {
+            bad.push_back(line.number);
+            continue;
         }
-        if (TStatisticRec* s = StatisticNamed(key))
+        if (value < 0) bad.push_back(line.number);  // a count below zero is none
+        if (TStatisticRec* s = StatisticNamed(line.key))
             s->value = MaxOf(0, value);
         else
-            unknownStatistics_.push_back(line);  // kept for definitions that come back
+            unknownStatistics_.push_back(line.key + "=" + line.value);  // kept for definitions that come back
     }
+    std::sort(bad.begin(), bad.end());
     statisticsDamaged_ = statisticsDamaged_ || !bad.empty();
-    LogDropped(path, {LinesText(bad, "that are no statistic")});
-}
-
-bool TAchievements::KeepDamagedFirst(const std::string& path, bool& damaged)
-{
-    if (damaged && IsFile(path) && KeepCopyAside(path, kAsideDamaged).empty()) return false;
-    damaged = false;
-    return true;
-}
-
-bool TAchievements::WriteProgressFile(const std::string& path, const std::string& text, bool& damaged)
-{
-    return KeepDamagedFirst(path, damaged) && ClearWayFor(path) && WriteTextFile(path, text) == QZRES_OK;
+    LogDamaged(ShownPath(path), {DroppedLinesText(bad, "that are no statistic")}, kProgressSaved);
 }
 
 void TAchievements::ProgressTexts(std::string& progress, std::string& values) const
@@ -559,8 +521,7 @@ bool TAchievements::SaveProgress()
     std::string progress, values;
     ProgressTexts(progress, values);
     // The progress first: LoadProgress mends statistics left behind it.
-    if (!WriteProgressFile(userData, progress, userDataDamaged_) ||
-        !WriteProgressFile(statistics, values, statisticsDamaged_)) {
+    if (!WriteUserFile(userData, progress, userDataDamaged_) || !WriteUserFile(statistics, values, statisticsDamaged_)) {
         WriteLog("Unable to save achievement progress in \"" + UserFolder() + "\"");
         return false;
     }

@@ -98,11 +98,6 @@ private:
     void LoadStatistics(const std::string& path, const std::string& text);
     // Reads a user file; true (with its text) when there is one to take.
     bool ReadProgressFile(const std::string& path, std::string& text, bool& damaged);
-    // Keeps a damaged file read at the start before it is replaced; false
-    // when it could not be kept.
-    bool KeepDamagedFirst(const std::string& path, bool& damaged);
-    // Writes one user file, keeping its damaged predecessor first.
-    bool WriteProgressFile(const std::string& path, const std::string& text, bool& damaged);
     // The two files' texts.
     void ProgressTexts(std::string& progress, std::string& values) const;
     void MarkChanged()

@@ -18,14 +18,6 @@ namespace {
 constexpr int32_t kFrameWidth = 750, kFrameHeight = 500;
 constexpr TQZRect kListRect{15, 45, 395, 440};
 constexpr int32_t kTileHeight = 49, kTileStep = 54, kTileInset = 6, kBarWidth = 20;
-// The screen's command ids.
-enum TAchievementsCommand : int32_t {
-    ACHCMD_FIRST_TILE = 1,  // a tile sends its position in the list, from 1
-    ACHCMD_LEADERBOARDS = 996,
-    ACHCMD_STEAM = 997,
-    ACHCMD_MAIN_MENU = 998,
-    ACHCMD_RESET = 999,  // no button: asks to reset every achievement
-};
 }  // namespace
 
 std::string UnlockedText(double unlockTime)

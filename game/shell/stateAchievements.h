@@ -8,6 +8,15 @@
 #include <string>
 #include <vector>
 
+// The screen's command ids.
+enum TAchievementsCommand : int32_t {
+    ACHCMD_FIRST_TILE = 1,  // a tile sends its position in the list, from 1
+    ACHCMD_LEADERBOARDS = 996,
+    ACHCMD_STEAM = 997,
+    ACHCMD_MAIN_MENU = 998,
+    ACHCMD_RESET = 999,  // no button: asks to reset every achievement
+};
+
 class TUIAchievement;
 class TUIAchievementImage;
 class TUIButton;

@@ -77,6 +77,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (fromBytes.ToText(true) != compactBack.ToText(true)) std::abort();
     (void)fromBytes.SaveToBytes();
 
+    // The lines the writer makes of any tree read back with none dropped;
+    // after one trip (names in normal form) a further trip keeps them.
+    TQZKeyValue linesBack, linesAgain;
+    if (!linesBack.ReadLines(root.LinesText()).empty()) std::abort();
+    const std::string written = linesBack.LinesText();
+    if (!linesAgain.ReadLines(written).empty() || linesAgain.LinesText() != written) std::abort();
+
     TQZKeyValue lines;
     lines.ReadLines(std::string_view(reinterpret_cast<const char*>(data), size));
     (void)lines.LinesText();

@@ -6,6 +6,7 @@
 #include "microGameRecorder.h"
 #include "mgrSession.h"
 #include "osFiles.h"
+#include "stateMenu.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -29,7 +30,7 @@ void RecordSeed(TRecorderService& recorder, const std::string& folder)
     SetSetting("Debug.AutoPlay", "true");
     recorder.Execute("CLEAR");
     recorder.Execute("START");
-    StateEngine->Current()->HandleEvent(5);  // "Start New Game"
+    StateEngine->Current()->HandleEvent(MENUCMD_NEW_GAME);
     for (int32_t i = 0; i < 100000 && Session->Score(1) == 0 && Session->Score(2) == 0; ++i) engine.Step();
     StateEngine->PopUntil(STATE_MENU);
     engine.Step();

@@ -21,6 +21,7 @@
 #include "stateBidding.h"
 #include "stateGame.h"
 #include "stateKitty.h"
+#include "stateMenu.h"
 #include "clTableReport.h"
 
 #include <cstdlib>

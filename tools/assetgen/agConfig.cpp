@@ -31,7 +31,9 @@ constexpr SpeedRange kSpeeds[] = {
 std::vector<uint8_t> DefaultSettings(const std::string& sourceText, const ChoiceFiles& choices)
 {
     TQZKeyValue tree;
-    tree.ReadLines(sourceText);
+    // Every line is one the game reads: none of them is lost on the way.
+    if (const std::vector<int32_t> dropped = tree.ReadLines(sourceText); !dropped.empty())
+        throw std::runtime_error("Default.cfg: line " + std::to_string(dropped[0]) + " is no key=\"value\" line");
     for (const auto& [key, files] : choices) {
         std::string value = tree.GetString(key);
         if (std::find(files.begin(), files.end(), value) == files.end())

@@ -14,8 +14,9 @@ namespace ag {
 using ChoiceFiles = std::map<std::string, std::vector<std::string>>;
 
 // The default settings file: the source as it stands, once it passes the
-// checks (choices name generated files, speeds within their sliders'
-// ranges, a prompt delay above 0). Throws with the reason otherwise.
+// checks (every line one the game reads, choices name generated files,
+// speeds within their sliders' ranges, a prompt delay above 0). Throws with
+// the reason otherwise.
 std::vector<uint8_t> DefaultSettings(const std::string& sourceText, const ChoiceFiles& choices);
 
 // Lines of a name list source, without "#" comments and blank lines.

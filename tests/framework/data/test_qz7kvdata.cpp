@@ -357,6 +357,126 @@ TEST(KeyValueLines, ReadsOnlyWellFormedLines)
     EXPECT_EQ(root.GetValue("Shallow"), "2");
 }
 
+// One grammar for every key/value file: a line is taken whole or named as
+// dropped; blank lines and notes are neither. The bounds stand beside the
+// values just past them.
+TEST(KeyValueLines, EachLineIsTakenWholeOrReportedDropped)
+{
+    const std::string name64(MAX_LINE_KEY_NAME, 'n'), name65(MAX_LINE_KEY_NAME + 1, 'n');
+    std::string levels8 = "a", levels9;
+    for (int32_t i = 1; i < MAX_LINE_KEY_LEVELS; ++i) levels8 += ".a";
+    levels9 = levels8 + "[0]";
+    const struct {
+        std::string line;
+        const char* key;  // nullptr: dropped
+        const char* value;
+    } quoted[] = {
+        {"  audio.volume  =  \"80\"  ", "audio.volume", "80"},
+        {"Name=\"with = and blanks \"", "Name", "with = and blanks "},
+        {"Empty=\"\"", "Empty", ""},
+        {"List[0].Name=\"first\"", "List[0].Name", "first"},
+        {"[3]=\"element of a root array\"", "[3]", "element of a root array"},
+        {"Grid[10][0]=\"x\"", "Grid[10][0]", "x"},
+        {"Under_score-dash.9=\"v\"", "Under_score-dash.9", "v"},
+        {name64 + "=\"v\"", name64.c_str(), "v"},
+        {levels8 + "=\"v\"", levels8.c_str(), "v"},
+        {name65 + "=\"v\"", nullptr, nullptr},
+        {levels9 + "=\"v\"", nullptr, nullptr},
+        {"a=x\"v\"y", nullptr, nullptr},  // text outside the quotes
+        {"a=\"v\" // note", nullptr, nullptr},
+        {"Key with blanks=\"v\"", nullptr, nullptr},
+        {"k\x07y=\"v\"", nullptr, nullptr},
+        {"a..b=\"v\"", nullptr, nullptr},
+        {".a=\"v\"", nullptr, nullptr},
+        {"a.=\"v\"", nullptr, nullptr},
+        {"List[01]=\"v\"", nullptr, nullptr},
+        {"List[0]Name=\"v\"", nullptr, nullptr},
+        {"List[x]=\"v\"", nullptr, nullptr},
+        {"List[0=\"v\"", nullptr, nullptr},
+        {"NoQuotes=5", nullptr, nullptr},
+        {"Three=\"a\"b\"", nullptr, nullptr},
+        {"Open=\"v", nullptr, nullptr},
+        {"NoEquals \"x\"", nullptr, nullptr},
+        {"=\"nokey\"", nullptr, nullptr},
+        {"x", nullptr, nullptr},
+    };
+    for (const auto& c : quoted) {
+        SCOPED_TRACE(c.line);
+        const TKeyValueLines read = ReadKeyValueLines("// note\r\n\r\n" + c.line + "\r\nLast=\"1\"", TLineValue::Quoted);
+        ASSERT_EQ(read.taken.size(), c.key ? 2u : 1u);
+        EXPECT_EQ(read.dropped, c.key ? std::vector<int32_t>{} : std::vector<int32_t>{3});
+        if (c.key) {
+            EXPECT_EQ(read.taken[0].number, 3);
+            EXPECT_EQ(read.taken[0].key, c.key);
+            EXPECT_EQ(read.taken[0].value, c.value);
+        }
+        EXPECT_EQ(read.taken.back().number, 4);
+    }
+
+    // Bare values are the rest of the line; the key is the same grammar.
+    const TKeyValueLines bare = ReadKeyValueLines("games_won = 12 \nempty=\nbad key=1\rx=\"q\"", TLineValue::Bare);
+    ASSERT_EQ(bare.taken.size(), 3u);
+    EXPECT_EQ(bare.taken[0].key, "games_won");
+    EXPECT_EQ(bare.taken[0].value, "12");
+    EXPECT_EQ(bare.taken[1].value, "");
+    EXPECT_EQ(bare.taken[2].number, 4);
+    EXPECT_EQ(bare.taken[2].value, "\"q\"");
+    EXPECT_EQ(bare.dropped, std::vector<int32_t>{3});
+
+    // Any line end counts one line; a byte order mark is no text.
+    const TKeyValueLines ends = ReadKeyValueLines("\xEF\xBB\xBF" "a=\"1\"\r\rjunk\n\r\nb=\"2\"\rjunk", TLineValue::Quoted);
+    ASSERT_EQ(ends.taken.size(), 2u);
+    EXPECT_EQ(ends.taken[0].key, "a");
+    EXPECT_EQ(ends.taken[1].number, 5);
+    EXPECT_EQ(ends.dropped, (std::vector<int32_t>{3, 6}));
+
+    TQZKeyValue root;
+    EXPECT_EQ(root.ReadLines("A=\"1\"\r\nB = x\"2\"\r\n// C=\"3\"\r\nD.E=\"4\""), std::vector<int32_t>{2});
+    EXPECT_EQ(root.GetValue("A"), "1");
+    EXPECT_FALSE(root.HasPath("B"));
+    EXPECT_EQ(root.GetValue("D.E"), "4");
+}
+
+// What the lines writer writes reads back whole, with nothing dropped, into
+// a tree that writes the same text again: the nodes of settings, points,
+// byte blocks and arrays. A node whose path no line can carry is left out.
+TEST(KeyValueLines, WhatTheWriterWritesReadsBackWhole)
+{
+    TQZKeyValue root;
+    root.SetPath("Audio.Volume", "60");
+    root.SetPath("Video.Effects.TrumpPlay", "true");
+    root.SetPath("Game.Username", "Ann \"the\" Player\r\n2");
+    root.SetPath("Game.Lastversion", "Version 1.90");
+    root.SetPoint("Admin.Console.Position", {-3, 40});
+    TQZMemory bytes(3);
+    root.SetBytes("Window.Position", bytes);
+    root.SetPath("Tutorials.Whatsnew", "2");
+    root.SetPath("Tutorials.Tour-2_b", "1");
+    root.SetPath("Blank.Value", "  padded  ");
+    root.Put("List[..]", "a");
+    root.Put("List[..]", "");
+    root.SetPath("List[1].Name", "b");
+    std::string deep = "D1";
+    for (int32_t i = 2; i <= MAX_LINE_KEY_LEVELS; ++i) deep += ".D" + std::to_string(i);
+    root.SetPath(deep, "deepest line");
+    // No line carries these: each is left out, not written unreadable.
+    root.SetPath("Tutorials.My tour", "3");
+    root.SetPath(deep + ".Beyond", "9");
+    root.SetPath(std::string(MAX_LINE_KEY_NAME + 1, 'k'), "long");
+    root.SetPath("Caf\xC3\xA9", "accent");
+
+    const std::string text = root.LinesText();
+    for (const char* left : {"My tour", "Beyond", "kkkk", "Caf"}) EXPECT_EQ(text.find(left), std::string::npos) << left;
+    TQZKeyValue back;
+    EXPECT_EQ(back.ReadLines(text), std::vector<int32_t>{});
+    EXPECT_EQ(back.LinesText(), text);
+    EXPECT_EQ(back.GetValue("Tutorials.Tour-2_b"), "1");
+    EXPECT_EQ(back.GetValue(deep), "deepest line");
+    EXPECT_EQ(back.GetValue("Blank.Value"), "  padded  ");
+    EXPECT_EQ(back.GetPoint("Admin.Console.Position").x, -3);
+    EXPECT_EQ(back.GetValue("List[1].Name"), "b");
+}
+
 TEST(KeyValueLines, DefaultsAfterUserValuesFillOnlyGaps)
 {
     vqtest::TempDir dir;

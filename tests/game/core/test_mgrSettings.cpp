@@ -12,6 +12,8 @@
 #include <chrono>
 #include <sys/stat.h>
 #include <filesystem>
+#include <functional>
+#include <map>
 
 namespace {
 
@@ -161,6 +163,53 @@ TEST_F(SettingsTest, DamagedSettingsGiveWhatTheyHoldWholeAndAreKeptOnce)
             }
         manager.reset();
     }
+}
+
+// Every setting the program writes reads back at the next start with
+// nothing dropped: each key of the shipped defaults, the keys it keeps
+// beside them, tutorials' pages and odd values, all changed from their
+// defaults. A tutorial id no line can carry is left out of the file rather
+// than damaging it.
+TEST_F(SettingsTest, EverySettingTheProgramWritesReadsBackWhole)
+{
+    std::filesystem::copy_file(std::string(VQ_SOURCE_DIR) + "/assets/Misc/Default.cfg", "Assets/Misc/Default.cfg",
+                               std::filesystem::copy_options::overwrite_existing);
+    TQZKeyValue shipped;
+    ASSERT_TRUE(shipped.LoadFromFile("Assets/Misc/Default.cfg", KVFORM_LINES, true));
+    std::vector<std::string> keys;
+    const std::function<void(const TQZKeyValue*)> collect = [&](const TQZKeyValue* n) {
+        if (!n->GetPath().empty() && n->ChildCount() == 0 && n->GetPath().rfind("Debug.", 0) != 0)
+            keys.push_back(n->GetPath());
+        for (int32_t i = 0; i < n->ChildCount(); ++i) collect(n->GetChild(i));
+    };
+    collect(&shipped);
+    ASSERT_GE(keys.size(), 25u);
+    Start();
+    std::map<std::string, std::string> set;
+    for (const std::string& key : keys) set[key] = SettingText(key) + " changed = \"x\" ";
+    set["Admin.Console.Position"] = "[-20,30]";
+    set["Multiplayer.Playername"] = "Ann";
+    set["Tutorials.Whatsnew"] = "4";
+    set["Tutorials.Bidding"] = "2";
+    for (const auto& [key, value] : set) SetSetting(key, value);
+    TQZMemory placement(44);
+    Settings->SetBytes("Window.Position", placement);
+    SetSetting("Tutorials.My tour", "3");
+    ASSERT_TRUE(manager->SaveSettings());
+    const std::string saved = UserFile("Settings.txt");
+    EXPECT_EQ(saved.find("My tour"), std::string::npos) << saved;
+    manager.reset();
+
+    Start();
+    EXPECT_EQ(UserFile("log.txt").find("damaged"), std::string::npos) << UserFile("log.txt");
+    for (const auto& [key, value] : set) {
+        std::string written = value;
+        std::replace(written.begin(), written.end(), '"', '\'');
+        EXPECT_EQ(SettingText(key), written) << key;
+    }
+    EXPECT_EQ(Settings->GetString("Window.Position"), std::string("0x") + std::string(88, '0'));
+    // With the placement and the version that ran: every line was taken.
+    EXPECT_EQ(ParseSettingsLines(saved, TQZKeyValue()).values.size(), set.size() + 2);
 }
 
 // What is no file, or far larger than any settings the program writes, is

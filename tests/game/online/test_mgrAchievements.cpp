@@ -6,6 +6,7 @@
 
 #include "clSelfPlay.h"
 #include "mgrSession.h"
+#include "qz7kvdata.h"
 #include "qz7text.h"
 
 #include <algorithm>
@@ -213,6 +214,31 @@ TEST_F(AchievementTest, UserFilesSkipUnknownIdsAndBadValues)
     EXPECT_EQ(DateTimeToText(a.FindAchievementById(1)->unlockTime), "2021-06-01 08:30:00");
     EXPECT_EQ(a.FindStatistic("hands_seen").value, 4);
     EXPECT_EQ(a.FindStatistic("points").value, 0) << "never negative";
+}
+
+// The statistics are read by the key/value reader with bare values: notes
+// and blank lines are no damage, lines are named in their order whichever
+// rule dropped them, and the program's own lines read back whole.
+TEST_F(AchievementTest, StatisticsLinesAreReadByTheOneKeyValueGrammar)
+{
+    WriteDefinitions(ThreeTrickAchievements(), BasicStatistics());
+    vqtest::WriteFile(UserPath("Player.statistics"),
+                      "points=1x\r\n// a note\r\n\r\n hands_seen = 5 \r\nbad key=1\r\nfuture[0]=2\r\npoints=-3\r\n");
+    TAchievements& a = Start();
+    EXPECT_EQ(a.FindStatistic("hands_seen").value, 5);
+    EXPECT_EQ(a.FindStatistic("points").value, 0);
+    EXPECT_NE(UserFile("log.txt").find(UserPath("Player.statistics") +
+                                       " is damaged; dropped: 3 lines that are no statistic (1, 5, 7). The file is "
+                                       "kept beside the new one when the progress is saved"),
+              std::string::npos)
+        << UserFile("log.txt");
+    a.ProcessTrigger("HAND");
+    ASSERT_TRUE(a.SaveProgress());
+    const std::string written = UserFile("Player.statistics");
+    EXPECT_EQ(written, "hands_seen=6\r\npoints=0\r\nfuture[0]=2\r\n");
+    const TKeyValueLines back = ReadKeyValueLines(written, TLineValue::Bare);
+    EXPECT_TRUE(back.dropped.empty());
+    EXPECT_EQ(back.taken.size(), 3u);
 }
 
 // Damaged progress files give what they hold whole and say what they

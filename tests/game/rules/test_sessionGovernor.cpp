@@ -754,6 +754,30 @@ TEST(GovernRefusalTest, TheReasonFollowsTheActionAndOldPeersReadPastIt)
     EXPECT_EQ(" not player 3's turn", RefusalText(REFUSAL_NOT_YOUR_TURN, 3));
 }
 
+// Peers of other versions read a reason by its number: each name keeps the
+// number it has always travelled as, and the number is the one the message
+// carries. (Rows out of their place do not compile; this holds the names.)
+TEST(GovernRefusalTest, EachReasonKeepsItsNumberOnTheWire)
+{
+    const char* const byNumber[] = {
+        "REFUSAL_NONE", "REFUSAL_UNNAMED", "REFUSAL_HOST_ONLY", "REFUSAL_NOT_SEAT_OWNER", "REFUSAL_NOT_LOCAL_PLAYER",
+        "REFUSAL_WRONG_STATE", "REFUSAL_NO_SUCH_SEAT", "REFUSAL_NO_TRICK", "REFUSAL_NOT_YOUR_TURN", "REFUSAL_CARD_MOVING",
+        "REFUSAL_NOT_HELD", "REFUSAL_ALREADY_PLAYED", "REFUSAL_SEAT_BUSY", "REFUSAL_PLAY_QUEUED",
+        "REFUSAL_MUST_FOLLOW_SUIT", "REFUSAL_NOT_KITTY", "REFUSAL_NOT_KITTY_OR_BID_COMPLETE", "REFUSAL_NO_CONTRACT",
+        "REFUSAL_NOT_DECLARER", "REFUSAL_TOO_MANY_DISCARDS", "REFUSAL_DISCARD_NOT_HELD", "REFUSAL_DISCARD_QUEUED",
+        "REFUSAL_KITTY_COMING", "REFUSAL_NO_AUCTION", "REFUSAL_NOT_BIDDERS_TURN", "REFUSAL_AUCTION_OVER",
+        "REFUSAL_BID_QUEUED", "REFUSAL_NO_SUCH_BID", "REFUSAL_MISERE_OFF", "REFUSAL_BID_TOO_LOW",
+        "REFUSAL_HAND_IN_PROGRESS", "REFUSAL_NOT_A_DECK"};
+    ASSERT_EQ(int32_t(std::size(byNumber)), REFUSAL_COUNT);
+    for (int32_t n = 0; n < REFUSAL_COUNT; ++n) {
+        SCOPED_TRACE(byNumber[n]);
+        EXPECT_EQ(byNumber[n], RefusalName(TRefusal(n)));
+        const std::vector<uint8_t> bytes = PackRefusal(TActionPlaycard(3, 52), "x", TRefusal(n));
+        ASSERT_GE(bytes.size(), 4u);
+        EXPECT_EQ(std::vector<uint8_t>({uint8_t(n), 0, 0, 0}), std::vector<uint8_t>(bytes.end() - 4, bytes.end()));
+    }
+}
+
 // A reason is a number from the wire: only those of the table are named.
 TEST(GovernRefusalTest, OnlyTheTablesNumbersAreReasons)
 {

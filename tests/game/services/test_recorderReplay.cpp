@@ -81,7 +81,7 @@ protected:
     void RecordTheFirstHand()
     {
         recorder->Execute("START");
-        Command(5);  // "Start New Game"
+        Command(MENUCMD_NEW_GAME);
         PlayTheFirstHand();
         StateEngine->PopUntil(STATE_MENU);
         Step();
@@ -114,7 +114,7 @@ TEST_P(RecorderReplay, AReplayedHandEndsWithTheRecordedDealAndScores)
 {
     const bool autoPlayInReplay = GetParam();
     recorder->Execute("START");
-    StateEngine->Current()->HandleEvent(5);  // "Start New Game"
+    StateEngine->Current()->HandleEvent(MENUCMD_NEW_GAME);
     // The first hand to its end and the next one dealt.
     int32_t i = 0;
     for (; i < 100000 && (Session->Score(1) == 0 && Session->Score(2) == 0); ++i) Step();
@@ -150,7 +150,7 @@ TEST_P(RecorderReplay, AReplayEndsInTheRecordedStateAtAnyFrameRate)
             recorder->Execute("CLEAR");
             recorder->Execute("START");
             StateEngine->PopUntil(STATE_MENU);
-            StateEngine->Current()->HandleEvent(5);  // "Start New Game"
+            StateEngine->Current()->HandleEvent(MENUCMD_NEW_GAME);
             if (CurrentId() == STATE_CONFIRM) StateEngine->Current()->HandleEvent(CONFIRM_OK);
             PlayTheFirstHand();
             for (int32_t i = 0; i < 100000 && !(Session->Status() == STATUS_DEALING && Session->Deck().Count() <= 43 - dealt);
@@ -247,7 +247,7 @@ TEST_P(RecorderReplay, AReplayTheGameCannotFollowEndsAndTheComputerPlaysOn)
         // for bids by itself.
         frameMs = 16;
         paint = false;
-        Command(1);  // "Continue Game"
+        Command(MENUCMD_CONTINUE);
         for (int32_t i = 0; i < 5000 && Session->Status() == STATUS_BIDDING && Session->Bidding().CurrentBidder() == left; ++i)
             Step();
         EXPECT_TRUE(Session->Status() != STATUS_BIDDING || Session->Bidding().CurrentBidder() != left)
@@ -276,7 +276,7 @@ TEST_P(RecorderReplay, AReplayThePlayerHoldsAtTheMenuIsNoStall)
     StateEngine->PopUntil(STATE_MENU);
     for (int32_t i = 0; i < 2000; ++i) Step();  // 32 s, past both limits
     EXPECT_FALSE(Logged("Replay ended"));
-    Command(1);  // "Continue Game"
+    Command(MENUCMD_CONTINUE);
     RunReplay();
     EXPECT_TRUE(EngineFixture::Logged("Replay complete!"));  // the whole line
     EXPECT_FALSE(Logged("Replay ended"));

@@ -60,7 +60,7 @@ TEST_F(TutorialScreens, APageGoesWithItsScreenUnseenAndShowsAgainNextTime)
     ASSERT_NE(nullptr, tutorial);
     Gameflow->TriggerTutorial("welcome", 1);
     ASSERT_TRUE(tutorial->WindowShown());
-    Command(5);  // "Start New Game"
+    Command(MENUCMD_NEW_GAME);
     Step();
     EXPECT_FALSE(tutorial->WindowShown()) << "the welcome page stays with the menu";
 
@@ -103,7 +103,7 @@ TEST_F(TutorialScreens, TheMiserePageHoldsTheBidResultUntilItIsClosed)
 {
     TTutorialService* tutorial = Tutorial();
     ASSERT_NE(nullptr, tutorial);
-    Command(5);
+    Command(MENUCMD_NEW_GAME);
     ASSERT_TRUE(RunUntil(STATE_BIDDING));
     SettleAuction(2, BID_MISERE);
     ASSERT_TRUE(RunUntil(STATE_BIDCOMPLETE));

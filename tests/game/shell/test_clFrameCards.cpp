@@ -58,7 +58,7 @@ TEST_F(FrameCardsTest, EachFrameOfTheDealNamesItsFileAndEveryCardDrawn)
 {
     SetSetting("Debug.InstantPlay", "false");
     paintFrames = true;
-    Command(5);  // "Start New Game"
+    Command(MENUCMD_NEW_GAME);
     ASSERT_TRUE(RunUntil(STATE_DEALING));
     plat::softgpu::SetFrameCaptureFolder(frames.Path());
     for (int32_t i = 0; i < 30; ++i) Step();
@@ -73,7 +73,7 @@ TEST_F(FrameCardsTest, TheDealMomentWritesEveryFrameOfTheDeal)
     TScreenCapture capture;
     SetSetting("Debug.InstantPlay", "false");
     paintFrames = true;
-    Command(5);
+    Command(MENUCMD_NEW_GAME);
     int32_t dealing = 0;
     for (int32_t i = 0; i < 5000 && CurrentId() != STATE_BIDDING; ++i) {
         dealing += CurrentId() == STATE_DEALING ? 1 : 0;

@@ -41,7 +41,7 @@ TEST_F(EngineFixture, StartsOnTheMenuAndExitWithoutAGameEndsTheProgram)
 {
     ASSERT_EQ(STATE_MENU, CurrentId());
     EXPECT_FALSE(engine->Terminated());
-    StateEngine->Current()->HandleEvent(4);
+    StateEngine->Current()->HandleEvent(MENUCMD_EXIT);
     Frame();
     EXPECT_TRUE(engine->Terminated());
     EXPECT_TRUE(IsFile(UserFolder() + "Version.txt"));
@@ -50,7 +50,7 @@ TEST_F(EngineFixture, StartsOnTheMenuAndExitWithoutAGameEndsTheProgram)
 TEST_F(EngineFixture, ExitDuringAGameAsksAndOkSavesAndEnds)
 {
     GameInProgress();
-    StateEngine->Current()->HandleEvent(4);
+    StateEngine->Current()->HandleEvent(MENUCMD_EXIT);
     ASSERT_EQ(STATE_CONFIRM, CurrentId());
     EXPECT_EQ(CONFIRM_QUIT, static_cast<TStateConfirm*>(StateEngine->Current())->Kind());
     EXPECT_TRUE(IsFile(UserFolder() + "Savedgame.txt"));
@@ -62,7 +62,7 @@ TEST_F(EngineFixture, ExitDuringAGameAsksAndOkSavesAndEnds)
 TEST_F(EngineFixture, NewGameDuringAGameCancelledLeavesEverythingAsItWas)
 {
     GameInProgress();
-    StateEngine->Current()->HandleEvent(5);
+    StateEngine->Current()->HandleEvent(MENUCMD_NEW_GAME);
     ASSERT_EQ(STATE_CONFIRM, CurrentId());
     EXPECT_EQ(CONFIRM_RESTART, static_cast<TStateConfirm*>(StateEngine->Current())->Kind());
     StateEngine->Current()->HandleEvent(CONFIRM_CANCEL);
@@ -76,7 +76,7 @@ TEST_F(EngineFixture, NewGameDuringAGameCancelledLeavesEverythingAsItWas)
 TEST_F(EngineFixture, NewGameDuringAGameConfirmedStartsAFreshGame)
 {
     GameInProgress();
-    StateEngine->Current()->HandleEvent(5);
+    StateEngine->Current()->HandleEvent(MENUCMD_NEW_GAME);
     StateEngine->Current()->HandleEvent(CONFIRM_OK);
     Session->ProcessActions();
     EXPECT_EQ(0, Session->Score(1));
@@ -179,7 +179,7 @@ protected:
         if (GetParam()) {
             engine->OnWindowClose(nullptr);
         } else {
-            StateEngine->Current()->HandleEvent(4);
+            StateEngine->Current()->HandleEvent(MENUCMD_EXIT);
             ASSERT_EQ(STATE_CONFIRM, CurrentId());
             StateEngine->Current()->HandleEvent(CONFIRM_OK);
         }
@@ -230,7 +230,7 @@ TEST_P(FullDiskAtQuit, AnOldSavedGameThatCannotBeDeletedIsNamed)
     if (GetParam()) {
         engine->OnWindowClose(nullptr);
     } else {
-        StateEngine->Current()->HandleEvent(4);
+        StateEngine->Current()->HandleEvent(MENUCMD_EXIT);
     }
     Frame();
     ASSERT_TRUE(engine->Terminated());

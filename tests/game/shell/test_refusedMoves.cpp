@@ -34,7 +34,7 @@ protected:
     // discards for the local seat on the way.
     void ToLocalTurn()
     {
-        Command(5);
+        Command(MENUCMD_NEW_GAME);
         for (int32_t guard = 0; guard < 40000 && !LocalToPlay(); ++guard) {
             SetSetting("Debug.AutoPlay", CurrentId() == STATE_GAME ? "false" : "true");
             Step();

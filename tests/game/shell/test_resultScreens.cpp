@@ -134,7 +134,7 @@ protected:
 TEST_F(ResultScreens, TheBidResultShowsWhoHasContinued)
 {
     SetSetting("Gameplay.WaitAfterBid", "true");
-    Command(5);
+    Command(MENUCMD_NEW_GAME);
     ASSERT_TRUE(RunUntil(STATE_BIDDING));
     SettleAuction(2, {SUIT_HEARTS, 7});
     ASSERT_TRUE(RunUntil(STATE_BIDCOMPLETE));
@@ -147,7 +147,7 @@ TEST_F(ResultScreens, TheBidResultShowsWhoHasContinued)
 TEST_F(ResultScreens, TheHandResultShowsWhoHasContinued)
 {
     SetSetting("Debug.AutoPlay", "true");
-    Command(5);
+    Command(MENUCMD_NEW_GAME);
     ASSERT_TRUE(RunUntil(STATE_HANDWIN, 100000));
     // From here the local seat is a person's.
     SetSetting("Debug.AutoPlay", "false");
@@ -158,7 +158,7 @@ TEST_F(ResultScreens, TheHandResultShowsWhoHasContinued)
 
 TEST_F(ResultScreens, TheGameWonScreenShowsWhoHasContinued)
 {
-    Command(5);
+    Command(MENUCMD_NEW_GAME);
     ASSERT_TRUE(RunUntil(STATE_BIDDING));
     ASSERT_TRUE(StateEngine->PushById(STATE_GAMEWIN, true, TeamOfSeat(Local())));
     // The title and the fireworks are not hidden under the table's cards.
@@ -175,7 +175,7 @@ TEST_F(ResultScreens, TheGameWonScreenShowsWhoHasContinued)
 TEST_F(ResultScreens, InMisereTheDeclarersPartnerSitsOutAndEachTrickHasThreeCards)
 {
     SetSetting("Debug.AutoPlay", "true");
-    Command(5);
+    Command(MENUCMD_NEW_GAME);
     ASSERT_TRUE(RunUntil(STATE_BIDDING));
     const TSeat declarer = 2, partner = PartnerOf(declarer);
     SettleAuction(declarer, BID_MISERE);
@@ -217,7 +217,7 @@ TEST_F(ResultScreens, TheTrumpWarningShowsOnceAndTheSecondClickDiscards)
     SetSetting("Gameplay.Discardwarning", "true");
     const std::string warning =
         "*Discarding Trump warning*<HR>click again to continue<BR>(you can disable this warning in Game Options)";
-    Command(5);
+    Command(MENUCMD_NEW_GAME);
     ASSERT_TRUE(RunUntil(STATE_BIDDING));
     // Trumps are the suit of the local player's first card.
     const TCardset& hand = S().HandOf(Local());
@@ -279,7 +279,7 @@ TEST_F(ResultScreens, TheTrumpWarningShowsOnceAndTheSecondClickDiscards)
 // still to go, then the next step's, never a count of none.
 TEST_F(ResultScreens, TheDiscardPromptCountsDownAndEndsWithTheNextStep)
 {
-    Command(5);
+    Command(MENUCMD_NEW_GAME);
     ASSERT_TRUE(RunUntil(STATE_BIDDING));
     SettleAuction(Local(), {SUIT_NOTRUMPS, 7});
     ASSERT_TRUE(RunUntil(STATE_KITTY));
@@ -311,7 +311,7 @@ TEST_F(ResultScreens, TheDiscardPromptCountsDownAndEndsWithTheNextStep)
 TEST_F(ResultScreens, TheHandResultNeverShowsTheDeckFaceUp)
 {
     SetSetting("Debug.AutoPlay", "true");
-    Command(5);
+    Command(MENUCMD_NEW_GAME);
     ASSERT_TRUE(RunUntil(STATE_HANDWIN, 100000));
     auto* table = static_cast<TStateTable*>(StateEngine->Current());
     ASSERT_NE(nullptr, table->Board());

@@ -51,7 +51,7 @@ TEST_F(SafePointsTest, EveryStepOfPlayIsOnTheDiskByTheEndOfItsFrame)
 {
     SetSetting("Debug.AutoPlay", "true");
     const std::string file = plat::os::NativePath(UserFolder() + kSavedGameFile);
-    Command(5);  // "Start New Game"
+    Command(MENUCMD_NEW_GAME);
     TGameMilestone last = MilestoneOf(S());
     std::string kept;
     int32_t steps = 0, frames = 0;

@@ -15,6 +15,7 @@
 #include "osDesktop.h"
 #include "stateConfirm.h"
 #include "stateMenu.h"
+#include "statePreferences.h"
 
 #include <set>
 #include <typeinfo>
@@ -95,13 +96,13 @@ protected:
 TEST_F(ScreenWidgets, EveryButtonOfEveryScreenReachesTheScreen)
 {
     Walk();
-    Visit(3, STATE_ABOUT);
-    Visit(6, STATE_ACHIEVEMENTS);
-    Visit(7, STATE_OPTIONS);
-    Visit(8, STATE_CHECKVERSION);
-    Command(2);  // preferences, with a selector open
+    Visit(MENUCMD_ABOUT, STATE_ABOUT);
+    Visit(MENUCMD_ACHIEVEMENTS, STATE_ACHIEVEMENTS);
+    Visit(MENUCMD_OPTIONS, STATE_OPTIONS);
+    Visit(MENUCMD_CHECK_VERSION, STATE_CHECKVERSION);
+    Command(MENUCMD_PREFERENCES);
     ASSERT_EQ(STATE_PREFERENCES, CurrentId());
-    Command(-3);
+    Command(PREFCMD_TABLE);  // preferences with a selector open
     Step();
     Walk();
     StateEngine->PopUntil(STATE_MENU);
@@ -116,7 +117,7 @@ TEST_F(ScreenWidgets, EveryButtonOfEveryScreenReachesTheScreen)
     Step();
 
     // A hand: every table screen as the local player meets it.
-    Command(5);
+    Command(MENUCMD_NEW_GAME);
     bool declared = false;
     PlayLocalHand(declared, [this] { Walk(); });
     ASSERT_EQ(STATE_HANDWIN, CurrentId());
@@ -141,7 +142,7 @@ TEST_F(ScreenWidgets, AboutContinuesByClickAndByKeyAndOpensTheBlog)
     SetSetting("Internet.BlogURL", "https://example.org/blog");
     plat::os::TakeOpenRequests();
     for (uint32_t key : {0u, GUIKEY_ENTER}) {
-        Command(3);
+        Command(MENUCMD_ABOUT);
         ASSERT_EQ(STATE_ABOUT, CurrentId());
         Step();
         TGUIWindow* gui = StateEngine->Current()->Window();
@@ -175,7 +176,7 @@ TEST_F(ScreenWidgets, TheStoreAndBlogButtonsWaitForAnAddress)
 
     for (const char* blog : {"", "https://example.org/blog"}) {
         SetSetting("Internet.BlogURL", blog);
-        Command(3);
+        Command(MENUCMD_ABOUT);
         ASSERT_EQ(STATE_ABOUT, CurrentId());
         TUIButton* button = FindButton(StateEngine->Current()->Window(), "Visit Game Blog");
         ASSERT_NE(nullptr, button);

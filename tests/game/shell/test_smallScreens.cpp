@@ -8,8 +8,10 @@
 #include "UIToast.h"
 #include "clVersionCheck.h"
 #include "coreEngine.h"
+#include "stateAbout.h"
 #include "stateCheckVersion.h"
 #include "stateConfirm.h"
+#include "stateMenu.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -25,12 +27,12 @@ using shelltest::EngineFixture;
 TEST_F(EngineFixture, AboutReturnsToTheMenuAndItsBlogButtonNeedsAWebAddress)
 {
     plat::os::TakeOpenRequests();
-    StateEngine->Current()->HandleEvent(3);
+    StateEngine->Current()->HandleEvent(MENUCMD_ABOUT);
     ASSERT_EQ(STATE_ABOUT, CurrentId());
     SetSetting("Internet.BlogURL", "");
-    StateEngine->Current()->HandleEvent(2);
+    StateEngine->Current()->HandleEvent(ABOUTCMD_BLOG);
     SetSetting("Internet.BlogURL", "https://example.org/blog");
-    StateEngine->Current()->HandleEvent(2);
+    StateEngine->Current()->HandleEvent(ABOUTCMD_BLOG);
     EXPECT_EQ((std::vector<std::string>{"https://example.org/blog"}), plat::os::TakeOpenRequests());
     StateEngine->Current()->HandleEvent(GUICMD_BACK);
     Frame();
@@ -41,7 +43,7 @@ TEST_F(EngineFixture, AboutReturnsToTheMenuAndItsBlogButtonNeedsAWebAddress)
 TEST_F(EngineFixture, VersionCheckWithoutAnAddressSaysSoAndLeavesAtOnce)
 {
     ASSERT_EQ("", SettingText("Internet.CheckUpdateURL"));
-    StateEngine->Current()->HandleEvent(8);
+    StateEngine->Current()->HandleEvent(MENUCMD_CHECK_VERSION);
     ASSERT_EQ(STATE_CHECKVERSION, CurrentId());
     EXPECT_FALSE(StateEngine->minimiseHandling);
     Frame();
@@ -60,7 +62,7 @@ TEST_F(EngineFixture, VersionCheckWithoutAnAddressSaysSoAndLeavesAtOnce)
 TEST_F(EngineFixture, AConfirmationAnsweredWithCancelLeavesTheScreenBelowAsItWas)
 {
     SetSetting("Internet.CheckUpdateURL", "");
-    StateEngine->Current()->HandleEvent(8);
+    StateEngine->Current()->HandleEvent(MENUCMD_CHECK_VERSION);
     TState* below = StateEngine->Current();
     // Setup: what the test checks after it shows whether it took.
     (void)StateEngine->PushById(STATE_CONFIRM, true, CONFIRM_ABORT_DOWNLOAD);
@@ -145,14 +147,14 @@ TEST_F(EngineFixture, ButtonsThatOpenAnAddressSaySoWhenNothingCanOpenIt)
     };
 
     SetSetting("Internet.SteamURL", "https://example.org/store");
-    StateEngine->Current()->HandleEvent(13);  // the menu's store picture
+    StateEngine->Current()->HandleEvent(MENUCMD_STORE);
     EXPECT_TRUE(said("The store"));
     EXPECT_TRUE(logged("https://example.org/store"));
 
     SetSetting("Internet.BlogURL", "https://example.org/blog");
-    StateEngine->Current()->HandleEvent(3);  // About
+    StateEngine->Current()->HandleEvent(MENUCMD_ABOUT);
     ASSERT_EQ(STATE_ABOUT, CurrentId());
-    StateEngine->Current()->HandleEvent(2);  // "Visit Game Blog"
+    StateEngine->Current()->HandleEvent(ABOUTCMD_BLOG);
     EXPECT_TRUE(said("The game blog"));
     EXPECT_TRUE(logged("https://example.org/blog"));
     StateEngine->Current()->HandleEvent(GUICMD_BACK);
@@ -160,7 +162,7 @@ TEST_F(EngineFixture, ButtonsThatOpenAnAddressSaySoWhenNothingCanOpenIt)
 
     OneReply server("VANTOREL update information\r\nVersion 1.90\r\n\r\n\r\nWhat changed:\r\n- nothing\r\n");
     SetSetting("Internet.CheckUpdateURL", server.Url("/version"));
-    StateEngine->Current()->HandleEvent(8);  // the version check, which asks at once
+    StateEngine->Current()->HandleEvent(MENUCMD_CHECK_VERSION);  // the version check, which asks at once
     ASSERT_EQ(STATE_CHECKVERSION, CurrentId());
     auto* screen = static_cast<TStateCheckVersion*>(StateEngine->Current());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -172,7 +174,7 @@ TEST_F(EngineFixture, ButtonsThatOpenAnAddressSaySoWhenNothingCanOpenIt)
     ASSERT_TRUE(screen->Check().ChangelogReceived());
     Frame();
     EXPECT_TRUE(static_cast<TCheckVersionGUI*>(screen->Window())->Button(2)->IsEnabled());
-    screen->HandleEvent(2);  // "View new version changes"
+    screen->HandleEvent(VERCMD_CHANGES);
     EXPECT_TRUE(said("The version changes"));
     EXPECT_TRUE(logged(screen->Check().ChangelogPath()));
     plat::os::SetDesktopOpener("", false);

@@ -3,6 +3,7 @@
 #include "coreGameDiagnostics.h"
 #include "mgrSession.h"
 #include "mgrStates.h"
+#include "stateMenu.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ protected:
         {
             TMainEngine engine;
             engine.Start();
-            StateEngine->Current()->HandleEvent(5);  // "Start New Game"
+            StateEngine->Current()->HandleEvent(MENUCMD_NEW_GAME);
             for (int32_t i = 0; i < 50 && Session->Status() != STATUS_DEALING; ++i) StateEngine->Update();
             EXPECT_EQ(STATUS_DEALING, Session->Status());
             for (TSeat s = 2; s <= 4; ++s) deal += Session->Players().GetPlayer(s)->Name() + ", ";

@@ -64,9 +64,9 @@ TEST_F(AchievementsScreen, WithoutAchievementsShowsAnEmptyListAndNoDetails)
     EXPECT_FALSE(gui->Title()->IsVisible());
     EXPECT_FALSE(gui->Progress()->IsVisible());
     EXPECT_FALSE(gui->ScrollBar()->IsVisible());
-    StateEngine->Current()->HandleEvent(2);  // the second of none
+    StateEngine->Current()->HandleEvent(ACHCMD_FIRST_TILE + 1);  // the second of none
     EXPECT_EQ(0, gui->Shown());
-    StateEngine->Current()->HandleEvent(998);
+    StateEngine->Current()->HandleEvent(ACHCMD_MAIN_MENU);
     Frame();
     EXPECT_EQ(STATE_MENU, CurrentId());
 }
@@ -106,7 +106,7 @@ TEST_F(AchievementsScreen, ManyAchievementsScrollShowTheChosenOneAndResetBehindT
     // Unlocking sorts the list: the unlocked one comes first.
     const int32_t id = Achievements->GetAchievement(count - 1)->id;
     Achievements->SetProgress(id, Achievements->FindAchievementById(id)->target);
-    StateEngine->Current()->HandleEvent(1);
+    StateEngine->Current()->HandleEvent(ACHCMD_FIRST_TILE);
     EXPECT_EQ(Achievements->FindAchievementById(id)->title, gui->Title()->Caption());
     EXPECT_EQ(UnlockedText(Achievements->FindAchievementById(id)->unlockTime), gui->UnlockText()->Caption());
     EXPECT_EQ(0u, gui->UnlockText()->Caption().find("Unlocked on "));
@@ -118,14 +118,14 @@ TEST_F(AchievementsScreen, ManyAchievementsScrollShowTheChosenOneAndResetBehindT
     EXPECT_EQ(count, gui->Shown());
     EXPECT_EQ(Achievements->GetAchievementRec(count - 1).description, gui->Description()->Caption());
 
-    StateEngine->Current()->HandleEvent(999);
+    StateEngine->Current()->HandleEvent(ACHCMD_RESET);
     Frame();
     ASSERT_EQ(STATE_CONFIRM, CurrentId());
     StateEngine->Current()->HandleEvent(CONFIRM_CANCEL);
     Frame();
     ASSERT_EQ(STATE_ACHIEVEMENTS, CurrentId());
     EXPECT_TRUE(Achievements->FindAchievementById(id)->unlocked) << "cancel keeps everything";
-    StateEngine->Current()->HandleEvent(999);
+    StateEngine->Current()->HandleEvent(ACHCMD_RESET);
     Frame();
     StateEngine->Current()->HandleEvent(CONFIRM_OK);
     Frame();

@@ -6,6 +6,7 @@
 #include "mgrGameflow.h"
 #include "mgrSettings.h"
 #include "qz7kvdata.h"
+#include "stateMenu.h"
 #include "stateOptions.h"
 
 namespace {
@@ -34,7 +35,7 @@ protected:
     void SetUp() override
     {
         EngineFixture::SetUp();
-        StateEngine->Current()->HandleEvent(7);
+        StateEngine->Current()->HandleEvent(MENUCMD_OPTIONS);
         ASSERT_EQ(STATE_OPTIONS, CurrentId());
         gui = dynamic_cast<TOptionsGUI*>(StateEngine->Current()->Window());
         ASSERT_NE(nullptr, gui);
@@ -53,7 +54,7 @@ TEST_F(OptionsScreenTest, MainMenuAfterMovingSlidersStoresNothing)
     gui->Refresh();
     ASSERT_EQ(75, Slider("Speed.Deal")->position);
     Slider("Speed.Deal")->position = 10;
-    StateEngine->Current()->HandleEvent(1);
+    StateEngine->Current()->HandleEvent(OPTCMD_MAIN_MENU);
     Frame();
     EXPECT_EQ(STATE_MENU, CurrentId());
     EXPECT_EQ(300, SettingInt("Speed.Deal"));
@@ -65,7 +66,7 @@ TEST_F(OptionsScreenTest, ApplyStoresEveryRowAndStaysOpen)
     Slider("Speed.Thinking")->position = 100;
     gui->PlayStyle()->SetCaption("Aggressive");
     gui->Volume()->position = 33;
-    StateEngine->Current()->HandleEvent(2);
+    StateEngine->Current()->HandleEvent(OPTCMD_APPLY);
     EXPECT_EQ(STATE_OPTIONS, CurrentId());
     EXPECT_EQ(500, SettingInt("Speed.Deal"));
     EXPECT_EQ(50, SettingInt("Speed.Thinking"));
@@ -81,7 +82,7 @@ TEST_F(OptionsScreenTest, ApplyKeepsTheValuesOfSlidersNobodyMoved)
     SetSetting("Speed.Thinking", "395");
     gui->Refresh();
     Slider("Speed.Play")->position = 0;
-    StateEngine->Current()->HandleEvent(2);
+    StateEngine->Current()->HandleEvent(OPTCMD_APPLY);
     EXPECT_EQ(250, SettingInt("Speed.Deal"));
     EXPECT_EQ(395, SettingInt("Speed.Thinking"));
     EXPECT_EQ(400, SettingInt("Speed.Play")) << "the moved one is stored";
@@ -93,7 +94,7 @@ TEST_F(OptionsScreenTest, ResetDefaultRestoresItsListButNotTheDisplayModeOrPlayS
     SetSetting("Video.DisplayMode", "Fullscreen Window");
     SetSetting("Game.PlayStyle", "Aggressive");
     SetSetting("Tutorial.Enabled", "false");
-    StateEngine->Current()->HandleEvent(3);
+    StateEngine->Current()->HandleEvent(OPTCMD_RESET);
     TQZKeyValue defaults;
     ASSERT_TRUE(defaults.LoadFromFile("Assets\\Misc\\Default.cfg", KVFORM_LINES, true));
     EXPECT_EQ(defaults.GetInt("Speed.Play"), SettingInt("Speed.Play"));

@@ -12,6 +12,7 @@
 #include "mgrSettings.h"
 #include "qz7core.h"
 #include "qz7files.h"
+#include "stateMenu.h"
 #include "statePreferences.h"
 #include "stateTesting.h"
 
@@ -42,7 +43,7 @@ protected:
     void SetUp() override
     {
         EngineFixture::SetUp();
-        StateEngine->Current()->HandleEvent(2);  // the menu's "Preferences"
+        StateEngine->Current()->HandleEvent(MENUCMD_PREFERENCES);
         ASSERT_EQ(STATE_PREFERENCES, CurrentId());
         gui = dynamic_cast<TPreferenceGUI*>(StateEngine->Current()->Window());
         ASSERT_NE(nullptr, gui);
@@ -157,7 +158,7 @@ TEST_F(PreferencesScreenTest, ContinueKeepsTheChoiceAndItIsSavedForTheNextStart)
     Command(PREFCMD_CARDBACK);
     Choose("Blue.png");
     // Leaving with the selector open frees it with the screen.
-    Command(1);
+    Command(PREFCMD_CONTINUE);
     Frame();
     EXPECT_EQ(STATE_MENU, CurrentId());
     EXPECT_EQ("Blue.png", SettingText("Video.Cardback"));

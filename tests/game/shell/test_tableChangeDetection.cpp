@@ -78,7 +78,7 @@ protected:
         SetSetting("Speed.Thinking", "20");
         SetSetting("Speed.Bid", "20");
         paintFrames = true;
-        Command(5);  // "Start New Game"
+        Command(MENUCMD_NEW_GAME);
         const sg::Device* device = Direct3DDevice()->Device();
         const int64_t keptBefore = device->TilesKept();
         std::vector<uint32_t> shown;

@@ -21,6 +21,7 @@
 #include "mgrAchievements.h"
 #include "qz7files.h"
 #include "qz7fonts.h"
+#include "stateAbout.h"
 #include "stateBidding.h"
 #include "stateMenu.h"
 #include "contrast.h"
@@ -98,7 +99,7 @@ protected:
     // Plays on until the local player is to bid and the panel has faded in.
     void ToTheLocalBid()
     {
-        Command(5);
+        Command(MENUCMD_NEW_GAME);
         ASSERT_TRUE(RunUntil(STATE_BIDDING));
         for (int32_t i = 0; i < 20000; ++i) {
             if (CurrentId() == STATE_BIDDING && !S().Bidding().IsComplete() &&
@@ -271,7 +272,7 @@ TEST_P(TableLayout, EveryOpponentsNameFitsTheScoreboard)
 TEST_P(TableLayout, TheHandsResultLineStandsClearOfThePackAndReads)
 {
     SetSetting("Debug.AutoPlay", "true");
-    Command(5);
+    Command(MENUCMD_NEW_GAME);
     ASSERT_TRUE(RunUntil(STATE_HANDWIN, 40000));
     SetSetting("Debug.AutoPlay", "false");
     for (int32_t i = 0; i < 200; ++i) Step();  // the line typed in whole
@@ -303,7 +304,7 @@ TEST_P(TableLayout, TheHandsResultLineStandsClearOfThePackAndReads)
 TEST_P(TableLayout, TheScoreboardsNamesReadInsideTheirRows)
 {
     SetSetting("Debug.AutoPlay", "true");
-    Command(5);
+    Command(MENUCMD_NEW_GAME);
     for (int32_t i = 0; i < 40000 && !(CurrentId() == STATE_GAME && S().Status() == STATUS_PLAYING); ++i) Step();
     ASSERT_EQ(STATE_GAME, CurrentId());
     // The longest names there are, on the board and in the scoreboard.
@@ -339,10 +340,10 @@ TEST_P(TableLayout, ANoticeReadsAndKeepsOffTheScreensButtons)
 {
     plat::os::SetDesktopOpener("vq-no-such-opener", true);
     SetSetting("Internet.BlogURL", "https://example.org/blog");
-    Command(3);  // About
+    Command(MENUCMD_ABOUT);
     ASSERT_EQ(STATE_ABOUT, CurrentId());
     for (int32_t i = 0; i < 30; ++i) Step();
-    Command(2);  // "Visit Game Blog"
+    Command(ABOUTCMD_BLOG);
     TUIToast* notice = engine->Toast();
     ASSERT_TRUE(notice->IsVisible());
     for (int32_t i = 0; i < 120 && notice->GetAlpha() < notice->maxAlpha; ++i) Step();

@@ -38,7 +38,7 @@ using shelltest::ReportLines;
 TEST_F(TableScreens, StartNewGameDealsAndTheLocalSeatPlaysAHandToItsResult)
 {
     ASSERT_EQ(STATE_MENU, CurrentId());
-    Command(5);  // "Start New Game"
+    Command(MENUCMD_NEW_GAME);
     ASSERT_EQ(STATE_GAME, CurrentId());
     ASSERT_TRUE(RunUntil(STATE_DEALING));
     ASSERT_TRUE(RunUntil(STATE_BIDDING));
@@ -65,7 +65,7 @@ TEST_F(TableScreens, StartNewGameDealsAndTheLocalSeatPlaysAHandToItsResult)
 TEST_F(TableScreens, WithWaitAfterBidTheBidResultWaitsForContinue)
 {
     SetSetting("Gameplay.WaitAfterBid", "true");
-    Command(5);
+    Command(MENUCMD_NEW_GAME);
     // The local seat passes; hands are dealt until one has a contract.
     for (int32_t guard = 0; guard < 20000 && CurrentId() != STATE_BIDCOMPLETE; ++guard) {
         if (CurrentId() == STATE_BIDDING && !S().Bidding().IsComplete() && S().Bidding().CurrentBidder() == Local() &&
@@ -82,7 +82,7 @@ TEST_F(TableScreens, WithWaitAfterBidTheBidResultWaitsForContinue)
     Command(GUICMD_BACK);
     ASSERT_TRUE(RunUntil(STATE_MENU, 200));
     EXPECT_EQ(STATUS_BID_COMPLETE, S().Status());
-    Command(1);  // "Continue Game"
+    Command(MENUCMD_CONTINUE);
     EXPECT_TRUE(RunUntil(STATE_BIDCOMPLETE, 50));
     for (int32_t i = 0; i < 100; ++i) Step();
     EXPECT_EQ(STATE_BIDCOMPLETE, CurrentId());
@@ -93,7 +93,7 @@ TEST_F(TableScreens, WithWaitAfterBidTheBidResultWaitsForContinue)
 // ---------------------------------------------------------------- card clicks
 TEST_F(TableScreens, AClickForASeatThatIsNotTheLocalPlayersPlaysNothing)
 {
-    Command(5);
+    Command(MENUCMD_NEW_GAME);
     for (int32_t guard = 0; guard < 20000; ++guard) {
         if (CurrentId() == STATE_GAME && S().Status() == STATUS_PLAYING && !S().Tricks().TrickComplete() &&
             S().Tricks().SeatToPlay() != Local())
@@ -125,7 +125,7 @@ TEST_F(TableScreens, ACardClickedWhenTheReportShowsThePlayerToPlayIsPlayed)
         return CurrentId() == STATE_GAME && r["status"] == std::to_string(STATUS_PLAYING) &&
                r["toplay"] == r["local"] && r["moving"] == "0";
     };
-    Command(5);
+    Command(MENUCMD_NEW_GAME);
     int32_t clicks = 0;
     for (int32_t guard = 0; guard < 40000 && CurrentId() != STATE_HANDWIN; ++guard) {
         if (CurrentId() == STATE_BIDDING || CurrentId() == STATE_KITTY) SetSetting("Debug.AutoPlay", "true");
@@ -219,7 +219,7 @@ TEST_F(TableScreens, TheHandTheBoardAndThePlayScreenPlayExactlyWhatTheGovernorTa
         SCOPED_TRACE(row.what);
         TearDown();
         SetUp();
-        Command(5);
+        Command(MENUCMD_NEW_GAME);
         for (int32_t guard = 0; guard < 40000; ++guard) {
             if (CurrentId() == STATE_BIDDING || CurrentId() == STATE_KITTY) SetSetting("Debug.AutoPlay", "true");
             if (CurrentId() == STATE_GAME && S().Status() == STATUS_PLAYING) {
@@ -278,7 +278,7 @@ TEST_F(TableScreens, TheHandTheBoardAndThePlayScreenPlayExactlyWhatTheGovernorTa
 // frame, through the local player's turn and after its pass.
 TEST_F(TableScreens, TheAuctionsPromptIsThePanelsAndTheSessionKeepsIt)
 {
-    Command(5);
+    Command(MENUCMD_NEW_GAME);
     ASSERT_TRUE(RunUntil(STATE_BIDDING, 20000));
     std::set<std::string> seen;
     bool passed = false;
@@ -400,7 +400,7 @@ TEST_F(TableScreens, TheChatsLineTakesEscapeAndReturnOverAnyScreen)
 TEST_F(TableScreens, ADiscardClickBeyondTheKittyIsRefused)
 {
     SetSetting("Gameplay.Discardwarning", "true");
-    Command(5);
+    Command(MENUCMD_NEW_GAME);
     ASSERT_TRUE(RunUntil(STATE_BIDDING));
     SettleAuction(Local(), {SUIT_HEARTS, 7});
     ASSERT_TRUE(RunUntil(STATE_KITTY));
@@ -426,7 +426,7 @@ TEST_F(TableScreens, ADiscardClickBeyondTheKittyIsRefused)
 
 TEST_F(TableScreens, InputAndTimersInTheWrongStateAreIgnored)
 {
-    Command(5);
+    Command(MENUCMD_NEW_GAME);
     ASSERT_TRUE(RunUntil(STATE_BIDDING));
     TState* bidding = StateEngine->Current();
     // The game screen under the auction gets a card click: it is not on top.
@@ -445,7 +445,7 @@ TEST_F(TableScreens, InputAndTimersInTheWrongStateAreIgnored)
 TEST_F(TableScreens, AutoPlayPlaysWholeGamesAndStartsANewOne)
 {
     SetSetting("Debug.AutoPlay", "true");
-    Command(5);
+    Command(MENUCMD_NEW_GAME);
     for (int32_t i = 0; i < 200000 && !Logged("Game Over! Winning Team = "); ++i) Step();
     ASSERT_TRUE(Logged("Game Over! Winning Team = "));
     EXPECT_TRUE(S().WinningTeam() != 0 || S().Score(1) == 0);
@@ -460,7 +460,7 @@ TEST_F(TableScreens, AutoPlayPlaysWholeGamesAndStartsANewOne)
 TEST_F(TableScreens, BackWhileTheNextHandStartsLeavesForTheMenu)
 {
     SetSetting("Debug.AutoPlay", "true");
-    Command(5);
+    Command(MENUCMD_NEW_GAME);
     ASSERT_TRUE(RunUntil(STATE_HANDWIN, 100000));
     ASSERT_TRUE(RunUntil(STATE_GAME, 5000));
     ASSERT_EQ(STATUS_STARTING, S().Status());
@@ -479,7 +479,7 @@ TEST_F(TableScreens, BackWhileTheNextHandStartsLeavesForTheMenu)
 TEST_F(TableScreens, LeavingWhileCardsAreHandedOutFinishesHandingThemOut)
 {
     SetSetting("Debug.AutoPlay", "true");
-    Command(5);
+    Command(MENUCMD_NEW_GAME);
     const struct {
         const char* name;
         std::function<bool()> moment;
@@ -510,13 +510,13 @@ TEST_F(TableScreens, LeavingWhileCardsAreHandedOutFinishesHandingThemOut)
             EXPECT_EQ(3, S().Deck().Count());
             for (TSeat seat = 1; seat <= 4; ++seat) EXPECT_EQ(10, S().HandOf(seat).Count()) << "seat " << seat;
         }
-        Command(1);  // "Continue Game"; the game goes on from there
+        Command(MENUCMD_CONTINUE);  // "Continue Game"; the game goes on from there
     }
 }
 
 TEST_F(TableScreens, BackingOutMidHandAndContinuingResumesTheSameHand)
 {
-    Command(5);
+    Command(MENUCMD_NEW_GAME);
     SetSetting("Debug.AutoPlay", "true");
     for (int32_t i = 0; i < 20000; ++i) {
         if (CurrentId() == STATE_GAME && S().Status() == STATUS_PLAYING && S().Tricks().Current() == 4 &&
@@ -539,7 +539,7 @@ TEST_F(TableScreens, BackingOutMidHandAndContinuingResumesTheSameHand)
     std::string after;
     ASSERT_TRUE(SaveGameText(S(), after));
     EXPECT_EQ(before, after);
-    Command(1);  // "Continue Game"
+    Command(MENUCMD_CONTINUE);
     ASSERT_EQ(STATE_GAME, CurrentId());
     Step();
     EXPECT_EQ(STATUS_PLAYING, S().Status());
@@ -551,7 +551,7 @@ TEST_F(TableScreens, LeavingTheGameWhileATrickIsGatheredClosesIt)
     SetSetting("Debug.AutoPlay", "true");
     SetSetting("Debug.InstantPlay", "false");
     SetSetting("Speed.Play", "500");
-    Command(5);
+    Command(MENUCMD_NEW_GAME);
     auto* game = static_cast<TStateGame*>(StateEngine->Current());
     for (int32_t i = 0; i < 50000; ++i) {
         if (CurrentId() == STATE_GAME && S().Status() == STATUS_PLAYING && S().Tricks().TrickComplete() &&
@@ -578,7 +578,7 @@ TEST_F(TableScreens, ATrickGatheredToASeatLeavesItsNameInView)
     SetSetting("Debug.AutoPlay", "true");
     SetSetting("Debug.InstantPlay", "false");
     SetSetting("Speed.Play", "200");
-    Command(5);
+    Command(MENUCMD_NEW_GAME);
     std::set<int32_t> seen;
     for (int32_t i = 0; i < 200000 && seen.size() < 3; ++i) {
         Step();
@@ -610,7 +610,7 @@ TEST_F(TableScreens, AfterTheLastDiscardThePromptIsTheLeadersPlayACard)
     SetSetting("Debug.InstantPlay", "false");
     SetSetting("Speed.Play", "200");
     SetSetting("Speed.Deal", "40");
-    Command(5);
+    Command(MENUCMD_NEW_GAME);
     ASSERT_TRUE(RunUntil(STATE_BIDDING, 20000));
     SettleAuction(Local(), {SUIT_NOTRUMPS, 7});
     ASSERT_TRUE(RunUntil(STATE_KITTY, 20000));
@@ -665,7 +665,7 @@ TEST_P(DealFrames, EachCardIsDrawnInExactlyOnePlace)
     const TDealRate& rate = GetParam();
     SetSetting("Debug.InstantPlay", rate.instant ? "true" : "false");
     SetSetting("Speed.Deal", "250");
-    Command(5);  // "Start New Game"
+    Command(MENUCMD_NEW_GAME);
     int32_t frames = 0, flying = 0;
     for (size_t i = 0; i < 20000 && CurrentId() != STATE_BIDDING; ++i) {
         ProgramFrame(rate.frames[i % rate.frames.size()]);

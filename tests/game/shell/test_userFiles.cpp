@@ -20,6 +20,7 @@
 #include "qz7kvdata.h"
 #include "qz7text.h"
 #include "stateConfirm.h"
+#include "stateMenu.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
@@ -125,7 +126,7 @@ public:
     // The player quits from the menu, with OK to the question a game asks.
     void Quit()
     {
-        StateEngine->Current()->HandleEvent(4);
+        StateEngine->Current()->HandleEvent(MENUCMD_EXIT);
         if (Screen() == STATE_CONFIRM) StateEngine->Current()->HandleEvent(CONFIRM_OK);
         StateEngine->Update();
         ASSERT_TRUE(engine_->Terminated());

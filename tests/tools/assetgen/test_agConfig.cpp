@@ -26,6 +26,7 @@ TEST(AssetConfig, DefaultSettingsAreCheckedBeforeTheyAreCopied)
         Settings("99", "10"),              // below it
         Settings("250", "0"),              // the prompt would never show
         Settings("250", "10", "Red.jpg"),  // a table the build does not make
+        Settings("250", "10") + "Audio.Volume=60\r\n",  // a line the game would drop
     };
     for (const std::string& text : bad) EXPECT_THROW(ag::DefaultSettings(text, kChoices), std::runtime_error) << text;
 }
