@@ -50,7 +50,7 @@ protected:
         for (const char* key : {"Speed.Play", "Speed.Deal", "Speed.Bid", "Speed.Prompt"}) SetSetting(key, "1");
         SetSetting("Speed.Thinking", "5000");
         const int32_t held = S().HandOf(Local()).Count();
-        Command(GUICMD_CARD + LegalPosition());
+        ClickCard(LegalPosition());
         for (int32_t i = 0; i < 50 && (S().HandOf(Local()).Count() == held || S().MoveInProgress()); ++i) Step();
         ASSERT_EQ(held - 1, S().HandOf(Local()).Count());
         for (int32_t i = 0; i < 20; ++i) Step();
@@ -131,7 +131,7 @@ TEST_F(RefusedMoves, ACardCommandWhileTheTrickIsGatheredIsHeldAndAnswered)
     SetSetting("Speed.Play", "400");
     bool gathered = false;
     for (int32_t guard = 0; guard < 4000 && !gathered; ++guard) {
-        if (LocalToPlay()) Command(GUICMD_CARD + LegalPosition());
+        if (LocalToPlay()) ClickCard(LegalPosition());
         if (CurrentId() == STATE_GAME && Game()->GatheringTrick()) {
             gathered = true;
             break;
@@ -140,7 +140,7 @@ TEST_F(RefusedMoves, ACardCommandWhileTheTrickIsGatheredIsHeldAndAnswered)
     }
     ASSERT_TRUE(gathered);
     const int32_t held = S().HandOf(Local()).Count();
-    Command(GUICMD_CARD + 1);
+    ClickCard(1);
     EXPECT_EQ(0, S().Governor().CountActions(ACTION_PLAYCARD));
     EXPECT_EQ(held, S().HandOf(Local()).Count());
     EXPECT_EQ("Wait for the next trick", Note());
@@ -155,14 +155,47 @@ TEST_F(RefusedMoves, ARefusalAfterTheAskFreesTheHandAndSaysWhy)
     const TCard card = S().HandOf(Local()).Get(LegalPosition());
     Hand()->SetClickLock(true);  // the card asked for, not yet answered
     ASSERT_TRUE(Hand()->IsClickLocked());
-    Command(GUICMD_CARD + LegalPosition());
+    ClickCard(LegalPosition());
     EXPECT_EQ(0, S().Governor().CountActions(ACTION_PLAYCARD)) << "one ask at a time";
     EXPECT_EQ("Your card is on its way", Note());
     S().Governor().Refused(TActionPlaycard(Local(), card), REFUSAL_WRONG_STATE);
     EXPECT_FALSE(Hand()->IsClickLocked());
     EXPECT_EQ("Too soon: play again in a moment", Note());
     const int32_t held = S().HandOf(Local()).Count();
-    Command(GUICMD_CARD + LegalPosition());
+    ClickCard(LegalPosition());
     for (int32_t i = 0; i < 20 && S().HandOf(Local()).Count() == held; ++i) Step();
+    EXPECT_EQ(held - 1, S().HandOf(Local()).Count());
+}
+
+// A click on a card that may not follow suit plays nothing and says why;
+// the hand stays free, and a card that follows is played by the next click.
+TEST_F(RefusedMoves, AClickOnACardThatMayNotFollowSaysYouMustFollowSuit)
+{
+    auto barred = [&] {
+        const TCardset& hand = S().HandOf(Local());
+        for (int32_t p = 1; p <= hand.Count(); ++p)
+            if (PlayRefusal(S(), Local(), hand.Get(p)) == REFUSAL_MUST_FOLLOW_SUIT) return p;
+        return 0;
+    };
+    Command(5);
+    for (int32_t guard = 0; guard < 60000 && !(LocalToPlay() && barred() != 0); ++guard) {
+        SetSetting("Debug.AutoPlay", CurrentId() == STATE_GAME ? "false" : "true");
+        if (LocalToPlay()) ClickCard(LegalPosition());
+        Step();
+    }
+    SetSetting("Debug.AutoPlay", "false");
+    ASSERT_TRUE(LocalToPlay());
+    const int32_t position = barred();
+    ASSERT_NE(0, position) << "no trick in which the local player could not follow with every card";
+
+    const int32_t held = S().HandOf(Local()).Count();
+    ClickAt(ReportedCard(position));
+    EXPECT_EQ("You must follow suit", Note());
+    EXPECT_EQ(held, S().HandOf(Local()).Count());
+    EXPECT_EQ(0, S().Governor().CountActions(ACTION_PLAYCARD));
+    EXPECT_FALSE(Hand()->IsClickLocked());
+
+    ClickAt(ReportedCard(LegalPosition()));
+    for (int32_t i = 0; i < 50 && S().HandOf(Local()).Count() == held; ++i) Step();
     EXPECT_EQ(held - 1, S().HandOf(Local()).Count());
 }
