@@ -199,3 +199,44 @@ TEST_F(RefusedMoves, AClickOnACardThatMayNotFollowSaysYouMustFollowSuit)
     for (int32_t i = 0; i < 50 && S().HandOf(Local()).Count() == held; ++i) Step();
     EXPECT_EQ(held - 1, S().HandOf(Local()).Count());
 }
+
+// The kitty answers in words a click it takes no card for, and discards
+// nothing: a defender's, one while the kitty is still coming, and the
+// declarer's past the tenth card.
+TEST_F(RefusedMoves, TheKittySaysWhyItTakesNoCard)
+{
+    const struct {
+        const char* what;
+        bool localDeclares;
+        int32_t discardsFirst;  // -1: while the kitty is still coming
+        const char* words;
+    } rows[] = {
+        {"a defender", false, -1, "Only the declarer discards"},
+        {"the kitty still coming", true, -1, "Wait for the kitty"},
+        {"past the tenth card", true, 3, "You keep ten cards"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TearDown();
+        SetUp();
+        Command(5);
+        ASSERT_TRUE(RunUntil(STATE_BIDDING));
+        SettleAuction(row.localDeclares ? Local() : NextSeat(Local(), 2), {SUIT_HEARTS, 7});
+        ASSERT_TRUE(RunUntil(STATE_KITTY));
+        auto* kitty = static_cast<TStateKitty*>(StateEngine->Current());
+        if (row.discardsFirst < 0) {
+            ASSERT_EQ(0, kitty->Phase());
+        } else {
+            for (int32_t i = 0; i < 1000 && kitty->Phase() != 1; ++i) Step();
+            ASSERT_EQ(1, kitty->Phase());
+            for (int32_t k = 1; k <= row.discardsFirst; ++k) ClickCard(k);
+        }
+        const int32_t held = S().HandOf(Local()).Count();
+        const int32_t queued = S().Governor().CountActions(ACTION_DISCARD);
+        ASSERT_EQ(std::max(row.discardsFirst, 0), queued);
+        ClickCard(held);
+        EXPECT_EQ(row.words, kitty->Board()->Prompt()->Note());
+        EXPECT_EQ(queued, S().Governor().CountActions(ACTION_DISCARD));
+        EXPECT_EQ(held, S().HandOf(Local()).Count());
+    }
+}

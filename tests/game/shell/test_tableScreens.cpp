@@ -446,6 +446,28 @@ TEST_F(TableScreens, ADiscardClickBeyondTheKittyIsRefused)
     EXPECT_EQ(10, hand.Count());
 }
 
+// A click on a card of the local hand in the auction picks the card's suit
+// on the bidding panel, from the first card of the hand to the last.
+TEST_F(TableScreens, ACardClickedInTheAuctionPicksItsSuitOnThePanel)
+{
+    Command(5);
+    ASSERT_TRUE(RunUntil(STATE_BIDDING));
+    TUIBidding* panel = static_cast<TStateBidding*>(StateEngine->Current())->Panel();
+    ASSERT_NE(nullptr, panel);
+    const TCardset& hand = S().HandOf(Local());
+    ASSERT_EQ(10, hand.Count());
+    std::set<int32_t> picked;
+    for (int32_t p : {1, 10, 2, 9, 3, 8, 4, 7, 5, 6}) {
+        const TCard card = hand.Get(p);
+        if (card == CARD_JOKER) continue;  // no suit of its own
+        SCOPED_TRACE(CardName(card));
+        ClickCard(p);
+        EXPECT_EQ(CardSuit(card), panel->selectedSuit);
+        picked.insert(panel->selectedSuit);
+    }
+    EXPECT_GE(picked.size(), 2u) << "the hand held one suit only";
+}
+
 TEST_F(TableScreens, InputAndTimersInTheWrongStateAreIgnored)
 {
     Command(5);
