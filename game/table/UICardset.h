@@ -23,9 +23,9 @@ constexpr int32_t CARDSET_CIRCLE = 2;
 // The seat of the set in the middle of the table.
 constexpr int32_t CARDSET_TABLE_SEAT = 5;
 // A click on a card of a seat's hand: the command names the seat and the
-// card, so whoever hears it needs no hand to find the card again. Seat s's
-// commands lie in GUICMD_CARD + 100s + 1 .. + 100s + 52 (2101 to 2452),
-// clear of every other command of the game's windows.
+// card, so whoever hears it needs no hand to find the card again: it is
+// GUICMD_CARD + 100 × seat + card (2103 to 2452), clear of every other
+// command of the game's windows.
 constexpr int32_t GUICMD_CARD = 2000;
 constexpr int32_t GUICMD_CARD_SEAT_STEP = 100;
 struct TCardClick {
