@@ -24,7 +24,7 @@ constexpr int32_t CARDSET_CIRCLE = 2;
 constexpr int32_t CARDSET_TABLE_SEAT = 5;
 // A click on a card of a seat's hand: the command names the seat and the
 // card, so whoever hears it needs no hand to find the card again: it is
-// GUICMD_CARD + 100 × seat + card (2103 to 2452), clear of every other
+// GUICMD_CARD + 100 * seat + card (2103 to 2452), clear of every other
 // command of the game's windows.
 constexpr int32_t GUICMD_CARD = 2000;
 constexpr int32_t GUICMD_CARD_SEAT_STEP = 100;
