@@ -31,13 +31,27 @@
 //                     FFFB and FFFE: resident memory at the start, the peak
 //                     and after the members left;
 //   refusal floods  - a member, or unknown addresses, send 25,000 refused
-//                     datagrams a second.
+//                     datagrams a second;
+//   repeated join   - in a whole game of two (the client a driver too,
+//                     joined through a relay), the client's own join sent
+//                     again from its address mid-game: game_goes_on;
+//   undecodable broadcast - the same game, the host's last play of the first
+//                     hand altered on its way so that it does not decode
+//                     (Arg 0 card 999, 1 seat 9, 2 action 99): game_goes_on;
+//   lobby floods    - a seated member sends ready (Arg 0) or seat requests
+//                     (Arg 1) every millisecond: what a real client is sent;
+//   silent members  - N members in a party of M fall silent; a real client
+//                     opens while their places wait through the party's
+//                     grace: when the host gave their seats up, and whether
+//                     the client is seated and the game stays shared.
 //
 // Sections, in order: host, clients and hostile sockets; pacing and
-// figures; then one section for each benchmark above.
+// figures; then one section for each benchmark above (the repeated join
+// and the undecodable broadcast after the relayed game they share).
 #include "childprocess.h"
 #include "hostilepeer.h"
 #include "mgrMultiplayer.h"
+#include "mpLobby.h"
 #include "qz7falcon.h"
 #include "qz7netadmin.h"
 #include "qz7netparty.h"
@@ -75,7 +89,10 @@ void Nap() { std::this_thread::sleep_for(std::chrono::microseconds(200)); }
 // and ended.
 class THost {
 public:
-    explicit THost(int32_t party = 0) : dir_(TempDir()), log_(dir_ + "/host.log"), driver_(Args(party))
+    // `extra` arguments of the driver come last (and so count over the
+    // defaults).
+    explicit THost(int32_t party = 0, const std::vector<std::string>& extra = {})
+        : dir_(TempDir()), log_(dir_ + "/host.log"), driver_(Args(party, extra))
     {
         const std::string line = driver_.Line();
         if (line.rfind("PORT ", 0) == 0) port_ = uint16_t(std::stoi(line.substr(5)));
@@ -92,6 +109,9 @@ public:
         if (dir_.rfind("/tmp/vq_hostile", 0) == 0) std::filesystem::remove_all(dir_, ignored);
     }
     uint16_t Port() const { return port_; }
+    const std::string& Dir() const { return dir_; }
+    bool Running() { return driver_.Running(); }
+    int Wait() { return driver_.Wait(); }
     // Resident and peak resident memory in MiB.
     double Rss() const { return Status("VmRSS:"); }
     double Peak() const { return Status("VmHWM:"); }
@@ -111,16 +131,21 @@ public:
     }
 
 private:
+    // The drivers started from now on (the host, a client driver) keep
+    // their per-user files there, not in the user's own folder.
     static std::string TempDir()
     {
         char dir[] = "/tmp/vq_hostileXXXXXX";
-        return ::mkdtemp(dir) ? dir : "";
+        if (!::mkdtemp(dir)) return "";
+        ::setenv("VANTOREL_DATA_HOME", (std::string(dir) + "/").c_str(), 1);
+        return dir;
     }
-    std::vector<std::string> Args(int32_t party) const
+    std::vector<std::string> Args(int32_t party, const std::vector<std::string>& extra) const
     {
         std::vector<std::string> args{VQ_MPDRIVER, "--host", "--people", "4", "--name", "Host", "--out",
                                       dir_ + "/host.txt", "--log", log_, "--timeout", "3600000"};
         if (party > 0) args.insert(args.end(), {"--party", std::to_string(party)});
+        args.insert(args.end(), extra.begin(), extra.end());
         return args;
     }
     double Status(const char* key) const
@@ -155,12 +180,15 @@ struct TClient {
     }
     static void OnGame(void* user, TQZChannel*, const TQZByteArray& m)
     {
-        if (m.size() >= 4 && m[0] == 0 && m[1] == 0 && m[2] == 0 && m[3] == 0) static_cast<TClient*>(user)->seated = true;
+        auto* self = static_cast<TClient*>(user);
+        self->gameBytes += int64_t(m.size());
+        if (m.size() >= 4 && m[0] == 0 && m[1] == 0 && m[2] == 0 && m[3] == 0) self->seated = true;
     }
     bool Joined() { return session.State() == FS_CLIENT_CONNECTED && session.GetPartyService()->LocalPartyId() != 0; }
     TQZConnection& Link() { return session.Peers().First()->Connection(); }
     TQZFalcon session;
     bool seated = false;
+    int64_t gameBytes = 0;  // game messages received
 };
 
 void Send(plat::os::UdpSocket& s, uint16_t port, const TQZByteArray& d)
@@ -194,11 +222,27 @@ public:
     }
     bool Receive(TQZByteArray& d)
     {
+        uint16_t from = 0;
+        return ReceiveFrom(d, from);
+    }
+    // Also the port it came from.
+    bool ReceiveFrom(TQZByteArray& d, uint16_t& port)
+    {
         d.resize(2048);
-        const ssize_t n = ::recv(fd_, d.data(), d.size(), 0);
+        sockaddr_in a{};
+        socklen_t length = sizeof(a);
+        const ssize_t n = ::recvfrom(fd_, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&a), &length);
         if (n < 0) return false;
         d.resize(size_t(n));
+        port = ntohs(a.sin_port);
         return true;
+    }
+    uint16_t Port() const
+    {
+        sockaddr_in a{};
+        socklen_t length = sizeof(a);
+        if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &length) != 0) return 0;
+        return ntohs(a.sin_port);
     }
 
 private:
@@ -330,6 +374,32 @@ double SeatTime(THost& host, std::unique_ptr<TClient>& player, const TStep& atta
     return player->seated ? double(took) : -1.0;
 }
 
+// The member joins and takes a seat (the game's lobby welcome came).
+void Seat(TMember& member)
+{
+    member.Start();
+    Until(5000, {}, [&] { return member.h.peer.seated; }, [&] { member.Step(); });
+}
+
+// N members that join one after another, each until it has its place in
+// the party, then keep their links alive a second more.
+struct TMembers {
+    TMembers(THost& host, int32_t n, const std::string& name)
+    {
+        for (int32_t i = 0; i < n; ++i) {
+            all.push_back(std::make_unique<TMember>(host.Port(), name + std::to_string(i)));
+            all.back()->Start();
+            Until(5000, {}, [&] { return all.back()->h.peer.partyId != 0; }, [&] { Step(); });
+        }
+        Until(1000, {}, [] { return false; }, [&] { Step(); });
+    }
+    void Step()
+    {
+        for (auto& m : all) m->Step();
+    }
+    std::vector<std::unique_ptr<TMember>> all;
+};
+
 // The figures every attack gives.
 struct TFigures {
     explicit TFigures(THost& host) : host_(host), lines_(host.LogLines()), start_(Now()) {}
@@ -420,8 +490,7 @@ void BM_SilentMembersSeat(benchmark::State& state)
     for (auto _ : state) {
         THost host;
         TMember member(host.Port(), "member");
-        member.Start();
-        Until(5000, {}, [&] { return member.h.peer.seated; }, [&] { member.Step(); });
+        Seat(member);
         member.speaks = false;
         Until(kPeerTimeout + 1500, {}, [] { return false; }, [&] { member.Step(); });
         TFigures figures(host);
@@ -529,29 +598,22 @@ BENCHMARK(BM_JoinFlood)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kMilli
 // N members take places (N + 2 in the party), then acknowledge nothing and
 // ask for help every millisecond each, keeping their links alive, for
 // fifteen seconds and while a real client that opens 2 s in waits for its
-// seat (14 s at most); then they leave. rss_after_MiB is three seconds later;
+// seat (24 s at most); then they leave. rss_after_MiB is three seconds later;
 // place_ms is how long the real client took to have its party place. The
 // host keeps 32 peers at most: 32 deaf members hold them all until their
 // links time out, 10 s after they turned deaf, and the client, which opened
 // 2 s after that, joins every 4 s: its place comes after about 9 s or 13 s,
 // as the time-out falls before or after its third join. It has no seat
-// then: three of them hold the game's, and when those are given up the
-// host's last remote player is gone and it leaves the shared game.
+// then: three of them hold the game's through the party's grace (until 22 s
+// after they turned deaf), and it takes one as they are given up.
 void BM_DeafMembers(benchmark::State& state)
 {
     for (auto _ : state) {
         const int32_t n = int32_t(state.range(0));
         THost host(n + 2);
-        std::vector<std::unique_ptr<TMember>> members;
-        auto stepAll = [&] {
-            for (auto& m : members) m->Step();
-        };
-        for (int32_t i = 0; i < n; ++i) {
-            members.push_back(std::make_unique<TMember>(host.Port(), "deaf" + std::to_string(i)));
-            members.back()->Start();
-            Until(5000, {}, [&] { return members.back()->h.peer.partyId != 0; }, stepAll);
-        }
-        Until(1000, {}, [] { return false; }, stepAll);
+        TMembers joined(host, n, "deaf");
+        auto& members = joined.all;
+        auto stepAll = [&] { joined.Step(); };
         const double start = host.Rss();
         TFigures figures(host);
         for (auto& m : members) m->h.peer.ackNothing = true;
@@ -572,7 +634,7 @@ void BM_DeafMembers(benchmark::State& state)
         std::unique_ptr<TClient> player;
         Until(15000, {}, [] { return false; }, [&] {
             attack();
-            if (!player && Now() - deafFrom > 2000) seat = SeatTime(host, player, attack, 14000, &place);
+            if (!player && Now() - deafFrom > 2000) seat = SeatTime(host, player, attack, 24000, &place);
         });
         for (auto& m : members) m->h.peer.Goodbye();
         members.clear();
@@ -596,8 +658,7 @@ void BM_HelpAndChatFlood(benchmark::State& state)
     for (auto _ : state) {
         THost host;
         TMember member(host.Port(), "flooder");
-        member.Start();
-        Until(5000, {}, [&] { return member.h.peer.seated; }, [&] { member.Step(); });
+        Seat(member);
         const bool chat = state.range(0) == 1;
         const TQZByteArray line = PackChatLine(2, "spam", "flooder");
         const int64_t heardBefore = member.h.peer.heard;
@@ -715,6 +776,231 @@ void BM_RefusalFlood(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RefusalFlood)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---------------------------------------------------------------- a relayed game
+// A relay on loopback between a client driver and the host: it hands every
+// datagram on, a hook seeing (and maybe changing) it first, and sends to the
+// host as the client, from the address the host knows the client by.
+class TRelay {
+public:
+    explicit TRelay(uint16_t hostPort) : hostPort_(hostPort), front_("127.0.0.1"), back_("127.0.0.1") {}
+    uint16_t Port() const { return front_.Port(); }
+    void Pump()
+    {
+        TQZByteArray d;
+        uint16_t from = 0;
+        while (front_.ReceiveFrom(d, from)) {
+            client_ = from;
+            if (toHost) toHost(d);
+            back_.SendTo(hostPort_, d);
+        }
+        while (back_.Receive(d)) {
+            if (toClient) toClient(d);
+            if (client_) front_.SendTo(client_, d);
+        }
+    }
+    void SendToHost(const TQZByteArray& d) { back_.SendTo(hostPort_, d); }
+
+    std::function<void(TQZByteArray& datagram)> toHost, toClient;
+
+private:
+    uint16_t hostPort_;
+    TBoundSocket front_, back_;
+    uint16_t client_ = 0;
+};
+
+// The host's play on its way to the client: a game-channel datagram that
+// carries action broadcast (message 4) of a card played (action 5).
+bool IsPlayBroadcast(const TQZByteArray& d)
+{
+    TQZNetHeader h;
+    if (!ReadNetHeader(d.data(), d.size(), h) || h.channel != CHANNEL_GAME) return false;
+    TQZNetReader r(d.data() + kNetHeaderSize, d.size() - kNetHeaderSize);
+    const int32_t id = r.I32(), type = r.I32();
+    return r.Ok() && id == GAMEMSG_ACTION_BROADCAST && type == ACTION_PLAYCARD;
+}
+
+std::string ReadAll(const std::string& file)
+{
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A whole game of two at the drivers' quickest pace: the host and a client
+// driver that joins through the relay. `step` runs between the relay's
+// passes. The game goes on when both ended it and saw the same game.
+struct TRelayedGame {
+    THost host{0, {"--people", "2", "--speed", "2", "--timeout", "120000"}};
+    TRelay relay{host.Port()};
+    double peakMiB = 0, lines = 0, seconds = 0;
+
+    bool Play(const TStep& step)
+    {
+        const std::string out = host.Dir() + "/client.txt";
+        vqtest::TChildProcess client({VQ_MPDRIVER, "--join", "127.0.0.1", "--port", std::to_string(relay.Port()),
+                                      "--speed", "2", "--name", "Client", "--out", out, "--timeout", "120000"});
+        const int64_t before = host.LogLines();
+        const uint32_t start = Now();
+        uint32_t looked = 0;
+        while ((client.Running() || host.Running()) && Now() - start < 150000) {
+            relay.Pump();
+            if (step) step();
+            if (Now() - looked >= 100) {
+                looked = Now();
+                peakMiB = std::max(peakMiB, host.Peak());
+            }
+            Nap();
+        }
+        seconds = double(Now() - start) / 1000.0;
+        lines = double(host.LogLines() - before) / std::max(seconds, 0.001);
+        const bool ended = client.Wait() == 0 && host.Wait() == 0;
+        const std::string seen = ReadAll(out);
+        return ended && !seen.empty() && seen == ReadAll(host.Dir() + "/host.txt");
+    }
+    void Report(benchmark::State& state, bool goesOn)
+    {
+        state.counters["game_goes_on"] = goesOn ? 1 : 0;
+        state.counters["game_s"] = seconds;
+        state.counters["log_lines_per_s"] = lines;
+        state.counters["rss_peak_MiB"] = peakMiB;
+    }
+};
+
+// ---------------------------------------------------------------- repeated join
+// The client's own join (its datagram as it went out, salt and all) sent
+// again from its address five times a second for five seconds, from the
+// eighth card the host plays on (trick 2); Arg 0 is the same game without.
+void BM_RepeatedJoin(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const int64_t replays = state.range(0) == 0 ? 0 : 25;
+        TRelayedGame g;
+        TQZByteArray join;
+        int64_t plays = 0, replayed = 0;
+        uint32_t last = 0;
+        g.relay.toHost = [&](TQZByteArray& d) {
+            TQZNetHeader h;
+            if (join.empty() && d.size() == kJoinDatagramSize && ReadNetHeader(d.data(), d.size(), h) &&
+                h.channel == CHANNEL_ADMIN)
+                join = d;
+        };
+        g.relay.toClient = [&](TQZByteArray& d) { plays += IsPlayBroadcast(d) ? 1 : 0; };
+        const bool goesOn = g.Play([&] {
+            if (plays < 8 || join.empty() || replayed >= replays || Now() - last < 200) return;
+            last = Now();
+            g.relay.SendToHost(join);
+            ++replayed;
+        });
+        state.counters["joins_replayed"] = double(replayed);
+        state.counters["welcomed_again"] = g.host.Logged("Repeated join request; sending the welcome again") ? 1 : 0;
+        g.Report(state, goesOn);
+    }
+}
+BENCHMARK(BM_RepeatedJoin)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---------------------------------------------------------------- undecodable broadcast
+// The host's last play of the first hand (its 40th card) reaches the client
+// altered so that it does not decode: Arg 0 card 999, 1 seat 9, 2 action 99.
+void BM_UndecodableBroadcast(benchmark::State& state)
+{
+    for (auto _ : state) {
+        TRelayedGame g;
+        int64_t plays = 0;
+        bool altered = false;
+        const int64_t kind = state.range(0);
+        g.relay.toClient = [&](TQZByteArray& d) {
+            if (!IsPlayBroadcast(d) || ++plays != 40) return;
+            const size_t at = kNetHeaderSize + 4 + (kind == 0 ? 5 : kind == 1 ? 4 : 0);
+            const uint32_t value = kind == 0 ? 999 : kind == 1 ? 9 : 99;
+            for (size_t i = 0; i < (kind == 1 ? 1u : 4u); ++i) d[at + i] = uint8_t(value >> (8 * i));
+            altered = true;
+        };
+        const bool goesOn = g.Play({});
+        state.counters["altered"] = altered ? 1 : 0;
+        state.counters["help_answered"] = g.host.Logged("Sending full session info") ? 1 : 0;
+        g.Report(state, goesOn);
+    }
+}
+BENCHMARK(BM_UndecodableBroadcast)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---------------------------------------------------------------- lobby floods
+// A seated member sends the lobby a message every millisecond for ten
+// seconds: Arg 0 ready and not ready in turn, Arg 1 seat requests for two
+// free seats in turn. session_KiB_per_s is what the real client, seated 2 s
+// in, was sent of game messages meanwhile (mostly the session).
+void BM_LobbyFlood(benchmark::State& state)
+{
+    for (auto _ : state) {
+        THost host;
+        TMember member(host.Port(), "flooder");
+        Seat(member);
+        const bool seats = state.range(0) == 1;
+        const int64_t heardBefore = member.h.peer.heard;
+        TFigures figures(host);
+        int64_t sent = 0;
+        double seat = -1;
+        std::unique_ptr<TClient> player;
+        const uint32_t from = Now();
+        uint32_t seatedAt = 0;
+        TRate rate(1000);
+        auto attack = [&] {
+            member.Step();
+            rate.Run([&](int64_t k) {
+                const int32_t value = seats ? int32_t(3 + k % 2) : int32_t(k % 2);
+                member.h.peer.SendGame(1, PackLobbyMessage(seats ? LOBBY_SEAT_REQUEST : LOBBY_READY, 2, value));
+                ++sent;
+            });
+        };
+        Until(10000, {}, [] { return false; }, [&] {
+            attack();
+            if (!player && Now() - from > 2000) {
+                seat = SeatTime(host, player, attack);
+                seatedAt = Now();
+            }
+        });
+        const double seatedFor = std::max(double(Now() - seatedAt) / 1000.0, 0.001);
+        state.counters["messages_sent"] = double(sent);
+        state.counters["datagrams_back"] = double(member.h.peer.heard - heardBefore);
+        state.counters["session_KiB_per_s"] = player ? double(player->gameBytes) / 1024.0 / seatedFor : 0;
+        figures.Report(state, seat);
+    }
+}
+BENCHMARK(BM_LobbyFlood)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---------------------------------------------------------------- silent members
+// N members take places in a party of M (three of them the seats), then
+// fall silent: their machines are gone. A real client opens once their links
+// have timed out, while their places wait through the party's grace.
+// swept_ms is when the host gave their seats up (on its own clock, from the
+// moment they fell silent); seat_ms how long the client waited for a seat.
+void BM_SilentMembersSweep(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const int32_t n = int32_t(state.range(0));
+        THost host(int32_t(state.range(1)));
+        TMembers members(host, n, "silent");
+        auto stepAll = [&] { members.Step(); };
+        for (auto& m : members.all) m->speaks = false;
+        const uint32_t silentFrom = Now();
+        TFigures figures(host);
+        uint32_t swept = 0, looked = 0;
+        auto watch = [&] {
+            stepAll();
+            if (!swept && Now() - looked > 250) {
+                looked = Now();
+                if (host.Logged("HOST - Player left Party")) swept = Now() - silentFrom;
+            }
+        };
+        Until(kPeerTimeout + 3000, {}, [] { return false; }, watch);
+        std::unique_ptr<TClient> player;
+        const double seat = SeatTime(host, player, watch, 25000);
+        Until(3000, {}, [] { return false; }, watch);
+        state.counters["swept_ms"] = swept;
+        state.counters["still_shared"] = host.Logged("Last remote player has left") ? 0 : 1;
+        figures.Report(state, seat);
+    }
+}
+BENCHMARK(BM_SilentMembersSweep)->Args({3, 4})->Args({32, 34})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -12,6 +12,8 @@
 #include "qz7netparty.h"
 #include "qz7netudp.h"
 
+#include <algorithm>
+
 TMultiplayer* Multiplayer = nullptr;
 
 void RegisterMultiplayerManager()
@@ -151,6 +153,8 @@ void TMultiplayer::Process()
 {
     if (!falcon_) return;
     falcon_->Process();
+    if (updateDue_ && IsHost() && NetTimeDiff(GetNetTime(), lastUpdate_) >= int32_t(kLobbyUpdateInterval))
+        SendLobbyUpdate();
     throttle_.Flush(GetNetTime(), [](const std::string& line) { AdminLog(line); });
     FlushLog();
 }
@@ -222,6 +226,8 @@ void TMultiplayer::Leave(bool backToMenu)
             Session->SetHostMisere(std::nullopt);
         }
         if (Gameflow) Gameflow->Unsubscribe("LOBBY_CHANGED", MakeMethod<&TMultiplayer::OnLobbyChanged>(this));
+        updateDue_ = false;
+        waiting_.clear();
         if (backToMenu && Gameflow) Gameflow->ResetForNewGame();
     }
     if (SteamManager) SteamManager->LeaveLobby();
@@ -336,12 +342,36 @@ void TMultiplayer::SendSessionUpdate(uint8_t toPartyId)
         SendToPlayer(toPartyId, GAMEMSG_SESSION_UPDATE, bytes);
         return;
     }
-    AdminLog("Generate session data.. size " + std::to_string(bytes.size()));
-    AdminLog("Sending session update size " + std::to_string(message.size()) + " to all clients.");
+    // A lobby flood sends a few of these a second: their lines are held to
+    // a few as well.
+    LogRepeated("session data", "all", "Generate session data.. size " + std::to_string(bytes.size()));
+    LogRepeated("session to all", "all",
+                "Sending session update size " + std::to_string(message.size()) + " to all clients.");
+    updateDue_ = false;  // this one carries the changes waiting
     SendToPeers(message);
 }
 
-void TMultiplayer::OnLobbyChanged(TQZClass*) { SendSessionUpdate(); }
+void TMultiplayer::OnLobbyChanged(TQZClass*)
+{
+    // The changes of a flood of lobby messages go out together (Process).
+    if (updateSent_ && NetTimeDiff(GetNetTime(), lastUpdate_) < int32_t(kLobbyUpdateInterval)) {
+        updateDue_ = true;
+        return;
+    }
+    SendLobbyUpdate();
+}
+
+void TMultiplayer::FlushLobbyUpdate()
+{
+    if (updateDue_ && IsHost()) SendLobbyUpdate();
+}
+
+void TMultiplayer::SendLobbyUpdate()
+{
+    lastUpdate_ = GetNetTime();
+    updateSent_ = true;
+    SendSessionUpdate();
+}
 
 // ---------------------------------------------------------------- receiving
 
@@ -386,6 +416,7 @@ void TMultiplayer::Receive(TMPPeer& peer, const std::vector<uint8_t>& message)
                     "Dropped game message " + std::to_string(id) + " from party " + std::to_string(sender));
         return;
     }
+    if (!WithinRate(id, sender)) return;
     if (id == GAMEMSG_LOBBY_WELCOME) ReceiveWelcome(body);
     else if (id == GAMEMSG_SESSION_UPDATE) ReceiveSessionUpdate(body);
     else handlers_.Dispatch(id, sender, body);
@@ -416,6 +447,17 @@ void TMultiplayer::ReceiveSessionUpdate(const std::vector<uint8_t>& body)
     Session->SetHostMisere(misere.empty() ? std::nullopt : std::optional<bool>(tree.GetBool(kMisereKey, false)));
     if (Gameflow) Gameflow->SetViewSeat();
     TriggerEvent("LOBBY_CHANGED");
+}
+
+bool TMultiplayer::WithinRate(int32_t id, uint8_t sender)
+{
+    // Help and chat have rates of their own (their handlers); the lobby's
+    // requests count here, before the lobby reads them.
+    if (id != GAMEMSG_LOBBY || !IsHost()) return true;
+    if (TakeRequest(lobbies_, sender, kLobbyBurst, kLobbyRefill)) return true;
+    const std::string n = std::to_string(sender);
+    LogRepeated("lobby", "party " + n, "Dropped a lobby message from #" + n + ": too many");
+    return false;
 }
 
 bool TMultiplayer::TakeRequest(std::map<uint8_t, TQZTokenBucket>& buckets, uint8_t partyId, int32_t burst,
@@ -568,8 +610,11 @@ void TMultiplayer::OnPlayerJoinedParty(uint8_t id)
         players.GetPlayer(seat)->MakeRemote(id, member.identity.guid, member.identity.name);
     } else {
         AdminLog("ERROR - No player spot available for them!");
+        // It waits in the party for a seat to be given up.
+        if (std::find(waiting_.begin(), waiting_.end(), id) == waiting_.end()) waiting_.push_back(id);
         return;
     }
+    waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), id), waiting_.end());
     SendToPlayer(id, GAMEMSG_LOBBY_WELCOME, PackLobbyWelcome(lobbyName_));
     AdminLog("Generate lobby welcome, " + lobbyName_ + ", size " + std::to_string(kLobbyWelcomeSize + 4));
     SendSessionUpdate();
@@ -578,6 +623,7 @@ void TMultiplayer::OnPlayerJoinedParty(uint8_t id)
 void TMultiplayer::OnPlayerLeftParty(uint8_t id)
 {
     AdminLog("HOST - Player left Party (PartyID=" + std::to_string(id) + ")");
+    waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), id), waiting_.end());
     if (!Session) return;
     TSeat seat = 0;
     if (id != 1 && Session->Players().FindSeatByPartyID(id, seat)) {
@@ -585,9 +631,21 @@ void TMultiplayer::OnPlayerLeftParty(uint8_t id)
         TriggerText("PLAYER_LEFT", p->Name());
         p->MakeAI();
         SendSessionUpdate();
+        // A member that joined while every seat was taken takes this one.
+        if (!waiting_.empty()) OnPlayerJoinedParty(waiting_.front());
     }
-    if (Session->Players().CountHumans() < 2 && !(SteamManager && SteamManager->InLobby())) {
+    // Someone who came while the others went is still there: it is given a
+    // seat as it joins the party, or as one frees.
+    if (Session->Players().CountHumans() < 2 && !AnotherPlayerHere() && !(SteamManager && SteamManager->InLobby())) {
         AdminLog("Last remote player has left; no longer multiplayer");
         Leave(false);
     }
+}
+
+bool TMultiplayer::AnotherPlayerHere()
+{
+    // Its handshake complete: a client, not one datagram anyone can forge.
+    for (const auto& peer : falcon_->Peers().ConnectedPeers())
+        if (peer->Answered()) return true;
+    return false;
 }

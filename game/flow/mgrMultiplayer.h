@@ -43,6 +43,13 @@ constexpr size_t kChatTextMax = 1000;
 constexpr uint32_t kHelpInterval = 3000;
 constexpr int32_t kChatBurst = 5;
 constexpr uint32_t kChatRefill = 250;
+// A member's lobby messages (seat requests, ready): a burst, as a player
+// takes a seat and readies up, then one a second; and each changes the
+// session every member is sent, so a changed session goes out at most once
+// in kLobbyUpdateInterval (the latest of the changes meanwhile).
+constexpr int32_t kLobbyBurst = 4;
+constexpr uint32_t kLobbyRefill = 1000;
+constexpr uint32_t kLobbyUpdateInterval = 250;
 
 // Payload of "CHAT_MESSAGE".
 class TMPChatLine : public TQZClass {
@@ -117,6 +124,9 @@ public:
     void SendAction(const std::string& text, const std::string& name, TSeat seat);
     // The host's session to every peer, or to the one player of the party id.
     void SendSessionUpdate(uint8_t toPartyId = 0);
+    // Host: lobby changes still held back go out now, so that every member
+    // has the lobby's last session before the game starts after it.
+    void FlushLobbyUpdate();
 
     TMPMsgHandlers& Handlers() { return handlers_; }
     const TMPTraffic& Traffic() const { return traffic_; }
@@ -151,17 +161,23 @@ private:
     void SessionStateChanged();
     void Receive(TMPPeer& peer, const std::vector<uint8_t>& message);
     bool Accepts(int32_t id, uint8_t sender) const;
+    // A member's request within its rate; false (logged) when it is dropped.
+    bool WithinRate(int32_t id, uint8_t sender);
     void ReceiveWelcome(const std::vector<uint8_t>& body);
     void ReceiveSessionUpdate(const std::vector<uint8_t>& body);
     void OnHelp(uint8_t partyId, const std::vector<uint8_t>& body);
     void OnChat(uint8_t partyId, const std::vector<uint8_t>& body);
     void OnRefused(uint8_t partyId, const std::vector<uint8_t>& body);
     void OnLobbyChanged(TQZClass* payload);
+    // The session to every peer after lobby changes (kLobbyUpdateInterval).
+    void SendLobbyUpdate();
     void ShowChat(const TMPChatLine& line);
     void SetLocalIdentity();
     void Send(TMPPeer& peer, const std::vector<uint8_t>& message);
     void FlushLog();
     void HostLost();
+    // Host: a player's link is up (a member, or one waiting for its place).
+    bool AnotherPlayerHere();
     std::string MemberName(uint8_t id);
     // A member's request the host takes now from its rate bucket (made
     // full at its first request); false when it is to be dropped.
@@ -179,7 +195,14 @@ private:
     TPlayerGUID localGuid_{};
     TMPTraffic traffic_;
     TQZLogThrottle throttle_;
-    std::map<uint8_t, TQZTokenBucket> helps_, chats_;
+    std::map<uint8_t, TQZTokenBucket> helps_, chats_, lobbies_;
+    // Members that joined when every seat was taken, first come first.
+    std::vector<uint8_t> waiting_;
+    // The host's last session to every peer after lobby changes, and
+    // whether a changed one waits for kLobbyUpdateInterval to pass.
+    uint32_t lastUpdate_ = 0;
+    bool updateSent_ = false;
+    bool updateDue_ = false;
     // Lines the session logs on its network thread wait here for the main
     // thread: the admin log feeds the console, a widget.
     std::thread::id mainThread_;

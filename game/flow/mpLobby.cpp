@@ -105,6 +105,7 @@ bool TMPLobby::CanStart()
 bool TMPLobby::StartGame()
 {
     if (!Multiplayer || !Multiplayer->IsHost() || !CanStart()) return false;
+    Multiplayer->FlushLobbyUpdate();
     AdminLog("Sending game start");
     Multiplayer->SendToPeers(PrependMessageID(GAMEMSG_LOBBY, PackLobbyMessage(LOBBY_GAME_START, 1, 1)));
     // Nobody new joins a game in progress; a member that drops keeps its place.
@@ -124,13 +125,23 @@ void TMPLobby::OnMessage(uint8_t sender, const std::vector<uint8_t>& body)
     const bool host = Multiplayer->IsHost();
     TSeat from = 0;
     const bool seated = Session->Players().FindSeatByPartyID(sender, from);
+    // A member's requests may come as fast as the host takes them: their
+    // lines, and the refusals, are held to a few a second.
+    const std::string party = "party " + std::to_string(sender);
     switch (kind) {
     case LOBBY_SEAT_REQUEST:
-        AdminLog("Seat request: PartyID " + std::to_string(sender) + " wants seat " + std::to_string(value));
-        if (host && seated && value >= 1 && value <= 4 && MoveToSeat(from, TSeat(value))) LobbyChanged();
+        Multiplayer->LogRepeated("seat request", party,
+                                 "Seat request: PartyID " + std::to_string(sender) + " wants seat " +
+                                     std::to_string(value));
+        if (!host) break;
+        if (seated && value >= 1 && value <= 4 && MoveToSeat(from, TSeat(value))) LobbyChanged();
+        else
+            Multiplayer->LogRepeated("seat refused", party,
+                                     "Refused the seat request of #" + std::to_string(sender) + ": seat " +
+                                         std::to_string(value) + (seated ? " is not free" : "; it holds no seat"));
         break;
     case LOBBY_READY:
-        AdminLog("Received ReadyUp from PartyiD " + std::to_string(sender));
+        Multiplayer->LogRepeated("ready", party, "Received ReadyUp from PartyiD " + std::to_string(sender));
         if (host && seated) {
             Session->Players().GetPlayer(from)->SetContinue(value == 1);
             LobbyChanged();

@@ -1,9 +1,11 @@
 // Sections, in order: events (their names); peers (a peer as its channels'
-// host and its admin channel's, routing, steps, the peer list); services
-// (the list the session calls); session (open, host, close, events, the
-// main-thread step, the network-thread step, datagrams from unknown
-// addresses); unknown addresses (joins at a host, a welcome from a new
-// address).
+// host and its admin channel's, its join record read, routing, steps, the
+// peer list); services (the list the session calls); session (open, host,
+// close, events, the main-thread step, the network-thread step, datagrams
+// from unknown addresses); admission (the one owner of joins: a join judged
+// and admitted, the handshake, the host's welcome at a client, dropped
+// joins, room for a newcomer); unknown addresses (joins at a host, a
+// welcome from a new address).
 #include "qz7falcon.h"
 
 #include "qz7netchunk.h"
@@ -43,7 +45,7 @@ std::shared_ptr<TQZChannel> TQZChannels::Find(uint16_t id)
 TQZPeer::TQZPeer(TQZFalcon* session, const std::string& address, uint16_t port)
     : session_(session), connection_(std::make_unique<TQZConnection>(session->Thread(), address, port))
 {
-    heardTime_.store(GetNetTime());
+    record_.heardTime = GetNetTime();
     connection_->SetReceiptCallback(&TQZPeer::RouteReceipt, this);
     connection_->SetReceiveCallback(&TQZPeer::RouteReceive, this);
     admin_ = AddChannel(std::make_shared<TQZChannelAdmin>(this));
@@ -126,29 +128,52 @@ TQZAdminSession& TQZPeer::AdminSession() { return *session_; }
 
 void TQZPeer::Disconnect(bool goodbye) { session_->DisconnectPeer(this, goodbye); }
 
-void TQZPeer::QueueConnect() { session_->QueueEvent(PEER_CONNECT, this); }
+void TQZPeer::Heard() { session_->Heard(*this); }
+
+void TQZPeer::JoinRead(const TQZJoinRequest& join) { session_->JoinAt(*this, join); }
+
+void TQZPeer::WelcomeRead(const TQZWelcome& welcome) { session_->Welcomed(*this, welcome); }
+
+void TQZPeer::KeepAliveRead() { session_->Handshake(*this, false, true); }
+
+void TQZPeer::WelcomeAcknowledged() { session_->Handshake(*this, true, false); }
 
 std::string TQZPeer::PlainAddress()
 {
     return NetAddressPlain(connection_->Address(), connection_->Port());
 }
 
-TQZIdentity TQZPeer::Identity()
+TQZJoinRecord TQZPeer::Record()
 {
-    TQZLock guard(identityLock_);
-    return identity_;
+    TQZLock guard(recordLock_);
+    return record_;
 }
 
-void TQZPeer::SetIdentity(const TQZIdentity& identity)
+bool TQZPeer::IsConnected() const
 {
-    TQZLock guard(identityLock_);
-    identity_ = identity;
+    TQZLock guard(recordLock_);
+    return record_.connected;
 }
+
+bool TQZPeer::Gone() const
+{
+    TQZLock guard(recordLock_);
+    return record_.gone;
+}
+
+TQZIdentity TQZPeer::Identity() { return Record().identity; }
+
+int32_t TQZPeer::Salt() { return Record().salt; }
+
+bool TQZPeer::Answered() { return Record().answered; }
+
+bool TQZPeer::Pending() { return Record().Pending(); }
+
+bool TQZPeer::Proven() { return Record().Proven(); }
 
 void TQZPeer::ResetAddress(const std::string& address, uint16_t port)
 {
     TQZLock hold(session_->Lock());
-    heardTime_.store(GetNetTime());
     connection_->Reset(address, port);
     for (const auto& channel : channels_.Snapshot()) channel->Reset();
 }
@@ -163,9 +188,9 @@ void TQZPeer::RouteReceive(void* user, uint16_t channel, int32_t sequence, const
 {
     (void)sequence;
     auto* peer = static_cast<TQZPeer*>(user);
-    // Anything but a join shows the link alive (a join is all a flood sends).
-    TQZNetReader r(payload);
-    if (channel != CHANNEL_ADMIN || r.I32() != ADMIN_JOIN || !r.Ok()) peer->heardTime_.store(GetNetTime());
+    // Anything but a join shows the link alive; the admin channel tells its
+    // own datagrams apart.
+    if (channel != CHANNEL_ADMIN) peer->Heard();
     if (auto c = peer->FindChannel(channel)) {
         c->OnReceiveTS(payload);
     } else {
@@ -252,23 +277,13 @@ std::shared_ptr<TQZPeer> TQZPeers::First()
 
 bool TQZPeers::ReleaseIdlest()
 {
-    std::shared_ptr<TQZPeer> idlest;
-    const uint32_t now = GetNetTime();
-    for (const auto& p : Snapshot()) {
-        if (p->IsConnected()) continue;
-        // A player's peer lost without a goodbye holds the salt its return is
-        // proven by: freed within the party's grace, the member could not
-        // take its place back.
-        if (p->Proven() && !p->SaidGoodbye() && NetTimeDiff(now, p->Connection().LastReceiveTime()) <
-                               int32_t(kPeerTimeout + kPartyDisconnectRemoval))
-            continue;
-        if (!idlest || NetTimeDiff(now, p->Connection().LastReceiveTime()) >
-                           NetTimeDiff(now, idlest->Connection().LastReceiveTime()))
-            idlest = p;
-    }
-    if (!idlest) return false;
-    // Freed when idlest goes, outside the list's lock.
-    Remove(idlest);
+    const std::vector<std::shared_ptr<TQZPeer>> peers = Snapshot();
+    std::vector<TQZRoomCandidate> candidates;
+    for (const auto& p : peers) candidates.push_back({p->Record(), p->Machine(), 0, p->Connection().LastReceiveTime()});
+    const int32_t idlest = ChooseIdlest(candidates, GetNetTime());
+    if (idlest < 0) return false;
+    // Freed when the snapshot goes, outside the list's lock.
+    Remove(peers[size_t(idlest)]);
     return true;
 }
 
@@ -430,7 +445,9 @@ int32_t TQZFalcon::Open(const std::string& address)
     StateChange(FS_CLIENT_CONNECTING);
     Log("Open - connecting to " + NetAddressText(remote.address, remote.port));
     std::shared_ptr<TQZPeer> peer = peers_.AddPeer(remote.address, remote.port);
-    peer->Admin()->StartJoin(JoinSalt(NetAddressPlain(remote.address, remote.port)));
+    const int32_t salt = JoinSalt(NetAddressPlain(remote.address, remote.port));
+    peer->EditRecord([&](TQZJoinRecord& r) { r.salt = salt; });
+    peer->Admin()->StartJoin();
     return result;
 }
 
@@ -486,8 +503,11 @@ void TQZFalcon::DisconnectPeer(TQZPeer* peer, bool goodbye)
 {
     TQZLock hold(logic_);
     if (!peer || !peer->IsConnected()) return;
-    peer->SetConnected(false);
-    peer->SetSaidGoodbye(goodbye);
+    peer->EditRecord([&](TQZJoinRecord& r) {
+        r.connected = false;
+        r.gone = true;
+        r.saidGoodbye = goodbye;
+    });
     // What it sent ahead of time can no longer be used, nor what waits to be
     // sent to it: its return starts the channels over.
     peer->ReleaseCaches();
@@ -516,92 +536,6 @@ void TQZFalcon::ReleaseAll()
     if (peers_.Count() == 0) return;
     peers_.Clear();
     Log("All Peers Released");
-}
-
-void TQZFalcon::DropFailedJoins()
-{
-    const uint32_t now = GetNetTime();
-    for (const auto& peer : peers_.Snapshot()) {
-        if (peer->Pending() && NetTimeDiff(now, peer->AcceptTime()) > int32_t(kWelcomeAnswerTime)) {
-            // Nobody answered from there: a forged sender, or one that only asks.
-            ledger_.Unanswered(peer->PlainAddress(), now);
-            DropJoin(peer, "the welcome was never answered");
-        } else if (HalfAnswered(*peer, now)) {
-            ledger_.Unanswered(peer->PlainAddress(), now);
-            DropJoin(peer, "it acknowledged the welcome without a keep-alive");
-        } else if (peer->QuietSinceHandshake(now, kJoinQuiet)) {
-            // It answered once and no more: a flood that acknowledges.
-            ledger_.Unanswered(peer->PlainAddress(), now);
-            DropJoin(peer, "its link went quiet after its handshake");
-        }
-    }
-}
-
-bool TQZFalcon::HalfAnswered(TQZPeer& peer, uint32_t now)
-{
-    // An honest client's keep-alive carries the acknowledgement; one that
-    // was lost is followed within a tick.
-    return peer.Pending() && peer.Admin()->WelcomeAcknowledged() &&
-           NetTimeDiff(now, peer.AcceptTime()) > int32_t(kJoinQuietGiveWay);
-}
-
-void TQZFalcon::DropJoin(const std::shared_ptr<TQZPeer>& peer, const std::string& reason)
-{
-    TQZConnection& c = peer->Connection();
-    LogRepeated("dropped join", peer->PlainAddress(),
-                "Dropping the join of " + peer->Identity().name + " at " + NetAddressText(c.Address(), c.Port()) +
-                    ": " + reason);
-    DisconnectPeer(peer.get(), false);
-    peers_.Remove(peer);
-}
-
-bool TQZFalcon::MakeRoomForJoin(int32_t joins)
-{
-    const uint32_t now = GetNetTime();
-    const std::vector<std::shared_ptr<TQZPeer>> peers = peers_.Snapshot();
-    // Joiners not yet players, by machine.
-    std::unordered_map<std::string, int32_t> joiners;
-    for (const auto& peer : peers)
-        if (peer->IsConnected() && !peer->Proven()) ++joiners[peer->Machine()];
-    // The one to give way among the pending joins, and among all joiners:
-    // the greatest key of rank, its machine's joiners, its address's joins
-    // and the time since it was heard (see kPeersMax).
-    using TKey = std::tuple<int32_t, int32_t, int32_t, int32_t>;
-    struct TChoice {
-        std::shared_ptr<TQZPeer> peer;
-        TKey key;
-        void Offer(const std::shared_ptr<TQZPeer>& p, const TKey& k)
-        {
-            if (peer && k <= key) return;
-            peer = p;
-            key = k;
-        }
-    } pendingChoice, anyChoice;
-    int32_t pending = 0;
-    for (const auto& peer : peers) {
-        const bool waits = peer->Pending();
-        // Plainly no honest client: it answered, but not as one does.
-        const bool plain = (waits && peer->Admin()->WelcomeAcknowledged()) ||
-                           peer->QuietSinceHandshake(now, kJoinQuietGiveWay);
-        const bool silent = peer->SilentSinceHandshake(now);
-        const int32_t machine = joiners[peer->Machine()];
-        const bool crowded = peer->Answered() && !peer->Proven() && machine > kJoinersPerMachine;
-        if (!waits && !plain && !silent && !crowded) continue;
-        pending += waits ? 1 : 0;
-        const int32_t asked = ledger_.RecentJoins(peer->PlainAddress(), now);
-        const bool sheltered = NetTimeDiff(now, peer->AcceptTime()) < int32_t(kPendingShelter);
-        if (waits && !plain && asked <= joins && sheltered) continue;
-        const int32_t rank = plain ? 2 : (waits || silent) ? 1 : 0;
-        const TKey key{rank, machine, asked, NetTimeDiff(now, peer->HeardTime())};
-        if (waits) pendingChoice.Offer(peer, key);
-        anyChoice.Offer(peer, key);
-    }
-    const bool pendingFull = pending >= kPendingJoinsMax;
-    if (!pendingFull && (peers_.Count() < kPeersMax || peers_.ReleaseIdlest())) return true;
-    const std::shared_ptr<TQZPeer>& giveWay = pendingFull ? pendingChoice.peer : anyChoice.peer;
-    if (!giveWay) return false;
-    DropJoin(giveWay, "room for a newer one");
-    return true;
 }
 
 void TQZFalcon::ForceKick(TQZPeer* peer)
@@ -696,7 +630,7 @@ void TQZFalcon::Unknown(const TQZNetPacket& packet)
 {
     const std::string source = NetAddressPlain(packet.address, packet.port);
     if (IsHost()) {
-        if (packet.bytes.size() != kNetHeaderSize + kJoinSize) {
+        if (packet.bytes.size() != kJoinDatagramSize) {
             LogRepeated("unexpected size", source, "Packet from unknown address, unexpected size - purging");
             return;
         }
@@ -773,12 +707,13 @@ bool TQZFalcon::TakeCacheBytes(TQZPeer* peer, int64_t bytes)
     return cacheBudget_.Charge(peer, bytes);
 }
 
-// ---------------------------------------------------------------- joins
+// ---------------------------------------------------------------- admission
 
-void TQZFalcon::JoinAtPeer(TQZAdminPeer* peer, const TQZJoinRequest& join)
+void TQZFalcon::JoinAt(TQZPeer& peer, const TQZJoinRequest& join)
 {
-    std::shared_ptr<TQZPeer> at = peers_.Find(peer->AsPeer());
+    std::shared_ptr<TQZPeer> at = peers_.Find(&peer);
     if (!at) return;
+    peer.LogRepeated("rejoin", "ChannelAdmin.MessageJoinRequest(Receive,from a peer we already recognise)");
     TQZConnection& c = at->Connection();
     HandleJoin(at, join, c.Address(), c.Port());
 }
@@ -789,132 +724,238 @@ void TQZFalcon::HandleJoin(const std::shared_ptr<TQZPeer>& at, const TQZJoinRequ
     const std::string source = NetAddressPlain(address, port);
     const uint32_t now = GetNetTime();
     std::shared_ptr<TQZPeer> holder = peers_.FindByIdentity(join.identity);
-    if (!holder) {
-        JoinNew(at, join, address, port, source, now);
+    const TQZJoinRecord atRecord = at ? at->Record() : TQZJoinRecord{};
+    const TQZJoinRecord holderRecord = holder ? holder->Record() : TQZJoinRecord{};
+    TQZJoinFacts facts;
+    facts.at = at ? &atRecord : nullptr;
+    facts.holder = holder ? &holderRecord : nullptr;
+    facts.holderIsAt = holder && holder == at;
+    facts.holdersMachine = holder && ClampNetAddress(address) == holder->Connection().Address();
+    facts.addressGuessesSpent = ledger_.GuessesSpent(source, now);
+    facts.salt = join.salt;
+    facts.now = now;
+    const TQZJoinJudgement judged = JudgeJoin(facts);
+    if (judged.takesJoin && !ledger_.TakeJoin(source, now)) {
+        LogRepeated("too many joins", source, "Ignoring join request: too many joins from " + source);
         return;
     }
-    if (at && holder != at) {
-        // One address speaks as one peer.
-        if (holder->Salt() != join.salt) {
-            (void)holder->SaltGuesses().Guess(now);  // counted only, as below
-            (void)ledger_.GuessSalt(source, now);
+    if (judged.countsGuess) {
+        // Counted only: whether they are spent is asked at the next join.
+        TQZPeer& guessed = judged.guessAtHolder ? *holder : *at;
+        guessed.EditRecord([&](TQZJoinRecord& r) { (void)r.saltGuesses.Guess(now); });
+        (void)ledger_.GuessSalt(source, now);
+    }
+    Admit(judged, at, holder, join, address, port);
+}
+
+void TQZFalcon::Admit(const TQZJoinJudgement& judged, const std::shared_ptr<TQZPeer>& at,
+                      const std::shared_ptr<TQZPeer>& holder, const TQZJoinRequest& join, const std::string& address,
+                      uint16_t port)
+{
+    const std::string source = NetAddressPlain(address, port);
+    const std::string& name = join.identity.name;
+    switch (judged.verdict) {
+    case JOIN_NEW_PEER: {
+        // Every new identity costs a peer with its channels and buffers.
+        if (!MakeRoomForJoin(ledger_.RecentJoins(source, GetNetTime()))) {
+            LogRepeated("too many peers", source, "Ignoring join request: too many peers");
+            return;
         }
-        LogRepeated("taken identity", source,
-                    " Ignoring join request: " + join.identity.name + " is known at another address");
+        LogRepeated("new peer", source, "Adding new peer:" + name + " at " + NetAddressText(address, port));
+        std::shared_ptr<TQZPeer> peer = peers_.AddPeer(address, port);
+        Accept(*peer, join);
         return;
     }
-    if (!ProvesIdentity(holder, join, address, source, now, at != nullptr)) return;
-    TQZConnection& c = holder->Connection();
-    if (holder->Pending()) {
-        // The same join again, perhaps from a new address: its welcome was
-        // lost or is late. Nothing flows before it is answered, so the
-        // channels stay as they are.
-        c.Readdress(address, port);
+    case JOIN_ADDRESS_STARTS_OVER: {
+        // A join still waiting for its answer keeps its deadline: joining
+        // again and again must not hold a place for good.
+        const TQZJoinRecord was = at->Record();
+        at->ResetAddress(address, port);
+        Accept(*at, join);
+        if (was.Pending()) at->EditRecord([&](TQZJoinRecord& r) { r.acceptTime = was.acceptTime; });
+        return;
+    }
+    case JOIN_HOLDER_STARTS_OVER: {
+        TQZConnection& c = holder->Connection();
+        if (!at)
+            LogRepeated("moved", source,
+                        "Peer already exists but address changed - " + NetAddressText(c.Address(), c.Port()) +
+                            " to " + NetAddressText(address, port));
+        holder->ResetAddress(address, port);
+        Accept(*holder, join);
+        return;
+    }
+    case JOIN_WELCOME_AGAIN:
+        holder->Connection().Readdress(address, port);
         holder->Admin()->RepeatWelcome();
         return;
-    }
-    // The member starts over: it left, lost its link or opened again.
-    if (!ledger_.TakeJoin(source, now)) {
-        LogRepeated("too many joins", source, "Ignoring join request: too many joins from " + source);
+    case JOIN_REFUSED_IDENTITY_ELSEWHERE:
+        LogRepeated("taken identity", source, " Ignoring join request: " + name + " is known at another address");
         return;
-    }
-    if (!at)
-        LogRepeated("moved", source,
-                    "Peer already exists but address changed - " + NetAddressText(c.Address(), c.Port()) + " to " +
-                        NetAddressText(address, port));
-    holder->ResetAddress(address, port);
-    holder->Admin()->AcceptJoin(join);
-}
-
-bool TQZFalcon::ProvesIdentity(const std::shared_ptr<TQZPeer>& holder, const TQZJoinRequest& join,
-                               const std::string& address, const std::string& source, uint32_t now,
-                               bool fromItsAddress)
-{
-    // Identities are no secret (every party update carries them); the salt
-    // is, and wrong salts are few before the address, and the identity, are
-    // shut out for a while. Only the holder speaks from its own address; a
-    // member that lost its link comes back from its machine's address on a
-    // new port, and strangers' guesses must not keep it out.
-    TQZConnection& c = holder->Connection();
-    const bool itsMachine = !holder->IsConnected() && ClampNetAddress(address) == c.Address();
-    if (!fromItsAddress &&
-        (ledger_.GuessesSpent(source, now) || (!itsMachine && holder->SaltGuesses().Spent(now)))) {
-        LogRepeated("guesses spent", source,
-                    "Ignoring join request: too many wrong salts for " + join.identity.name + " or from " + source);
-        return false;
-    }
-    if (holder->Salt() == join.salt) return true;
-    // Counted only: whether they are spent is asked above, at the next join.
-    (void)holder->SaltGuesses().Guess(now);
-    (void)ledger_.GuessSalt(source, now);
-    if (holder->IsConnected())
-        LogRepeated("still connected", source,
-                    "Ignoring join request: " + join.identity.name + " is still connected from " +
-                        NetAddressText(c.Address(), c.Port()));
-    else
-        LogRepeated("wrong salt", source,
-                    "Ignoring join request: the salt does not prove it is the " + join.identity.name + " that left");
-    return false;
-}
-
-void TQZFalcon::JoinNew(const std::shared_ptr<TQZPeer>& at, const TQZJoinRequest& join, const std::string& address,
-                        uint16_t port, const std::string& source, uint32_t now)
-{
-    if (!ledger_.TakeJoin(source, now)) {
-        LogRepeated("too many joins", source, "Ignoring join request: too many joins from " + source);
-        return;
-    }
-    if (at && at->IsConnected() && at->Answered() && at->Salt() != join.salt) {
-        // A player's address speaking as someone new, without its salt: a
-        // forged source must not end the player's link.
-        (void)at->SaltGuesses().Guess(now);  // counted only, as for a taken identity
-        (void)ledger_.GuessSalt(source, now);
+    case JOIN_REFUSED_PLAYERS_ADDRESS:
         LogRepeated("taken address", source, " Ignoring join request: " + source + " is a player's address");
         return;
-    }
-    if (at) {
-        // The address speaks as a new identity: its peer starts over as that
-        // one. A join still waiting for its answer keeps its deadline:
-        // joining again and again must not hold a place for good.
-        const bool pending = at->Pending();
-        const uint32_t acceptedAt = at->AcceptTime();
-        at->ResetAddress(address, port);
-        at->Admin()->AcceptJoin(join);
-        if (pending) at->SetAcceptTime(acceptedAt);
+    case JOIN_REFUSED_GUESSES_SPENT:
+        LogRepeated("guesses spent", source,
+                    "Ignoring join request: too many wrong salts for " + name + " or from " + source);
+        return;
+    case JOIN_REFUSED_STILL_CONNECTED: {
+        TQZConnection& c = holder->Connection();
+        LogRepeated("still connected", source,
+                    "Ignoring join request: " + name + " is still connected from " +
+                        NetAddressText(c.Address(), c.Port()));
         return;
     }
-    // Every new identity costs a peer with its channels and buffers.
-    if (!MakeRoomForJoin(ledger_.RecentJoins(source, now))) {
-        LogRepeated("too many peers", source, "Ignoring join request: too many peers");
+    case JOIN_REFUSED_WRONG_SALT:
+        LogRepeated("wrong salt", source,
+                    "Ignoring join request: the salt does not prove it is the " + name + " that left");
         return;
     }
-    LogRepeated("new peer", source, "Adding new peer:" + join.identity.name + " at " + NetAddressText(address, port));
-    std::shared_ptr<TQZPeer> peer = peers_.AddPeer(address, port);
-    peer->Admin()->AcceptJoin(join);
+}
+
+void TQZFalcon::Accept(TQZPeer& peer, const TQZJoinRequest& join)
+{
+    peer.LogRepeated("accepted join",
+                     " JoinReq.Identity=" + join.identity.name + ", Salt=" + std::to_string(join.salt));
+    const uint32_t now = GetNetTime();
+    peer.EditRecord([&](TQZJoinRecord& r) {
+        r.identity = join.identity;
+        r.salt = join.salt;
+        r.answered = false;
+        r.welcomeAcknowledged = false;
+        r.acceptTime = now;
+        r.heardTime = now;
+    });
+    peer.Admin()->SendWelcome();
+    peer.EditRecord([](TQZJoinRecord& r) {
+        r.connected = true;
+        r.gone = false;
+    });
+    QueueEvent(PEER_CONNECT, &peer);
+    if (State() == FS_HOST_READY) StateChange(FS_HOST_CONNECTED);
+}
+
+void TQZFalcon::Handshake(TQZPeer& peer, bool welcomeAcknowledged, bool keepAlive)
+{
+    if (!IsHost()) return;
+    const uint32_t now = GetNetTime();
+    peer.EditRecord([&](TQZJoinRecord& r) {
+        if (!r.connected || r.answered) return;
+        r.welcomeAcknowledged |= welcomeAcknowledged;
+        // Only a keep-alive after the acknowledgement completes it.
+        if (!r.welcomeAcknowledged || !keepAlive) return;
+        r.answered = true;
+        r.answeredTime = now;
+    });
+}
+
+void TQZFalcon::Heard(TQZPeer& peer)
+{
+    const uint32_t now = GetNetTime();
+    peer.EditRecord([&](TQZJoinRecord& r) { r.heardTime = now; });
+}
+
+void TQZFalcon::Welcomed(TQZPeer& peer, const TQZWelcome& welcome)
+{
+    const TQZFalconState state = State();
+    if (IsHost() || (state != FS_CLIENT_CONNECTING && state != FS_CLIENT_CONNECTED)) return;
+    const TQZJoinRecord record = peer.Record();
+    if (welcome.salt != record.salt) {
+        // A welcome to another join (an old one, or not ours) is refused.
+        peer.LogRepeated("wrong salt", "WARNING in MessageWelcome(); mismatching connection salt!");
+        return;
+    }
+    if (state == FS_CLIENT_CONNECTED && record.connected) {
+        peer.Admin()->SendKeepAlive();  // a repeated welcome: acknowledge it, nothing more
+        return;
+    }
+    // The host still holds a link of ours from before we opened again (its
+    // welcome acknowledges what this link never sent): taking it would pair
+    // our new channels with its old ones. We go on joining; once that link
+    // is no longer live at the host, our join starts it over.
+    if (peer.Connection().AcksUnsent()) {
+        peer.LogRepeated("older link", "Ignoring a welcome to a link the host still holds from before: joining again");
+        return;
+    }
+    StateChange(FS_CLIENT_CONNECTED);
+    const uint32_t now = GetNetTime();
+    peer.EditRecord([&](TQZJoinRecord& r) {
+        r.connected = true;
+        r.gone = false;
+        r.answered = true;
+        r.answeredTime = now;
+        r.identity = welcome.identity;
+    });
+    Log("Welcome Received - host is " + welcome.identity.name);
+    QueueEvent(PEER_CONNECT, &peer);
+    peer.Admin()->Welcomed();
+}
+
+void TQZFalcon::DropFailedJoins()
+{
+    const uint32_t now = GetNetTime();
+    for (const auto& peer : peers_.Snapshot()) {
+        const TQZDropVerdict verdict = JudgeJoiner(peer->Record(), now);
+        if (verdict == DROP_NONE) continue;
+        ledger_.Unanswered(peer->PlainAddress(), now);
+        DropJoin(peer, DropReason(verdict));
+    }
+}
+
+void TQZFalcon::DropJoin(const std::shared_ptr<TQZPeer>& peer, const std::string& reason)
+{
+    TQZConnection& c = peer->Connection();
+    LogRepeated("dropped join", peer->PlainAddress(),
+                "Dropping the join of " + peer->Identity().name + " at " + NetAddressText(c.Address(), c.Port()) +
+                    ": " + reason);
+    DisconnectPeer(peer.get(), false);
+    peers_.Remove(peer);
+}
+
+std::vector<TQZRoomCandidate> TQZFalcon::RoomCandidates(const std::vector<std::shared_ptr<TQZPeer>>& peers,
+                                                        uint32_t now)
+{
+    std::vector<TQZRoomCandidate> candidates;
+    for (const auto& p : peers)
+        candidates.push_back({p->Record(), p->Machine(), ledger_.RecentJoins(p->PlainAddress(), now),
+                              p->Connection().LastReceiveTime()});
+    return candidates;
+}
+
+bool TQZFalcon::MakeRoomForJoin(int32_t joins)
+{
+    const uint32_t now = GetNetTime();
+    const std::vector<std::shared_ptr<TQZPeer>> peers = peers_.Snapshot();
+    const TQZRoom room = ChooseRoom(RoomCandidates(peers, now), joins, now);
+    switch (room.what) {
+    case TQZRoom::ROOM: return true;
+    case TQZRoom::RELEASE: peers_.Remove(peers[room.index]); return true;
+    case TQZRoom::GIVE_WAY: DropJoin(peers[room.index], "room for a newer one"); return true;
+    case TQZRoom::NONE: break;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------- unknown addresses
 
-namespace {
-
-// The welcome of the host being joined, from an address it was not joined at.
-void WelcomeFromUnknown(TQZFalcon& session, const TQZNetPacket& packet, const TQZByteArray& payload,
-                        const std::string& source, uint32_t now)
+void TQZFalcon::WelcomeFromElsewhere(const TQZNetPacket& packet, const TQZByteArray& payload)
 {
-    session.LogRepeated("welcome elsewhere", source,
-                        "DoProcessUnknown - we got a welcome message from an unknown address!");
+    const std::string source = NetAddressPlain(packet.address, packet.port);
+    const uint32_t now = GetNetTime();
+    LogRepeated("welcome elsewhere", source, "DoProcessUnknown - we got a welcome message from an unknown address!");
     TQZWelcome welcome;
-    std::shared_ptr<TQZPeer> host = session.Peers().First();
+    std::shared_ptr<TQZPeer> host = peers_.First();
     if (!host || !ReadWelcome(payload, welcome)) return;
-    TQZSaltGuesses& guesses = host->Admin()->WelcomeGuesses();
-    if (guesses.Spent(now)) {
-        session.LogRepeated("welcomes shut out", source,
-                            "Ignoring welcomes from unknown addresses: too many came with the wrong salt");
+    const TQZJoinRecord record = host->Record();
+    if (record.saltGuesses.Spent(now)) {
+        LogRepeated("welcomes shut out", source,
+                    "Ignoring welcomes from unknown addresses: too many came with the wrong salt");
         return;
     }
-    if (welcome.salt != host->Salt()) {
-        (void)guesses.Guess(now);  // counted only: Spent above shuts the next ones out
-        session.LogRepeated("wrong salt", source, "WARNING in MessageWelcome(); mismatching connection salt!");
+    if (welcome.salt != record.salt) {
+        // Counted only: Spent above shuts the next ones out.
+        host->EditRecord([&](TQZJoinRecord& r) { (void)r.saltGuesses.Guess(now); });
+        LogRepeated("wrong salt", source, "WARNING in MessageWelcome(); mismatching connection salt!");
         return;
     }
     // The host answers from another address: follow it, then take the
@@ -922,8 +963,6 @@ void WelcomeFromUnknown(TQZFalcon& session, const TQZNetPacket& packet, const TQ
     host->Connection().Readdress(packet.address, packet.port);
     host->Connection().OnDatagram(packet);
 }
-
-}  // namespace
 
 void AdminProcessUnknown(TQZFalcon& session, const TQZNetPacket& packet)
 {
@@ -933,19 +972,14 @@ void AdminProcessUnknown(TQZFalcon& session, const TQZNetPacket& packet)
     TQZNetHeader header;
     if (!ReadNetHeader(packet.bytes.data(), packet.bytes.size(), header)) return;
     const TQZByteArray payload(packet.bytes.begin() + kNetHeaderSize, packet.bytes.end());
-    // Joins and welcomes are admin messages; the same bytes on another
-    // channel are something else.
-    const bool admin = header.channel == CHANNEL_ADMIN;
     if (session.IsHost()) {
-        if (payload.size() != kJoinSize) {
+        TQZJoinRequest join;
+        switch (ReadJoin(header.channel, payload, session.SessionId(), join)) {
+        case JOIN_READ_WRONG_SIZE:
             session.LogRepeated("unknown client", source, "Ignoring packet from unknown client");
             return;
-        }
-        TQZJoinRequest join;
-        if (!admin || !ReadJoinRequest(payload, join) || join.kind != ADMIN_JOIN || join.magic != kJoinMagic ||
-            join.sessionId != session.SessionId()) {
-            session.LogRepeated("invalid join", source, "Ignoring invalid Join Request");
-            return;
+        case JOIN_READ_INVALID: session.LogRepeated("invalid join", source, "Ignoring invalid Join Request"); return;
+        case JOIN_READ_VALID: break;
         }
         // Shut out since it was queued.
         if (session.Ledger().Blocked(source, now)) {
@@ -960,8 +994,10 @@ void AdminProcessUnknown(TQZFalcon& session, const TQZNetPacket& packet)
         session.HandleJoin(nullptr, join, packet.address, packet.port);
         return;
     }
-    if (session.State() != FS_CLIENT_CONNECTING || !admin) return;
+    // A welcome is an admin message; the same bytes on another channel are
+    // something else.
+    if (session.State() != FS_CLIENT_CONNECTING || header.channel != CHANNEL_ADMIN) return;
     TQZNetReader r(payload);
     if (r.I32() != ADMIN_WELCOME || !r.Ok()) return;
-    WelcomeFromUnknown(session, packet, payload, source, now);
+    session.WelcomeFromElsewhere(packet, payload);
 }

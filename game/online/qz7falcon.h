@@ -21,31 +21,8 @@ constexpr uint16_t kFalconPort = 6969;
 // room for everybody else.
 constexpr int32_t kUnknownQueueMax = 256;
 constexpr int32_t kUnknownPerAddress = 2;
-// Peers a host keeps at most. Joins whose handshake is not complete
-// (pending) hold at most kPendingJoinsMax of them. When they are all taken
-// a newcomer takes the place of a joiner not yet a player: first of one
-// plainly no honest client (a pending join that acknowledged the welcome
-// without a keep-alive, or a joiner quiet since its handshake for
-// kJoinQuietGiveWay); then of a pending join, or of a joiner silent since
-// its handshake (a client speaks again at once); last of a joiner heard
-// since, if its machine holds more than kJoinersPerMachine joiners. Of
-// these, the machine with the most joiners gives way first, then the
-// address that asked the most, then the one heard from longest ago. A
-// pending join is sheltered kPendingShelter unless its address asked more
-// than the newcomer's. So a flood of joins that never complete, or that
-// answer once or twice and fall silent, from another machine or the real
-// player's own, cannot keep the real player out, nor push its join out
-// before it could answer. A player never gives way.
-constexpr int32_t kPeersMax = 32;
-// A member whose link was lost keeps its party place this long; its peer,
-// which holds the salt that proves it, is kept as long (see ReleaseIdlest).
-constexpr uint32_t kPartyDisconnectRemoval = 12000;
 // Freed caches are handed back to the system once this much was held.
 constexpr int64_t kCacheTrimFrom = int64_t(8) << 20;
-constexpr int32_t kPendingJoinsMax = 16;
-constexpr uint32_t kPendingShelter = 500;
-constexpr int32_t kJoinersPerMachine = 4;
-
 enum TQZFalconEvent { IDENTITY_CHANGE = 0, PEER_CONNECT = 1, PEER_GOODBYE = 2, PEER_DISCONNECT = 3, PEER_RELEASE = 4 };
 std::string FalconEventName(TQZFalconEvent event);
 
@@ -74,8 +51,9 @@ public:
     // Hooks, main thread: Setup when the peer is added, Process from Step.
     virtual void Setup() {}
     virtual void Process() {}
-    // Either thread; takes "Falcon Logic".
-    void ResetAddress(const std::string& address, uint16_t port) override;
+    // Either thread; takes "Falcon Logic". Restarts the connection at the
+    // address, and every channel.
+    virtual void ResetAddress(const std::string& address, uint16_t port);
 
     // What the peer's channels reach through their host (either thread,
     // under "Falcon Logic").
@@ -91,10 +69,15 @@ public:
     [[nodiscard]] bool TakeSendBytes(int64_t bytes) override;
     void ReturnSendBytes(int64_t bytes) override;
     void LogRepeated(const std::string& kind, const std::string& line) override;
-    // What the admin channel reaches of the session through its peer.
+    // What the admin channel reaches of the session through its peer: what
+    // it read goes to the session's admission.
     TQZAdminSession& AdminSession() override;
     void Disconnect(bool goodbye) override;
-    void QueueConnect() override;
+    void Heard() override;
+    void JoinRead(const TQZJoinRequest& join) override;
+    void WelcomeRead(const TQZWelcome& welcome) override;
+    void KeepAliveRead() override;
+    void WelcomeAcknowledged() override;
     // Frees what every channel keeps of what the other end sent ahead of
     // time. Either thread; takes "Falcon Logic".
     void ReleaseCaches();
@@ -117,36 +100,17 @@ public:
     TQZChannelChunk* Chunk() const { return chunk_; }
     TQZChannelMultipart* Multipart() const { return multipart_; }
 
-    // Any thread: atomics and the peer's own identity lock.
-    bool IsConnected() const override { return connected_.load(); }
-    void SetConnected(bool on) override
-    {
-        connected_.store(on);
-        gone_.store(!on);
-    }
-    // Was connected and is no longer: what it sends before it joins again is
-    // of no use, so none of it is kept.
-    bool Gone() const { return gone_.load(); }
-    // Went with a goodbye: it will not come back to claim its place.
-    bool SaidGoodbye() const { return saidGoodbye_.load(); }
-    void SetSaidGoodbye(bool on) { saidGoodbye_.store(on); }
-    TQZIdentity Identity() override;
-    void SetIdentity(const TQZIdentity& identity) override;
-    int32_t Salt() const override { return salt_.load(); }
-    void SetSalt(int32_t salt) override { salt_.store(salt); }
-    bool Answered() const override { return answered_.load(); }
-    void SetAnswered(bool on) override
-    {
-        if (on) answeredTime_.store(GetNetTime());
-        answered_.store(on);
-    }
-    uint32_t AnsweredTime() const override { return answeredTime_.load(); }
-    uint32_t HeardTime() const override { return heardTime_.load(); }
-    // Wrong salts tried at this peer's identity from other addresses (host,
-    // main thread under "Falcon Logic").
-    TQZSaltGuesses& SaltGuesses() { return saltGuesses_; }
-    uint32_t AcceptTime() const override { return acceptTime_.load(); }
-    void SetAcceptTime(uint32_t time) override { acceptTime_.store(time); }
+    // The join between the session and this peer, as the session's
+    // admission keeps it (any thread: a copy under the record's own lock),
+    // and the questions most often asked of it.
+    TQZJoinRecord Record() override;
+    bool IsConnected() const override;
+    bool Gone() const;
+    TQZIdentity Identity();
+    int32_t Salt();
+    bool Answered();
+    bool Pending();
+    bool Proven();
     uint32_t AckDelay() const override { return ackDelay_; }
 
     // The main-thread step (inside Process): loss check, every channel's
@@ -156,6 +120,13 @@ public:
     uint32_t TickChannels(uint32_t now);
 
 private:
+    // The admission is the record's one writer.
+    friend class TQZFalcon;
+    template <class F> void EditRecord(F&& edit)
+    {
+        TQZLock guard(recordLock_);
+        edit(record_);
+    }
     static void RouteReceipt(void* user, uint16_t channel, int32_t sequence, TQZNetPacketState state);
     static void RouteReceive(void* user, uint16_t channel, int32_t sequence, const TQZByteArray& payload);
 
@@ -166,18 +137,9 @@ private:
     TQZChannelRelay* relay_ = nullptr;
     TQZChannelChunk* chunk_ = nullptr;
     TQZChannelMultipart* multipart_ = nullptr;
-    std::atomic<bool> connected_{false};
-    std::atomic<bool> saidGoodbye_{false};
-    std::atomic<bool> gone_{false};
-    TQZCriticalSection identityLock_{"Peer Identity"};
-    TQZIdentity identity_;
-    std::atomic<int32_t> salt_{0};
-    std::atomic<bool> answered_{false};
-    std::atomic<uint32_t> acceptTime_{0};
-    std::atomic<uint32_t> answeredTime_{0};
-    std::atomic<uint32_t> heardTime_{0};
+    mutable TQZCriticalSection recordLock_{"Join Record"};
+    TQZJoinRecord record_;
     uint32_t ackDelay_ = 50;
-    TQZSaltGuesses saltGuesses_;
     // Its share of the send budget was spent: it is cut off at its next step.
     std::atomic<bool> sendsSpent_{false};
 };
@@ -277,16 +239,6 @@ public:
     void QueueEvent(TQZFalconEvent event, TQZPeer* peer);
     void ReleaseAll();
     void ForceKick(TQZPeer* peer);
-    // Host, main thread: joins whose handshake was not complete within
-    // kWelcomeAnswerTime, or that went quiet after it (kJoinQuiet), are
-    // dropped with their peers, and their addresses shut out for a while.
-    void DropFailedJoins();
-    // Host, under "Falcon Logic": a pending join goes with its peer.
-    void DropJoin(const std::shared_ptr<TQZPeer>& peer, const std::string& reason);
-    // Host, under "Falcon Logic": room for one more peer for a newcomer
-    // whose address asked `joins` times lately (see kPeersMax); false when
-    // there is none for it now.
-    [[nodiscard]] bool MakeRoomForJoin(int32_t joins);
     void Log(const std::string& text) override;
     // A line that a flood about the source ("address:port") would repeat:
     // the first of its kind from that source in a second is written, the
@@ -294,15 +246,41 @@ public:
     // Log line a flood about the source ("address:port") would repeat.
     void LogRepeated(const std::string& kind, const std::string& source, const std::string& line);
 
-    // The guards against hostile peers (any thread).
-    TQZJoinLedger& Ledger() { return ledger_; }
-    // Host, under "Falcon Logic": a valid join from the address of `at`, or
-    // from an address without a peer (at == nullptr). An identity one of the
-    // peers holds is that peer's, connected or not: only the salt of its own
-    // joins proves a join for it, and only a proven join gives it back.
+    // ---- Admission: the one owner of joins, and the one writer of the
+    // peers' join records. Under "Falcon Logic", on either thread: joins
+    // from addresses without a peer come from the main thread's step, what
+    // a peer's admin channel read comes from the network thread.
+    //
+    // Host: a valid join from the address of `at`, or from an address
+    // without a peer (at == nullptr), judged by JudgeJoin. An identity one
+    // of the peers holds is that peer's, connected or not: only the salt of
+    // its own joins proves a join for it, and only a proven join gives it
+    // back.
     void HandleJoin(const std::shared_ptr<TQZPeer>& at, const TQZJoinRequest& join, const std::string& address,
                     uint16_t port);
-    void JoinAtPeer(TQZAdminPeer* peer, const TQZJoinRequest& join) override;
+    // Host, main thread: joins whose handshake was not complete within
+    // kWelcomeAnswerTime, or that went quiet after it (kJoinQuiet), are
+    // dropped with their peers (JudgeJoiner), and their addresses shut out
+    // for a while.
+    void DropFailedJoins();
+    // Host: a join goes with its peer.
+    void DropJoin(const std::shared_ptr<TQZPeer>& peer, const std::string& reason);
+    // Host: room for one more peer for a newcomer whose address asked
+    // `joins` times lately (ChooseRoom); false when there is none for it now.
+    [[nodiscard]] bool MakeRoomForJoin(int32_t joins);
+    // What the admin channel of `peer` read: a valid join (host), the host's
+    // welcome (client), a keep-alive, the acknowledgement of our welcome,
+    // anything but a join.
+    void JoinAt(TQZPeer& peer, const TQZJoinRequest& join);
+    void Welcomed(TQZPeer& peer, const TQZWelcome& welcome);
+    void Handshake(TQZPeer& peer, bool welcomeAcknowledged, bool keepAlive);
+    void Heard(TQZPeer& peer);
+    // Client, main thread: a datagram from an unknown address that may be
+    // the welcome of the host being joined, from another address.
+    void WelcomeFromElsewhere(const TQZNetPacket& packet, const TQZByteArray& payload);
+    // The guards against hostile peers (any thread).
+    TQZJoinLedger& Ledger() { return ledger_; }
+
     TQZCacheBudget& CacheBudget() { return cacheBudget_; }
     // What the peers are sent and have yet to acknowledge (kPeerSendBudget).
     TQZCacheBudget& SendBudget() { return sendBudget_; }
@@ -334,15 +312,16 @@ private:
     // while the session lives, so that a member that lost its link proves
     // on its return that it is the one that left.
     int32_t JoinSalt(const std::string& host);
-    [[nodiscard]] bool ProvesIdentity(const std::shared_ptr<TQZPeer>& holder, const TQZJoinRequest& join,
-                                      const std::string& address, const std::string& source, uint32_t now,
-                                      bool fromItsAddress);
-    void JoinNew(const std::shared_ptr<TQZPeer>& at, const TQZJoinRequest& join, const std::string& address,
-                 uint16_t port, const std::string& source, uint32_t now);
+    // The joiner takes the join: its record starts over from it, and the
+    // welcome goes out.
+    void Accept(TQZPeer& peer, const TQZJoinRequest& join);
+    // What a judged join comes to.
+    void Admit(const TQZJoinJudgement& judged, const std::shared_ptr<TQZPeer>& at,
+               const std::shared_ptr<TQZPeer>& holder, const TQZJoinRequest& join, const std::string& address,
+               uint16_t port);
+    std::vector<TQZRoomCandidate> RoomCandidates(const std::vector<std::shared_ptr<TQZPeer>>& peers, uint32_t now);
     static void OnUnknown(void* user, const TQZNetPacket& packet);
     void WatchCaches();
-    // Pending long after it acknowledged the welcome without a keep-alive.
-    static bool HalfAnswered(TQZPeer& peer, uint32_t now);
     void Unknown(const TQZNetPacket& packet);
     void QueueUnknown(const TQZNetPacket& packet, const std::string& source);
     bool PopUnknown(TQZNetPacket& packet);

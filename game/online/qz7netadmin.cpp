@@ -14,6 +14,16 @@ bool ReadJoinRequest(const TQZByteArray& payload, TQZJoinRequest& join)
     return r.Ok();
 }
 
+TQZJoinRead ReadJoin(uint16_t channel, const TQZByteArray& payload, int32_t sessionId, TQZJoinRequest& join)
+{
+    if (payload.size() != kJoinSize) return JOIN_READ_WRONG_SIZE;
+    // The same bytes on another channel are something else.
+    if (channel != CHANNEL_ADMIN || !ReadJoinRequest(payload, join) || join.kind != ADMIN_JOIN ||
+        join.magic != kJoinMagic || join.sessionId != sessionId)
+        return JOIN_READ_INVALID;
+    return JOIN_READ_VALID;
+}
+
 bool ReadWelcome(const TQZByteArray& payload, TQZWelcome& welcome)
 {
     // The whole record is required: identity and salt are 52 bytes.
@@ -31,12 +41,10 @@ TQZChannelAdmin::TQZChannelAdmin(TQZAdminPeer* peer) : TQZChannel(peer, CHANNEL_
     SetTickInterval(kAdminTick);
 }
 
-void TQZChannelAdmin::StartJoin(int32_t salt)
+void TQZChannelAdmin::StartJoin()
 {
     attempts_ = 0;
     answerAgain_ = false;
-    welcomeGuesses_.Clear();
-    peer_->SetSalt(salt);
     SendJoinRequest();
 }
 
@@ -53,7 +61,7 @@ void TQZChannelAdmin::SendJoinRequest()
     w.U32(kJoinMagic);
     w.I32(session->SessionId());
     WriteIdentity(w, local);
-    w.I32(peer_->Salt());
+    w.I32(peer_->Record().salt);
     Send(m, false);
     lastJoin_ = GetNetTime();
 }
@@ -64,7 +72,7 @@ void TQZChannelAdmin::SendWelcome()
     TQZNetWriter w(m);
     w.I32(ADMIN_WELCOME);
     WriteIdentity(w, peer_->AdminSession().LocalIdentity());
-    w.I32(peer_->Salt());
+    w.I32(peer_->Record().salt);
     lastWelcome_ = GetNetTime();
     welcomeTicket_ = Send(m, true);
 }
@@ -84,6 +92,18 @@ void TQZChannelAdmin::SendKeepAlive()
     w.I32(ADMIN_KEEPALIVE);
     w.I32(NetTimeDiff(GetNetTime(), peer_->Connection().LastReceiveTime()));
     Send(m, true);
+}
+
+void TQZChannelAdmin::Welcomed()
+{
+    SendKeepAlive();
+    // Another soon (kAnswerAgain), then the one that shows the host that the
+    // link lives (kLinkProof, with room for the datagrams' jitter), so the
+    // place comes as soon as it may.
+    const uint32_t now = GetNetTime();
+    answerAgain_ = true;
+    proofTick_ = now + kLinkProof + kLinkProof / 2;
+    nextTick_ = now + kAnswerAgain;
 }
 
 void TQZChannelAdmin::Goodbye()
@@ -111,89 +131,32 @@ void TQZChannelAdmin::OnReceiveTS(const TQZByteArray& payload)
     lastReceive_ = GetNetTime();
     TQZNetReader r(payload);
     const int32_t kind = r.I32();
+    // Anything but a join shows the link alive (a join is all a flood sends).
+    if (kind != ADMIN_JOIN || !r.Ok()) peer_->Heard();
     if (!r.Ok()) return;
+    TQZAdminSession& session = peer_->AdminSession();
     switch (kind) {
-    case ADMIN_JOIN: ReceiveJoin(payload); break;
+    case ADMIN_JOIN: {
+        if (!session.IsHost()) break;
+        TQZJoinRequest join;
+        if (ReadJoin(CHANNEL_ADMIN, payload, session.SessionId(), join) != JOIN_READ_VALID)
+            peer_->LogRepeated("invalid join", "Ignoring invalid Join Request");
+        else
+            peer_->JoinRead(join);
+        break;
+    }
     case ADMIN_WELCOME: {
         TQZWelcome welcome;
-        if (ReadWelcome(payload, welcome)) HandleWelcome(welcome);
+        if (ReadWelcome(payload, welcome)) peer_->WelcomeRead(welcome);
         else peer_->LogRepeated("short welcome", "Ignoring a short welcome");
         break;
     }
     case ADMIN_GOODBYE:
-        if (peer_->AdminSession().IsConnected()) peer_->Disconnect(true);
+        if (session.IsConnected()) peer_->Disconnect(true);
         break;
-    case ADMIN_KEEPALIVE: Handshake(false, true); break;
+    case ADMIN_KEEPALIVE: peer_->KeepAliveRead(); break;
     default: break;
     }
-}
-
-void TQZChannelAdmin::Handshake(bool welcomeAcknowledged, bool keepAlive)
-{
-    if (!peer_->AdminSession().IsHost() || !peer_->IsConnected() || peer_->Answered()) return;
-    welcomeAcknowledged_ |= welcomeAcknowledged;
-    // Only a keep-alive after the acknowledgement completes it.
-    if (!welcomeAcknowledged_ || !keepAlive) return;
-    peer_->SetAnswered(true);
-}
-
-void TQZChannelAdmin::ReceiveJoin(const TQZByteArray& payload)
-{
-    TQZAdminSession* session = &peer_->AdminSession();
-    if (!session->IsHost()) return;
-    TQZJoinRequest join;
-    if (!ReadJoinRequest(payload, join) || join.magic != kJoinMagic || join.sessionId != session->SessionId()) {
-        peer_->LogRepeated("invalid join", "Ignoring invalid Join Request");
-        return;
-    }
-    peer_->LogRepeated("rejoin", "ChannelAdmin.MessageJoinRequest(Receive,from a peer we already recognise)");
-    session->JoinAtPeer(peer_, join);
-}
-
-void TQZChannelAdmin::AcceptJoin(const TQZJoinRequest& join)
-{
-    TQZAdminSession* session = &peer_->AdminSession();
-    peer_->LogRepeated("accepted join",
-                       " JoinReq.Identity=" + join.identity.name + ", Salt=" + std::to_string(join.salt));
-    peer_->SetIdentity(join.identity);
-    peer_->SetSalt(join.salt);
-    peer_->SetAnswered(false);
-    welcomeAcknowledged_ = false;
-    peer_->SetAcceptTime(GetNetTime());
-    SendWelcome();
-    peer_->SetConnected(true);
-    peer_->QueueConnect();
-    if (session->State() == FS_HOST_READY) session->StateChange(FS_HOST_CONNECTED);
-}
-
-void TQZChannelAdmin::HandleWelcome(const TQZWelcome& welcome)
-{
-    TQZAdminSession* session = &peer_->AdminSession();
-    const TQZFalconState state = session->State();
-    if (session->IsHost() || (state != FS_CLIENT_CONNECTING && state != FS_CLIENT_CONNECTED)) return;
-    if (welcome.salt != peer_->Salt()) {
-        // A welcome to another join (an old one, or not ours) is refused.
-        peer_->LogRepeated("wrong salt", "WARNING in MessageWelcome(); mismatching connection salt!");
-        return;
-    }
-    if (state == FS_CLIENT_CONNECTED && peer_->IsConnected()) {
-        SendKeepAlive();  // a repeated welcome: acknowledge it, nothing more
-        return;
-    }
-    session->StateChange(FS_CLIENT_CONNECTED);
-    peer_->SetConnected(true);
-    peer_->SetAnswered(true);
-    peer_->SetIdentity(welcome.identity);
-    session->Log("Welcome Received - host is " + welcome.identity.name);
-    peer_->QueueConnect();
-    SendKeepAlive();
-    // Another soon (kAnswerAgain), then the one that shows the host that the
-    // link lives (kLinkProof, with room for the datagrams' jitter), so the
-    // place comes as soon as it may.
-    const uint32_t now = GetNetTime();
-    answerAgain_ = true;
-    proofTick_ = now + kLinkProof + kLinkProof / 2;
-    nextTick_ = now + kAnswerAgain;
 }
 
 void TQZChannelAdmin::OnReceiptTS(int32_t ticket, TQZNetPacketState state)
@@ -202,7 +165,7 @@ void TQZChannelAdmin::OnReceiptTS(int32_t ticket, TQZNetPacketState state)
     TQZChannel::OnReceiptTS(ticket, state);
     if (welcomeTicket_ == 0 || ticket != welcomeTicket_) return;
     welcomeTicket_ = 0;
-    if (state == PKT_ACKNOWLEDGED) Handshake(true, false);
+    if (state == PKT_ACKNOWLEDGED) peer_->WelcomeAcknowledged();
     if (state == PKT_LOST && peer_->IsConnected()) SendWelcome();
 }
 

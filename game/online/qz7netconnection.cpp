@@ -98,6 +98,7 @@ void TQZConnection::Reset(const std::string& address, uint16_t port)
     firstReceive_ = 0;
     lastReceive_ = lastSend_ = now;
     awaitingAck_ = false;
+    acksUnsent_ = false;
     received_ = sent_ = lost_ = inFlight_ = receivedSinceSend_ = 0;
     rtt_ = 150;
     rawRtt_ = 0;
@@ -246,6 +247,7 @@ void TQZConnection::OnDatagram(const TQZNetPacket& packet)
         TQZLock guard(lock_);
         lastReceive_ = now;
         if (++received_ == 1) firstReceive_ = now;
+        acksUnsent_ = header.ack > sequence_;
         if (header.sequence != kNetUntracked) {
             UpdateWindow(uint32_t(header.sequence));
             ++receivedSinceSend_;
@@ -323,6 +325,7 @@ VQ_CONNECTION_FIGURE(uint32_t, LastSendTime, lastSend_)
 VQ_CONNECTION_FIGURE(uint32_t, AckLatest, latest_)
 VQ_CONNECTION_FIGURE(uint32_t, AckBits, bits_)
 VQ_CONNECTION_FIGURE(int32_t, SequenceCounter, sequence_)
+VQ_CONNECTION_FIGURE(bool, AcksUnsent, acksUnsent_)
 #undef VQ_CONNECTION_FIGURE
 
 TQZInFlightEntry TQZConnection::Entry(int slot)

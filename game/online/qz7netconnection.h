@@ -106,6 +106,10 @@ public:
     uint32_t AckLatest();
     uint32_t AckBits();
     int32_t SequenceCounter();
+    // The datagram being delivered (or the last one) acknowledges a number
+    // this connection never sent: the other end speaks of an older link
+    // to our address.
+    bool AcksUnsent();
     TQZInFlightEntry Entry(int slot);
 
 private:
@@ -124,6 +128,7 @@ private:
     uint32_t latest_ = 0;
     uint32_t bits_ = 0;
     uint32_t firstReceive_ = 0, lastReceive_ = 0, lastSend_ = 0;
+    bool acksUnsent_ = false;
     bool awaitingAck_ = false;
     uint32_t awaitingSince_ = 0;
     int32_t received_ = 0, sent_ = 0, lost_ = 0, inFlight_ = 0, receivedSinceSend_ = 0;

@@ -133,7 +133,10 @@ bool TQZSaltGuesses::Guess(uint32_t now)
     return ++count_ < kSaltGuessesMax;
 }
 
-bool TQZSaltGuesses::Spent(uint32_t now) { return count_ >= kSaltGuessesMax && !Passed(now, start_, kSaltGuessWindow); }
+bool TQZSaltGuesses::Spent(uint32_t now) const
+{
+    return count_ >= kSaltGuessesMax && !Passed(now, start_, kSaltGuessWindow);
+}
 
 // ---------------------------------------------------------------- budget
 

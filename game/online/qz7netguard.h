@@ -96,7 +96,7 @@ class TQZSaltGuesses {
 public:
     // One wrong salt; false once the guesses of the window are spent.
     [[nodiscard]] bool Guess(uint32_t now);
-    bool Spent(uint32_t now);
+    bool Spent(uint32_t now) const;
     void Clear() { count_ = 0; }
 
 private:

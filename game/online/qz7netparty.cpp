@@ -189,6 +189,14 @@ void TQZPartyService::SendWelcome(TQZPartyMember& member, const std::shared_ptr<
 void TQZPartyService::AddMember(const std::shared_ptr<TQZPeer>& peer)
 {
     const uint8_t id = AllocateId();
+    if (id == 0 && state_ != PARTY_CLOSED && PresentCount() < maxSize_) {
+        // Full only of members gone or going (within their grace, or their
+        // entries about to go): the newcomer waits for a place rather than
+        // going with them.
+        session_->LogRepeated("party full", peer->PlainAddress(),
+                              "Party full for now - " + peer->Identity().name + " waits for a place");
+        return;
+    }
     if (id == 0) session_->Log("Party exceeds max party size - rejecting");
     if (id == 0 || state_ == PARTY_CLOSED) {
         session_->Log("Party FORCE KICK peer " + peer->Identity().name + ", party state is PARTY_CLOSED");
@@ -197,10 +205,11 @@ void TQZPartyService::AddMember(const std::shared_ptr<TQZPeer>& peer)
     }
     TQZPartyMember m;
     m.partyId = id;
-    m.identity = peer->Identity();
+    const TQZJoinRecord record = peer->Record();
+    m.identity = record.identity;
     m.rtt = 100;
     m.peer = peer;
-    m.answeredAt = peer->AnsweredTime();
+    m.answeredAt = record.answeredTime;
     members_.push_back(m);
     AddChangeEvent(PARTY_PENDING, id);
     Sort();
@@ -255,11 +264,11 @@ void TQZPartyService::Scan()
                 session_->Log("Internal scan, partymember IsConnected state mismatch - correcting");
                 MemberLeaves(i, false);
             }
-        } else if (!peer->IsConnected()) {
+        } else if (const TQZJoinRecord record = peer->Record(); !record.connected) {
             // First sight of the loss: it counts as a disconnect, which keeps
             // the id for a rejoin within the disconnect grace.
             if (m.Present()) MemberLeaves(i, false);
-        } else if (!peer->Answered()) {
+        } else if (!record.answered) {
             // Joined again and not yet answered the welcome: nothing changes
             // until it does (or the join is dropped).
         } else if (!m.Present() && m.peer.lock() != peer) {
@@ -270,9 +279,9 @@ void TQZPartyService::Scan()
             m.flags &= ~(PARTY_FLAG_NOT_CONNECTED | PARTY_FLAG_LEAVING);
             // Back from a lost link, or joined again before we saw it go
             // (its channels started over): welcomed as on its first join.
-            if (m.flags != was || peer->AnsweredTime() != m.answeredAt) {
-                m.answeredAt = peer->AnsweredTime();
-                m.identity = peer->Identity();
+            if (m.flags != was || record.answeredTime != m.answeredAt) {
+                m.answeredAt = record.answeredTime;
+                m.identity = record.identity;
                 m.removalTime = 0;
                 AddChangeEvent(PARTY_PENDING, m.partyId);
                 SendWelcome(m, peer);
@@ -303,14 +312,15 @@ void TQZPartyService::Scan()
     // a proven player whose link is alive, the longest proven first.
     std::vector<std::shared_ptr<TQZPeer>> newcomers;
     for (const auto& peer : session_->Peers().ConnectedPeers()) {
-        if (!peer->Proven() || NetTimeDiff(now, peer->HeardTime()) > int32_t(kJoinQuiet)) continue;
-        const TQZIdentity identity = peer->Identity();
+        const TQZJoinRecord record = peer->Record();
+        if (!record.Proven() || NetTimeDiff(now, record.heardTime) > int32_t(kJoinQuiet)) continue;
+        const TQZIdentity& identity = record.identity;
         if (std::none_of(members_.begin(), members_.end(),
                          [&](const TQZPartyMember& m) { return m.identity.SamePeer(identity); }))
             newcomers.push_back(peer);
     }
     std::stable_sort(newcomers.begin(), newcomers.end(), [&](const auto& a, const auto& b) {
-        return NetTimeDiff(b->AnsweredTime(), a->AnsweredTime()) > 0;
+        return NetTimeDiff(b->Record().answeredTime, a->Record().answeredTime) > 0;
     });
     for (const auto& peer : newcomers) AddMember(peer);
     needsUpdate_ = true;
@@ -353,12 +363,16 @@ void TQZPartyService::OnThreadTick()
         needsUpdate_ = false;
         return;
     }
+    const bool due = scanNow_ || NetTimeDiff(GetNetTime(), lastScan_) > int32_t(kPartyScanInterval);
     if (!session_->IsConnected()) {
+        // Nobody to send to; the members whose links were lost are still
+        // swept on the host's own clock, not when someone new connects.
+        if (due && members_.size() > 1) Scan();
         outgoing_.clear();
         needsUpdate_ = false;
         return;
     }
-    if (scanNow_ || NetTimeDiff(GetNetTime(), lastScan_) > int32_t(kPartyScanInterval)) Scan();
+    if (due) Scan();
     if (needsUpdate_) SendUpdate();
 }
 

@@ -35,7 +35,7 @@ int32_t ActiveOrder(const TSessionTricks& tricks, TSeat order[4])
 }  // namespace
 
 // ---------------------------------------------------------------- decoding
-std::unique_ptr<TGovernAction> DecodeGovernAction(const std::vector<uint8_t>& bytes)
+std::unique_ptr<TGovernAction> DecodeGovernAction(const std::vector<uint8_t>& bytes, std::string& why)
 {
     std::unique_ptr<TGovernAction> action;
     try {
@@ -48,19 +48,25 @@ std::unique_ptr<TGovernAction> DecodeGovernAction(const std::vector<uint8_t>& by
         case ACTION_DISCARD: action = std::make_unique<TActionDiscard>(); break;
         case ACTION_PLAYCARD: action = std::make_unique<TActionPlaycard>(); break;
         case ACTION_CONTINUE: action = std::make_unique<TActionContinue>(); break;
-        default:
-            AdminLog("Dropped game action of unknown type " + std::to_string(int32_t(probe.Type())));
-            return nullptr;
+        default: why = "Dropped game action of unknown type " + std::to_string(int32_t(probe.Type())); return nullptr;
         }
         action->LoadFrom(bytes);
     } catch (const EQZReadError&) {
-        AdminLog("Dropped game action: message too short");
+        why = "Dropped game action: message too short";
         return nullptr;
     }
     if (!action->HasValidFields()) {
-        AdminLog("Dropped game action: bad values in " + ActionTypeName(action->Type()));
+        why = "Dropped game action: bad values in " + ActionTypeName(action->Type());
         return nullptr;
     }
+    return action;
+}
+
+std::unique_ptr<TGovernAction> DecodeGovernAction(const std::vector<uint8_t>& bytes)
+{
+    std::string why;
+    std::unique_ptr<TGovernAction> action = DecodeGovernAction(bytes, why);
+    if (!action) AdminLog(why);
     return action;
 }
 

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
-// The action in the bytes, or nullptr (with a log line) when they do not hold
-// a well-formed action. The governor reads what the network brings with it.
+// The action in the bytes, or nullptr when they do not hold a well-formed
+// action: with `why` the line that says so, else with that line logged. The
+// governor reads what the network brings with the first (TActionDecoder).
+std::unique_ptr<TGovernAction> DecodeGovernAction(const std::vector<uint8_t>& bytes, std::string& why);
 std::unique_ptr<TGovernAction> DecodeGovernAction(const std::vector<uint8_t>& bytes);
 
 // The one answer to "may this machine's player play this card for the seat

@@ -115,8 +115,12 @@ bool UnpackRefusal(const std::vector<uint8_t>& bytes, TActionDecoder decode, std
         return false;
     }
     const size_t used = size_t(stream.Position());
-    action = decode(std::vector<uint8_t>(bytes.begin() + ptrdiff_t(used), bytes.end()));
-    if (!action) return false;
+    std::string why;
+    action = decode(std::vector<uint8_t>(bytes.begin() + ptrdiff_t(used), bytes.end()), why);
+    if (!action) {
+        AdminLog(why);
+        return false;
+    }
     // The reason follows the action, whose bytes are as long as it writes them.
     reason = REFUSAL_UNNAMED;
     const size_t at = used + action->SaveTo().size();
@@ -246,8 +250,13 @@ void TSessionGovernor::RegisterHandlers(TActionDecoder decode)
 
 void TSessionGovernor::OnClientAction(const std::vector<uint8_t>& bytes, int32_t senderPartyId)
 {
-    std::unique_ptr<TGovernAction> action = decode_ ? decode_(bytes) : nullptr;
-    if (!action) return;
+    std::string why;
+    std::unique_ptr<TGovernAction> action = decode_ ? decode_(bytes, why) : nullptr;
+    if (!action) {
+        // A client's messages can come as a flood.
+        if (decode_) MultiplayerLink().LogRefusal(senderPartyId, why);
+        return;
+    }
     // Only the host starts games and deals, whatever seat a new game names.
     action->SetOrigin(senderPartyId);
     if (action->Type() == ACTION_NEWGAME || action->Type() == ACTION_NEWHAND) {
@@ -263,5 +272,14 @@ void TSessionGovernor::OnClientAction(const std::vector<uint8_t>& bytes, int32_t
 
 void TSessionGovernor::OnHostBroadcast(const std::vector<uint8_t>& bytes)
 {
-    if (std::unique_ptr<TGovernAction> action = decode_ ? decode_(bytes) : nullptr) Enqueue(std::move(action), true);
+    if (!decode_) return;
+    std::string why;
+    if (std::unique_ptr<TGovernAction> action = decode_(bytes, why)) {
+        Enqueue(std::move(action), true);
+        return;
+    }
+    // What the host did here is unknown: its whole session puts this peer
+    // back in step (as for an action that decodes but cannot be carried out).
+    MultiplayerLink().LogRefusal(1, "Cannot carry out the host's broadcast (" + why + "): asking the host for help");
+    MultiplayerLink().AskForHelp();
 }

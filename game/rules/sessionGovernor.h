@@ -116,8 +116,9 @@ private:
 };
 
 // Reads an action from its bytes (the actions' own module knows their byte
-// forms); nullptr when the bytes hold no well-formed action.
-using TActionDecoder = std::unique_ptr<TGovernAction> (*)(const std::vector<uint8_t>& bytes);
+// forms); nullptr when the bytes hold no well-formed action, with the line
+// that says why (for the reader to log as a flood of them allows).
+using TActionDecoder = std::unique_ptr<TGovernAction> (*)(const std::vector<uint8_t>& bytes, std::string& why);
 
 // What the host sends with GAMEMSG_ACTION_REFUSED: the text its player reads,
 // the action, then the reason's number (4 bytes). A peer that knows no
@@ -191,7 +192,8 @@ public:
     // The host receiving a client's action: dropped unless the sender owns
     // the action's seat.
     void OnClientAction(const std::vector<uint8_t>& bytes, int32_t senderPartyId);
-    // A peer receiving the host's broadcast.
+    // A peer receiving the host's broadcast; one that does not decode cannot
+    // be carried out, and the host is asked for help as for any such.
     void OnHostBroadcast(const std::vector<uint8_t>& bytes);
 
 private:

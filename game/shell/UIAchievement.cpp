@@ -272,6 +272,7 @@ void TUIAchievement::Draw(const TQZRect& rect)
     const float progress = PhaseProgress();
     const uint8_t alpha = PlateAlpha();
     const TQZColour c = (TQZColour(alpha) << 24) | 0xFFFFFF;
+    if (popup_) drawn_ = {phase, alpha, WordsBox()};
 
     DrawPlate(rect, c);
     if (phase == 1)

@@ -54,6 +54,15 @@ public:
     // description's line, centred on the plate right of the icon; empty
     // when it writes none.
     TQZRect WordsBox();
+    // How the last frame drew it: its phase, the plate's alpha and where its
+    // words stood (a record of the frame, taken after the frame, must not
+    // read the clock again).
+    struct TDrawn {
+        int32_t phase = 0;
+        uint8_t alpha = 0;
+        TQZRect words;
+    };
+    const TDrawn& LastDrawn() const { return drawn_; }
     // What the plate writes: "Hidden" for a hidden achievement still locked.
     std::string TitleText() const;
     std::string DescriptionText() const;
@@ -83,6 +92,7 @@ private:
     int32_t stackIndex_ = 0;
     bool waiting_ = false;
     float shownAt_ = 0;
+    TDrawn drawn_;
 };
 
 class TUIAchievementImage : public TGUIWindow {

@@ -22,7 +22,7 @@ std::string FrameName(int64_t frame)
 TUIAchievement* PopupIn(TGUIWindow* w)
 {
     if (!w || !w->IsVisible()) return nullptr;
-    if (auto* a = dynamic_cast<TUIAchievement*>(w); a && a->Popup() && a->Phase() >= 1 && a->Phase() <= 5) return a;
+    if (auto* a = dynamic_cast<TUIAchievement*>(w); a && a->Popup() && a->LastDrawn().phase >= 1) return a;
     for (int32_t i = 1; i <= w->ChildCount(); ++i)
         if (TUIAchievement* a = PopupIn(w->GetChild(i))) return a;
     return nullptr;
@@ -56,11 +56,12 @@ std::string TFrameCards::PopupLine(int64_t frame)
 {
     TUIAchievement* a = PopupIn(StateEngine ? StateEngine->RootWindow() : nullptr);
     if (!a) return {};
-    const TQZRect r = a->GetScreenRect(), words = a->WordsBox();
+    // As the frame drew it.
+    const TUIAchievement::TDrawn& d = a->LastDrawn();
+    const TQZRect r = a->GetScreenRect(), words = d.words;
     std::ostringstream line;
-    line << FrameName(frame) << ' ' << r.left << ' ' << r.top << ' ' << r.right << ' ' << r.bottom << ' ' << a->Phase()
-         << ' ' << int32_t(a->PlateAlpha()) << ' ' << words.left << ' ' << words.top << ' ' << words.right << ' '
-         << words.bottom;
+    line << FrameName(frame) << ' ' << r.left << ' ' << r.top << ' ' << r.right << ' ' << r.bottom << ' ' << d.phase
+         << ' ' << int32_t(d.alpha) << ' ' << words.left << ' ' << words.top << ' ' << words.right << ' ' << words.bottom;
     return line.str();
 }
 

@@ -14,8 +14,10 @@
 #include "stateGame.h"
 #include "stateTable.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 // The redraw that follows paints the moment's frame; the next one is kept too,
@@ -23,14 +25,16 @@ namespace {
 constexpr int32_t kFramesPerMoment = 2;
 
 // The id of an achievement pop-up on the screen, from the first frame of its
-// slide in to the last of its fade; 0 for none.
-int32_t PopupShown(TGUIWindow* w)
+// slide in to the last of its fade, or only at rest in full view (after it
+// has slid in); 0 for none.
+int32_t PopupShown(TGUIWindow* w, bool wholeLife)
 {
     if (!w || !w->IsVisible()) return 0;
-    if (auto* a = dynamic_cast<TUIAchievement*>(w); a && a->Popup() && a->Phase() >= 1 && a->Phase() <= 5)
+    if (auto* a = dynamic_cast<TUIAchievement*>(w);
+        a && a->Popup() && (wholeLife ? a->Phase() >= 1 && a->Phase() <= 5 : a->Phase() == 3))
         return a->AchievementId();
     for (int32_t i = 1; i <= w->ChildCount(); ++i)
-        if (const int32_t id = PopupShown(w->GetChild(i))) return id;
+        if (const int32_t id = PopupShown(w->GetChild(i), wholeLife)) return id;
     return 0;
 }
 
@@ -65,52 +69,72 @@ TScreenCapture::TScreenCapture()
     if (!folder_.empty() && folder_.back() != '/') folder_ += '/';
 }
 
-std::string TScreenCapture::Moment()
+std::vector<std::string> TScreenCapture::Moments(bool popupLife)
 {
-    if (!StateEngine || !Session || !StateEngine->Current()) return {};
+    std::vector<std::string> moments;
+    if (!StateEngine || !Session || !StateEngine->Current()) return moments;
     const TState* current = StateEngine->Current();
     const TSession& s = *Session;
-    if (const int32_t id = PopupShown(StateEngine->RootWindow())) return "achievement-" + std::to_string(id);
+    // A result screen the computer continues from at once is up a frame or
+    // two: it goes before what lasts.
+    if (StateEngine->CurrentId() == STATE_HANDWIN && current->TimeInState() > 0) moments.push_back("handwon");
+    if (StateEngine->CurrentId() == STATE_GAMEWIN && current->TimeInState() > 0) moments.push_back("gamewon");
+    if (const int32_t id = PopupShown(StateEngine->RootWindow(), popupLife))
+        moments.push_back("achievement-" + std::to_string(id));
     // Words in the prompt line: the player's move was refused.
     if (auto* table = dynamic_cast<const TStateTable*>(current))
         if (const TUIGameBoard* board = table->Board(); board && board->Prompt() && !board->Prompt()->Note().empty())
-            return "refused";
+            moments.push_back("refused");
     switch (StateEngine->CurrentId()) {
-    case STATE_DEALING: return "deal";
+    case STATE_DEALING: moments.push_back("deal"); break;
     case STATE_BIDDING: {
         // Three seats have spoken (a pass counts) and the fourth is to.
         int32_t spoken = 0;
         for (TSeat seat = 1; seat <= 4; ++seat) spoken += s.Bidding().GetBid(seat).count != BID_NOT_YET.count;
-        return spoken >= 3 && !s.Bidding().IsComplete() ? "auction" : "";
+        if (spoken >= 3 && !s.Bidding().IsComplete()) moments.push_back("auction");
+        break;
     }
     case STATE_GAME: {
-        if (s.Status() != STATUS_PLAYING) return {};
-        if (GatheredToTheTop(current)) return "gathered-top";
+        if (s.Status() != STATUS_PLAYING) break;
+        if (GatheredToTheTop(current)) moments.push_back("gathered-top");
         // A trick half played, as its second card lands (its flight is drawn).
-        if (s.Tricks().Current() >= 3 && s.Tricks().CardsPlayed() == 2) return "midtrick";
+        if (s.Tricks().Current() >= 3 && s.Tricks().CardsPlayed() == 2) moments.push_back("midtrick");
         // The table waiting for the player's card.
         const bool waiting = TStateTable::LocalHumanSeat(s.Tricks().SeatToPlay()) && !s.Tricks().TrickComplete() &&
                              !s.MoveInProgress() && current->TimeInState() > 500;
-        return waiting ? "playing" : "";
+        if (waiting) moments.push_back("playing");
+        break;
     }
-    // A result screen the computer continues from at once is up a frame or two.
-    case STATE_HANDWIN: return current->TimeInState() > 0 ? "handwon" : "";
-    case STATE_GAMEWIN: return current->TimeInState() > 0 ? "gamewon" : "";
-    default: return {};
+    default: break;
     }
+    return moments;
+}
+
+std::string TScreenCapture::Moment()
+{
+    const std::vector<std::string> moments = Moments(false);
+    return moments.empty() ? std::string() : moments.front();
 }
 
 void TScreenCapture::FrameDone()
 {
     if (!Active()) return;
-    const std::string moment = Moment();
-    // The deal, a pop-up's life and a refusal's words are written for as
-    // long as they last.
-    const bool lasting = open_ == "deal" || open_ == "refused" || open_.rfind("achievement-", 0) == 0;
-    if (framesLeft_ > 0 && lasting && moment == open_) framesLeft_ = kFramesPerMoment;
+    const std::vector<std::string> moments = Moments(firstPopup_.empty() || open_ == firstPopup_);
+    // The deal, the first pop-up's life and a refusal's words are written
+    // for as long as they last, whatever else comes meanwhile (later
+    // pop-ups at rest only: a result screen at a game's end, up a frame or
+    // two, must not wait behind them).
+    const bool lasting = open_ == "deal" || open_ == "refused" || open_ == firstPopup_;
+    const bool holds = std::find(moments.begin(), moments.end(), open_) != moments.end();
+    if (framesLeft_ > 0 && lasting && holds) framesLeft_ = kFramesPerMoment;
     if (framesLeft_ > 0 && --framesLeft_ == 0) plat::softgpu::SetFrameCaptureFolder("");
     if (framesLeft_ > 0) return;
-    if (moment.empty() || taken_.find("|" + moment + "|") != std::string::npos) return;
+    const auto fresh = std::find_if(moments.begin(), moments.end(), [&](const std::string& m) {
+        return taken_.find("|" + m + "|") == std::string::npos;
+    });
+    if (fresh == moments.end()) return;
+    const std::string moment = *fresh;
+    if (firstPopup_.empty() && moment.rfind("achievement-", 0) == 0) firstPopup_ = moment;
     taken_ += "|" + moment + "|";
     open_ = moment;
     const std::string folder = folder_ + moment;

@@ -57,7 +57,7 @@ KEPT="^Kept (the game in progress|no game)"
 
 # The progress file's unlocked achievements, one title a line.
 unlocked_now() {
-  tr -d '\r' < "$user/Player.userdata" 2>/dev/null |
+  tr -d '\r' 2>/dev/null < "$user/Player.userdata" |
     awk -F, '$3 !~ /"1899-12-30/ && NF == 3 { print $1 }' | while read -r id; do echo "${title_of[$id]}"; done | sort -u
 }
 

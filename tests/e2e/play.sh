@@ -157,12 +157,15 @@ check_popup_life() {
   "$popup_check" "$out/popup-frames" "$out/popup-sheet" || e2e_fail "a frame of the pop-up without its words"
 }
 
-# chat_click_over_the_panel: the player to bid, the panel up: the chat opened
-# by Tab stands clear of the panel, and a click on it (at its side nearest
-# the panel, level with the tiles) leaves the bid put together and the
-# auction as they were; the chat keeps its line's focus. Tab closes it.
+# chat_click_over_the_panel: the player to bid, the panel up, no-trumps
+# chosen on it: the chat opened by Tab stands clear of the panel, and a click
+# on it (at its top right corner, where the chat lay over the suits' row)
+# leaves the bid put together and the auction as they were; the chat keeps
+# its line's focus. Tab closes it.
 chat_click_over_the_panel() {
   local selected bidder meet x y since
+  click $(tile_at 4)
+  e2e_wait eval '[ "$(r selected 2)" = 4 ]' || e2e_fail "the no-trumps tile did not take the click"
   selected="$(r selected 2) $(r selected 3)" bidder=$(r bidder)
   e2e_key_answered "$win" Tab || e2e_fail "Tab was not answered"
   e2e_wait eval 'chat_typing && grep -q "^box chat " "$report"' || e2e_fail "Tab did not open the chat over the auction"
@@ -170,7 +173,7 @@ chat_click_over_the_panel() {
     END { if (l["chat"] < r["panel"] && l["panel"] < r["chat"] && t["chat"] < b["panel"] && t["panel"] < b["chat"]) print "meet" }' \
     "$report")
   [ -z "$meet" ] || e2e_fail "the chat lies over the bidding panel ($(grep '^box ' "$report" | tr '\n' ';'))"
-  read -r x y < <(awk '$1 == "box" && $2 == "chat" { print $5 - 12, int(($4 + $6) / 2) - 20; exit }' "$report")
+  read -r x y < <(awk '$1 == "box" && $2 == "chat" { print $5 - 12, $4 + 12; exit }' "$report")
   since=$(r input 2)
   click "$x" "$y"
   e2e_wait eval "e2e_ended || input_answered_since ${since:-0}" || e2e_fail "the click on the chat was not answered"

@@ -59,13 +59,11 @@ popup_gone() {
   awk '$6 == 5 { found = 1 } END { exit !found }' "$out/moments/achievement-$1/popup.txt" 2>/dev/null &&
     ! grep -q '^box popup ' "$report" 2>/dev/null
 }
-# keep_popup <id> <file>: once the pop-up's life is over, a frame of it at
-# rest in full view (phase 3 in its popup.txt) kept as the file.
+# keep_popup <id> <file>: the first frame of the pop-up at rest in full
+# view (phase 3 in its popup.txt, whose lines follow their frames written
+# whole) kept as the file.
+popup_at_rest() { awk '$6 == 3 { print $1; exit }' "$out/moments/achievement-$1/popup.txt" 2>/dev/null; }
 keep_popup() {
-  local folder="$out/moments/achievement-$1" f
-  e2e_wait popup_gone "$1" || e2e_fail "no whole life of the pop-up $1"
-  f=$(awk '$6 == 3 { n++; if (n == 10) { print $1; exit } }' "$folder/popup.txt")
-  [ -n "$f" ] || f=$(awk '$6 == 3 { print $1; exit }' "$folder/popup.txt")
-  [ -n "$f" ] || e2e_fail "no frame of the pop-up $1 at rest"
-  cp "$folder/$f.png" "$out/$2"
+  e2e_wait eval "[ -n \"\$(popup_at_rest $1)\" ]" || e2e_fail "no frame of the pop-up $1 at rest"
+  cp "$out/moments/achievement-$1/$(popup_at_rest "$1").png" "$out/$2"
 }

@@ -59,6 +59,16 @@ public:
         code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return code_;
     }
+    // True while it runs; once it has ended, Wait gives its exit code.
+    bool Running()
+    {
+        if (pid_ <= 0) return false;
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == 0) return true;
+        pid_ = -1;
+        code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return false;
+    }
     void Kill()
     {
         if (pid_ > 0) ::kill(pid_, SIGKILL);

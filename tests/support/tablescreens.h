@@ -110,7 +110,11 @@ protected:
     {
         ASSERT_NE(nullptr, w);
         const TQZRect r = w->GetScreenRect();
-        const TQZPoint p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ClickAt({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    }
+    // The same at a point of the window.
+    void ClickAt(TQZPoint p)
+    {
         GetMouse()->SetPosition(p);
         Step();
         GetMouse()->AddButtonEvent(1, true, 0, 0, p);

@@ -1,3 +1,4 @@
+#include "clAsideNames.h"
 #include "clUserFiles.h"
 #include "coreGameDiagnostics.h"
 #include "osFiles.h"
@@ -172,6 +173,61 @@ TEST_F(UserFilesTest, WayIsClearedOnlyOfWhatIsNotAFile)
     EXPECT_EQ(fs::file_type::not_found, TypeOf("pipe"));
     EXPECT_EQ(fs::file_type::fifo, TypeOf("pipe.not-a-file-2024-05-12-101500"));
     EXPECT_NE(std::string::npos, Log().find(dir.File("pipe") + ": a named pipe stood in the file's place"));
+}
+
+// What stands at a name again is taken for an entry kept before only when
+// it keeps the same thing: the same bytes (to the last one, past the first
+// block read), the same link, a pipe as a pipe. Anything else is kept anew
+// beside the earlier one, which stays as it was.
+TEST_F(UserFilesTest, OnlyWhatEqualsAnEntryKeptBeforeIsNotKeptAgain)
+{
+    const std::string block(64 * 1024, 'x');
+    struct Case {
+        const char* name;
+        std::string kept, now;  // "file:<bytes>", "link:<target>", "pipe", "folder"
+        bool same;
+    } cases[] = {
+        {"same bytes", "file:damaged", "file:damaged", true},
+        {"same size, last byte differs", "file:damaged", "file:damagee", false},
+        {"one byte longer", "file:damaged", "file:damaged!", false},
+        {"empty and empty", "file:", "file:", true},
+        {"differs past the first block", "file:" + block + "a", "file:" + block + "b", false},
+        {"same past the first block", "file:" + block + "a", "file:" + block + "a", true},
+        {"same link", "link:/etc/passwd", "link:/etc/passwd", true},
+        {"another link", "link:/etc/passwd", "link:/etc/group", false},
+        {"a link and a file of its text", "file:/etc/passwd", "link:/etc/passwd", false},
+        {"pipe and pipe", "pipe", "pipe", true},
+        {"folder and folder", "folder", "folder", false},
+    };
+    auto make = [](const std::string& path, const std::string& what) {
+        if (what.rfind("file:", 0) == 0) vqtest::WriteFile(path, what.substr(5));
+        else if (what.rfind("link:", 0) == 0) ASSERT_EQ(0, ::symlink(what.substr(5).c_str(), path.c_str()));
+        else ASSERT_TRUE(vqtest::MakeStrangeFile(path, what));
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File("entry" + std::to_string(++n));
+        const std::string earlier = path + ".not-a-file-2024-05-12-101500";
+        make(earlier, c.kept);
+        make(path, c.now);
+        const TAside aside = MoveAside(path, kAsideNotAFile);
+        EXPECT_EQ(fs::file_type::not_found, fs::symlink_status(path).type());
+        if (c.same) {
+            EXPECT_EQ(TAsideResult::AlreadyKept, aside.result);
+            EXPECT_EQ(earlier, aside.keptAs);
+            EXPECT_FALSE(fs::exists(fs::symlink_status(earlier + "-2")));
+        } else {
+            EXPECT_EQ(TAsideResult::Kept, aside.result);
+            EXPECT_EQ(earlier + "-2", aside.keptAs);
+        }
+        if (c.kept.rfind("file:", 0) == 0) {
+            EXPECT_EQ(c.kept.substr(5), vqtest::ReadFile(earlier));
+        }
+        if (!c.same && c.now.rfind("file:", 0) == 0) {
+            EXPECT_EQ(c.now.substr(5), vqtest::ReadFile(earlier + "-2"));
+        }
+    }
 }
 
 }  // namespace

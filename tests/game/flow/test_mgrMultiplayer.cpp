@@ -58,6 +58,45 @@ TTableOptions Passive(const std::string& name)
     return o;
 }
 
+// The seat of the player of that name at the rig's table, 0 when none.
+TSeat SeatOf(TPeerRig& rig, const std::string& name)
+{
+    for (TSeat s = 1; s <= 4; ++s)
+        if (rig.session.Players().GetPlayer(s)->Name() == name) return s;
+    return 0;
+}
+
+// A member written from the wire format (hostilepeer.h): it joins as an
+// honest client does, hears what comes, and keeps its link alive while it
+// speaks.
+struct TWireMember {
+    TWireMember(TSharedGame& game, const std::string& name, int32_t salt)
+        : game(game), m(game.net, name, MakeIdentity(name), salt)
+    {
+        m.peer.Join();
+    }
+    void Listen()
+    {
+        m.Listen();
+        if (speaks && game.net.Now() % 200 == 0) m.peer.KeepAlive();
+    }
+    // A millisecond of the game.
+    void Step()
+    {
+        game.Run(1);
+        Listen();
+    }
+    // Until the game's lobby welcome came: it holds a seat.
+    bool Seat()
+    {
+        for (uint32_t ms = 0; ms < 5000 && !m.peer.seated; ++ms) Step();
+        return m.peer.seated;
+    }
+    TSharedGame& game;
+    nettest::THostile m;
+    bool speaks = true;
+};
+
 class MultiplayerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -90,13 +129,6 @@ protected:
         TPeerRig::TScope scope(rig);
         return SharedSessionText(rig.session);
     }
-    TSeat SeatOf(TPeerRig& rig, const std::string& name)
-    {
-        for (TSeat s = 1; s <= 4; ++s)
-            if (rig.session.Players().GetPlayer(s)->Name() == name) return s;
-        return 0;
-    }
-
     vqtest::TempDir home;
     vqtest::ScopedEnv env{"VANTOREL_DATA_HOME", home.Path()};
     TSharedGame game{3};
@@ -291,6 +323,28 @@ TEST_F(MultiplayerTest, StartCountsOnlyFromTheHostOnceEveryPersonIsReady)
     EXPECT_EQ(client->table.CurrentStateId(), STATE_GAME);
 }
 
+// The host readies up and starts while its lobby's changes are held back
+// (the client's ready went out as a session a moment ago): they reach the
+// client before the game starts, never as a session in the middle of play.
+TEST_F(MultiplayerTest, TheLobbysLastChangesReachAMemberBeforeTheGameStarts)
+{
+    ClientSends(GAMEMSG_LOBBY, PackLobbyMessage(LOBBY_READY, 2, 1));
+    ASSERT_TRUE(game.RunUntil(1000, [&] { return client->CountLogged("Receive session data") >= 2; }));
+    {
+        TPeerRig::TScope scope(*host);
+        TMPLobby lobby;
+        lobby.ToggleReady();
+        ASSERT_TRUE(lobby.StartGame());
+    }
+    Run(2000);
+    const auto started = std::find(client->log.begin(), client->log.end(), "EVENT TRIGGERED: GAME_STARTED");
+    ASSERT_NE(started, client->log.end());
+    EXPECT_EQ(std::count_if(started, client->log.end(),
+                            [](const std::string& l) { return l.find("Receive session data") != std::string::npos; }),
+              0);
+    EXPECT_EQ(client->CountLogged("Receive session data"), 3) << "the host's ready came before the start";
+}
+
 // A host on its own is no shared game: ready or not, it cannot start one.
 TEST(LobbyAloneTest, AHostAloneMarkedReadyCannotStart)
 {
@@ -478,6 +532,131 @@ TEST_F(MultiplayerTest, AHostThatVanishesEndsTheClientsGameWhenItsLinkTimesOut)
     EXPECT_TRUE(client->Logged("Multiplayer disconnected"));
 }
 
+// Members' links time out, then the party's grace of their places ends.
+constexpr uint32_t kSweep = kPeerTimeout + kPartyDisconnectRemoval;
+
+// A host in its lobby whose three other seats are taken by members that
+// joined as honest clients do and then fell silent (their machines gone);
+// with more members than seats, the others hold places in the party only.
+class SilentMembersTest : public ::testing::Test {
+protected:
+    virtual int32_t Count() const { return 3; }
+    void SetUp() override
+    {
+        SeedRandom(3);
+        host = &game.AddHost(Passive("Hannah"));
+        ASSERT_EQ(host->multiplayer.Party()->SetMaxPartySize(Count() > 3 ? Count() + 2 : 4), QZRES_OK);
+        for (int i = 0; i < Count(); ++i) {
+            members.push_back(std::make_unique<TWireMember>(game, "Silent" + std::to_string(i), 20 + i));
+            // The others hear what comes meanwhile.
+            for (uint32_t ms = 0; ms < 5000 && members.back()->m.peer.partyId == 0; ++ms) Step();
+            ASSERT_NE(members.back()->m.peer.partyId, 0) << i;
+        }
+        ASSERT_TRUE(StepUntil(1000, [&] { return host->session.Players().CountHumans() == 4; }));
+        for (auto& m : members) m->speaks = false;
+        silentFrom = game.net.Now();
+    }
+    // A millisecond: the members hear what comes.
+    void Step()
+    {
+        game.Run(1);
+        for (auto& m : members) m->Listen();
+    }
+    template <class F> bool StepUntil(uint32_t limit, F done)
+    {
+        for (uint32_t ms = 0; ms < limit; ++ms) {
+            if (done()) return true;
+            Step();
+        }
+        return done();
+    }
+    int32_t ComputerSeats()
+    {
+        int32_t n = 0;
+        for (TSeat s = 1; s <= 4; ++s) n += host->session.Players().GetPlayer(s)->IsAI() ? 1 : 0;
+        return n;
+    }
+
+    vqtest::TempDir home;
+    vqtest::ScopedEnv env{"VANTOREL_DATA_HOME", home.Path()};
+    TSharedGame game{3};
+    TPeerRig* host = nullptr;
+    std::vector<std::unique_ptr<TWireMember>> members;
+    uint32_t silentFrom = 0;
+};
+
+TEST_F(SilentMembersTest, TheHostSweepsThemOnItsOwnClock)
+{
+    // Nobody new knocks: the host notices by itself.
+    ASSERT_TRUE(StepUntil(kSweep + 3 * kAdminTick, [&] { return ComputerSeats() == 3; }));
+    EXPECT_GE(game.net.Now() - silentFrom, kSweep - kAdminTick);
+    EXPECT_TRUE(host->Logged("HOST - Player left Party"));
+    EXPECT_TRUE(StepUntil(kPartyGoodbyeRemoval + 2 * kAdminTick, [&] {
+        return host->multiplayer.Party()->MemberCount() <= 1;
+    })) << "their party entries are gone too";
+    EXPECT_TRUE(host->Logged("Last remote player has left; no longer multiplayer"));
+}
+
+// A real player joins while they are swept: once their links have timed
+// out (their seats wait for them through the party's grace), and just
+// before the grace ends. Every place is theirs until then: it waits for one
+// (or, in a party with a place more than the table has seats, for a seat),
+// is kept when they go, and takes a seat; the game stays shared.
+struct TArrival {
+    uint32_t after;     // ms after they fell silent
+    int32_t partySize;  // the host's party's
+    const char* waits;  // the host's line as the newcomer waits
+};
+class SilentMembersNewcomerTest : public SilentMembersTest, public ::testing::WithParamInterface<TArrival> {};
+
+TEST_P(SilentMembersNewcomerTest, ANewcomerWhileTheyAreSweptIsKeptAndTakesASeat)
+{
+    ASSERT_EQ(host->multiplayer.Party()->SetMaxPartySize(GetParam().partySize), QZRES_OK);
+    while (game.net.Now() - silentFrom < GetParam().after) Step();
+    TPeerRig& newcomer = game.AddClient(Passive("Nora"), "nora");
+    ASSERT_TRUE(StepUntil(3000, [&] { return host->Logged(GetParam().waits); }));
+    ASSERT_TRUE(StepUntil(kSweep + 3 * kAdminTick, [&] {
+        return newcomer.Logged("Lobby welcome received!") && SeatOf(newcomer, "Nora") == SeatOf(*host, "Nora") &&
+               ComputerSeats() == 2;
+    }));
+    EXPECT_TRUE(host->multiplayer.IsMultiplayer());
+    EXPECT_FALSE(host->Logged("Last remote player has left"));
+    EXPECT_NE(SeatOf(*host, "Nora"), 0);
+    EXPECT_EQ(SeatOf(newcomer, "Nora"), SeatOf(*host, "Nora"));
+    EXPECT_TRUE(newcomer.multiplayer.IsMultiplayer());
+    EXPECT_TRUE(newcomer.Logged("Lobby welcome received!"));
+}
+
+// Thirty-two of them, in a party of thirty-four: their peers fill the host's
+// peers through their grace, yet the newcomer comes in, waits for a seat and
+// takes one.
+class ThirtyTwoSilentMembersTest : public SilentMembersTest {
+protected:
+    int32_t Count() const override { return kPeersMax; }
+};
+
+TEST_F(ThirtyTwoSilentMembersTest, ANewcomerWhileTheyAreSweptIsKeptAndTakesASeat)
+{
+    while (game.net.Now() - silentFrom < kPeerTimeout + 3 * kAdminTick) Step();
+    TPeerRig& newcomer = game.AddClient(Passive("Nora"), "nora");
+    ASSERT_TRUE(StepUntil(5000, [&] { return host->Logged("No player spot available"); }));
+    ASSERT_TRUE(StepUntil(kSweep + 3 * kAdminTick, [&] {
+        return newcomer.Logged("Lobby welcome received!") && SeatOf(newcomer, "Nora") == SeatOf(*host, "Nora") &&
+               ComputerSeats() == 2;
+    }));
+    EXPECT_TRUE(host->multiplayer.IsMultiplayer());
+    EXPECT_FALSE(host->Logged("Last remote player has left"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Arrivals, SilentMembersNewcomerTest,
+                         ::testing::Values(TArrival{kPeerTimeout + 3 * kAdminTick, 4, "Party full for now - Nora"},
+                                           TArrival{kSweep - 1500, 4, "Party full for now - Nora"},
+                                           TArrival{kPeerTimeout + 3 * kAdminTick, 5, "No player spot available"}),
+                         [](const ::testing::TestParamInfo<TArrival>& info) {
+                             return std::to_string(info.param.after) + "msPartyOf" +
+                                    std::to_string(info.param.partySize);
+                         });
+
 // ---------------------------------------------------------------- the log, help and floods
 TEST_F(MultiplayerTest, LinesLoggedOnTheNetworkThreadReachTheAdminLogOnTheMainThread)
 {
@@ -557,15 +736,9 @@ TEST_F(MultiplayerTest, AMemberThatAcknowledgesNothingWhileAskingForHelpIsDroppe
 {
     // It joins as an honest client does, takes a seat, then asks for help
     // every millisecond with every acknowledgement field 0.
-    nettest::THostile deaf(game.net, "deaf", MakeIdentity("Deaf"), 7);
-    deaf.peer.Join();
-    auto step = [&](uint32_t ms) {
-        game.Run(1);
-        deaf.Listen();
-        if (ms % 200 == 0) deaf.peer.KeepAlive();
-    };
-    for (uint32_t ms = 0; ms < 5000 && !deaf.peer.seated; ++ms) step(ms);
-    ASSERT_TRUE(deaf.peer.seated);
+    TWireMember member(game, "Deaf", 7);
+    nettest::THostile& deaf = member.m;
+    ASSERT_TRUE(member.Seat());
     TQZFalcon& session = *host->multiplayer.GetFalcon();
     std::shared_ptr<TQZPeer> peer = session.Peers().FindByIdentity(deaf.peer.identity);
     ASSERT_TRUE(peer);
@@ -574,7 +747,7 @@ TEST_F(MultiplayerTest, AMemberThatAcknowledgesNothingWhileAskingForHelpIsDroppe
     uint32_t ms = 0;
     for (; ms < 3 * kPeerTimeout && peer->IsConnected(); ++ms) {
         deaf.peer.SendGame(nettest::kGameMsgHelp);
-        step(ms);
+        member.Step();
         held = std::max(held, session.SendBudget().Held(peer.get()));
     }
     EXPECT_FALSE(peer->IsConnected());
@@ -584,6 +757,51 @@ TEST_F(MultiplayerTest, AMemberThatAcknowledgesNothingWhileAskingForHelpIsDroppe
     game.Run(100);
     EXPECT_EQ(session.SendBudget().Held(peer.get()), 0) << "all it held went with it";
     EXPECT_TRUE(client->multiplayer.IsMultiplayer()) << "the others play on";
+}
+
+TEST_F(MultiplayerTest, ALobbyFloodFromAMemberIsTakenAFewTimesASecondAndItsChangesSentAFewTimesASecond)
+{
+    // A member joins as an honest client does and takes a seat, then asks
+    // for seats and readies up every millisecond, keeping its link alive.
+    TWireMember member(game, "Flooder", 11);
+    nettest::THostile& flooder = member.m;
+    ASSERT_TRUE(member.Seat());
+    auto run = [&](uint32_t ms) {
+        for (uint32_t i = 0; i < ms; ++i) member.Step();
+    };
+    run(1000);
+    // A burst of changes, as a player's quick clicks make: they go out
+    // together.
+    const int32_t beforeBurst = client->CountLogged("Receive session data");
+    const std::pair<int32_t, int32_t> burst[] = {
+        {LOBBY_SEAT_REQUEST, 4}, {LOBBY_READY, 1}, {LOBBY_SEAT_REQUEST, 3}, {LOBBY_READY, 0}};
+    for (const auto& [kind, value] : burst) {
+        flooder.peer.SendGame(GAMEMSG_LOBBY, PackLobbyMessage(kind, 3, value));
+        member.Step();
+    }
+    run(1000);
+    EXPECT_LE(client->CountLogged("Receive session data") - beforeBurst, 2);
+    EXPECT_EQ(Text(*client), Text(*host)) << "the last of them reached the client";
+    const size_t hostLines = host->log.size();
+    const int32_t loads = client->CountLogged("Receive session data");
+    const uint32_t flood = 4000, after = 2 * kThrottlePeriod;
+    for (uint32_t i = 0; i < flood; ++i) {
+        // Seats 3 and 4 in turn, ready and not in turn: each one a change.
+        const bool ready = i % 2;
+        const int32_t value = ready ? int32_t(i / 2 % 2) : int32_t(3 + i / 2 % 2);
+        flooder.peer.SendGame(GAMEMSG_LOBBY, PackLobbyMessage(ready ? LOBBY_READY : LOBBY_SEAT_REQUEST, 3, value));
+        member.Step();
+    }
+    run(after);
+    const double seconds = double(flood + after) / 1000.0;
+    EXPECT_LE(double(host->log.size() - hostLines) / seconds, 8.0) << "a few lines a second";
+    EXPECT_TRUE(host->Logged("Dropped a lobby message from #3: too many (and "));
+    const int32_t updates = client->CountLogged("Receive session data") - loads;
+    EXPECT_GE(updates, 2) << "its changes still go out";
+    EXPECT_LE(updates, int32_t(flood / kLobbyUpdateInterval) + 2);
+    EXPECT_TRUE(client->multiplayer.IsMultiplayer());
+    EXPECT_EQ(SeatOf(*client, "Cleo"), SeatOf(*host, "Cleo"));
+    EXPECT_EQ(Text(*client), Text(*host)) << "the last change reached the client too";
 }
 
 // ---------------------------------------------------------------- actions, refused floods, traffic
@@ -622,6 +840,25 @@ TEST_F(MultiplayerTest, AFloodOfRefusedMessagesFromAMemberWritesAFewLinesASecond
     EXPECT_LE(lines, size_t(7 * 5)) << "a few a second";
     EXPECT_TRUE(host->Logged("Dropped game message 2 from party 2 (and "));
     EXPECT_TRUE(host->Logged("Dropped: ACTION_PLAYCARD"));
+}
+
+TEST_F(MultiplayerTest, AFloodOfActionsThatDoNotDecodeWritesAFewLinesASecond)
+{
+    // 25,000 a second for two seconds: a card that is none, an action of no
+    // known type, an action cut short.
+    std::vector<uint8_t> badCard = TActionPlaycard(client->session.LocalSeat(), 12).SaveTo();
+    badCard[5] = 0xE7;
+    badCard[6] = 0x03;
+    const std::vector<uint8_t> kinds[] = {badCard, {99, 0, 0, 0, 1}, {ACTION_PLAYCARD, 0}};
+    const size_t before = host->log.size();
+    for (int ms = 0; ms < 2000; ++ms) {
+        for (int k = 0; k < 25; ++k) ClientSends(GAMEMSG_ACTION_SUBMITTED, kinds[k % 3]);
+        game.Run(1);
+    }
+    game.Run(3000);
+    EXPECT_LE(host->log.size() - before, size_t(7 * 5)) << "a few a second";
+    EXPECT_TRUE(host->Logged("Dropped game action: bad values in ACTION_PLAYCARD"));
+    EXPECT_TRUE(host->Logged("more like it)"));
 }
 
 TEST_F(MultiplayerTest, TheGameMessagesAreCounted)

@@ -124,6 +124,16 @@ TEST_F(SharedGameTest, AClientTakesTheSeatItAsksForAndTwoComputersPlay)
     EXPECT_TRUE(host.Logged("Seat request: PartyID 2 wants seat 3"));
 }
 
+// A datagram of the game channel that carries the host's card played
+// (action broadcast of ACTION_PLAYCARD); the reader stands at the seat.
+bool ReadPlayBroadcast(const TQZByteArray& bytes, TQZNetReader& r)
+{
+    TQZNetHeader head;
+    if (!ReadNetHeader(bytes.data(), bytes.size(), head) || head.channel != CHANNEL_GAME) return false;
+    r = TQZNetReader(bytes.data() + kNetHeaderSize, bytes.size() - kNetHeaderSize);
+    return r.I32() == GAMEMSG_ACTION_BROADCAST && r.I32() == ACTION_PLAYCARD && r.Ok();
+}
+
 TEST_F(SharedGameTest, AClientThatCannotCarryOutTheHostsPlayAsksForHelpAndTheTableGoesOn)
 {
     SeedRandom(8);
@@ -135,10 +145,8 @@ TEST_F(SharedGameTest, AClientThatCannotCarryOutTheHostsPlayAsksForHelpAndTheTab
     bool altered = false;
     game.net.SetTamper([&](const std::string& from, const std::string& to, TQZByteArray& bytes) {
         if (altered || from != "host" || to != "c1" || client.session.Tricks().Current() < 2) return;
-        TQZNetHeader head;
-        if (!ReadNetHeader(bytes.data(), bytes.size(), head) || head.channel != CHANNEL_GAME) return;
-        TQZNetReader r(bytes.data() + kNetHeaderSize, bytes.size() - kNetHeaderSize);
-        if (r.I32() != GAMEMSG_ACTION_BROADCAST || r.I32() != ACTION_PLAYCARD) return;
+        TQZNetReader r(bytes.data(), 0);
+        if (!ReadPlayBroadcast(bytes, r)) return;
         const TSeat seat = r.U8();
         const TCardset& other = client.session.HandOf(TSeat(seat % 4 + 1));
         if (!r.Ok() || other.Count() == 0) return;
@@ -153,6 +161,90 @@ TEST_F(SharedGameTest, AClientThatCannotCarryOutTheHostsPlayAsksForHelpAndTheTab
     EXPECT_TRUE(host.Logged("Received HELP message from #2! Sending full session info"));
     EXPECT_EQ(client.table.gameWonText, host.table.gameWonText);
     EXPECT_EQ(client.table.handsScored, host.table.handsScored);
+}
+
+// The last card of the first hand, as the host plays it on to the client,
+// arrives so altered that it does not decode: a card that is none, a seat
+// that is none, an action of no known type. No later action of the host's
+// shows the client that it was left behind (the host waits for its
+// continue), so the client must see it itself: it cannot carry the
+// broadcast out, asks the host for its whole session, and the table goes on.
+TEST_F(SharedGameTest, AHostsBroadcastThatDoesNotDecodeIsAnsweredWithTheWholeSessionAndTheTableGoesOn)
+{
+    const struct {
+        const char* what;
+        size_t at;  // in the action, after the message id
+        uint32_t value;
+        size_t width;
+        const char* line;
+    } cases[] = {
+        {"card 999", 5, 999, 4, "bad values in ACTION_PLAYCARD"},
+        {"seat 9", 4, 9, 1, "bad values in ACTION_PLAYCARD"},
+        {"type 99", 0, 99, 4, "of unknown type 99"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SeedRandom(8);
+        TSharedGame game(2);
+        TPeerRig& host = game.AddHost(Options("Hannah", 0, 2));
+        TPeerRig& client = game.AddClient(Options("Cleo"), "c1");
+        bool altered = false;
+        game.net.SetTamper([&](const std::string& from, const std::string& to, TQZByteArray& bytes) {
+            // The host has recorded three cards of the last trick: this is
+            // the fourth on its way.
+            if (altered || from != "host" || to != "c1" || host.session.Tricks().Current() < 10 ||
+                host.session.Tricks().CardsPlayed() < 3)
+                return;
+            TQZNetReader r(bytes.data(), 0);
+            if (!ReadPlayBroadcast(bytes, r)) return;
+            for (size_t i = 0; i < c.width; ++i) bytes[kNetHeaderSize + 4 + c.at + i] = uint8_t(c.value >> (8 * i));
+            altered = true;
+        });
+        ASSERT_TRUE(game.RunUntil(600000, [&] { return game.AllBackInLobby(); }));
+        ASSERT_TRUE(altered);
+        EXPECT_TRUE(client.Logged(std::string("Cannot carry out the host's broadcast (Dropped game action")));
+        EXPECT_TRUE(client.Logged(c.line));
+        EXPECT_TRUE(client.Logged("Sending STUCK HELP to the host"));
+        EXPECT_TRUE(host.Logged("Received HELP message from #2! Sending full session info"));
+        EXPECT_EQ(client.table.gameWonText, host.table.gameWonText);
+        EXPECT_EQ(client.table.handsScored, host.table.handsScored);
+    }
+}
+
+// A member's own join (its datagram, salt and all) sent again from its own
+// address in the middle of trick play, as the network might repeat it or
+// another could send it from there: its link lives, so the host answers
+// with the welcome and nothing more, and the table goes on.
+TEST_F(SharedGameTest, AMembersOwnJoinSentAgainMidGameChangesNothingAndTheTableGoesOn)
+{
+    SeedRandom(8);
+    TSharedGame game(2);
+    TPeerRig& host = game.AddHost(Options("Hannah", 0, 2));
+    TPeerRig& client = game.AddClient(Options("Cleo"), "c1");
+    TQZByteArray join;
+    game.net.SetTamper([&](const std::string& from, const std::string& to, TQZByteArray& bytes) {
+        TQZNetHeader head;
+        if (join.empty() && from == "c1" && to == "host" && bytes.size() == kJoinDatagramSize &&
+            ReadNetHeader(bytes.data(), bytes.size(), head) && head.channel == CHANNEL_ADMIN)
+            join = bytes;
+    });
+    ASSERT_TRUE(game.RunUntil(600000, [&] {
+        return client.session.Status() == STATUS_PLAYING && client.session.Tricks().Current() >= 2;
+    }));
+    ASSERT_EQ(join.size(), kJoinDatagramSize);
+    // Hands scored, then cards out of play in the hand.
+    auto progress = [&] { return client.table.handsScored * 1000 + int32_t(client.session.OutOfPlay().Count()); };
+    const int32_t before = progress();
+    for (int i = 0; i < 5; ++i) {
+        client.pump->QueueDatagram(TQZNetPacket{"host", kFalconPort, 0, join});
+        game.Run(1000);
+    }
+    EXPECT_TRUE(host.Logged("Repeated join request; sending the welcome again"));
+    EXPECT_GT(progress(), before) << "the table went on meanwhile";
+    ASSERT_TRUE(game.RunUntil(600000, [&] { return game.AllBackInLobby(); }));
+    EXPECT_EQ(client.table.gameWonText, host.table.gameWonText);
+    EXPECT_EQ(client.table.handsScored, host.table.handsScored);
+    EXPECT_FALSE(host.Logged("Last remote player has left"));
 }
 
 // A person at a client whose table moves faster than the host's: the

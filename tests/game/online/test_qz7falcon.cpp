@@ -165,16 +165,34 @@ TEST(NetSession, AJoinForAKnownIdentityNeedsItsSaltEvenFromItsOwnAddress)
     events.Attach(*pair.host.session);
     TQZPeer* clientHost = pair.client.FirstPeer();
     const int32_t salt = clientHost->Salt();
-    clientHost->SetSalt(salt + 1);
-    clientHost->Admin()->SendJoinRequest();
+    // Its join, as its admin channel sends it, with another salt.
+    auto join = [&](int32_t with) {
+        clientHost->Connection().SendDatagram(
+            JoinPayload(kJoinMagic, kSessionId, pair.client.session->LocalIdentity(), with), CHANNEL_ADMIN, false);
+    };
+    join(salt + 1);
     pair.sim.Run(50);
     EXPECT_TRUE(pair.host.Logged("Ignoring join request: client is still connected from [client]:"));
     EXPECT_EQ(pair.hostGame->LastDelivered(), 1u) << "the channels go on";
     EXPECT_EQ(events.connects, 0);
-    // With its own salt a member that answered its welcome starts over (it
-    // opened again), and its channels with it.
-    clientHost->SetSalt(salt);
-    clientHost->Admin()->SendJoinRequest();
+    // Its own join again while its link lives (the network repeated it, or
+    // someone sent it from there): the welcome again, and nothing else.
+    pair.sim.Run(kRewelcomeInterval);
+    join(salt);
+    pair.sim.Run(50);
+    EXPECT_TRUE(pair.host.Logged("Repeated join request; sending the welcome again"));
+    EXPECT_EQ(events.connects, 0);
+    pair.clientGame->Send({2}, false);
+    pair.sim.Run(50);
+    EXPECT_EQ(pair.hostGame->LastDelivered(), 2u) << "the channels go on";
+    // Once its link is no longer live, a member that answered its welcome
+    // starts over with its own salt (it opened again), and its channels
+    // with it.
+    pair.sim.net.Partition("client", true);
+    pair.sim.Run(kLinkAlive + kAdminTick);
+    pair.sim.net.Partition("client", false);
+    ASSERT_TRUE(pair.host.FirstPeer()->IsConnected());
+    join(salt);
     pair.sim.Run(50);
     EXPECT_TRUE(pair.host.Logged("from a peer we already recognise"));
     EXPECT_EQ(pair.hostGame->LastDelivered(), 0u);
@@ -314,8 +332,8 @@ TEST(NetSession, AMembersIdentityIsNotTakenOverWhileItIsConnected)
     (void)other.session->Open("host");
     ASSERT_TRUE(pair.sim.RunUntil(3000, [&] { return other.session->State() == FS_CLIENT_CONNECTED; }));
     other.session->SetIdentity(victim);
-    other.FirstPeer()->SetSalt(other.FirstPeer()->Salt() + 1);
-    other.FirstPeer()->Admin()->SendJoinRequest();
+    other.FirstPeer()->Connection().SendDatagram(
+        JoinPayload(kJoinMagic, kSessionId, victim, other.FirstPeer()->Salt() + 1), CHANNEL_ADMIN, false);
     pair.sim.Run(20);
     EXPECT_TRUE(pair.host.Logged("Ignoring join request: client is known at another address"));
     EXPECT_EQ(pair.host.session->Peers().FindByIdentity(victim).get(), hostPeer);
@@ -359,6 +377,35 @@ TEST(NetSession, WelcomeMustBeWholeAndCarryOurSalt)
     sim.Run(5);
     EXPECT_EQ(client.session->State(), FS_CLIENT_CONNECTED);
     EXPECT_EQ(peer->Identity().name, "host");
+}
+
+// The client opened again while the host still holds its old link (its
+// goodbye lost, its address the same): the host's welcome on that link
+// acknowledges what the new one never sent, and pairing the new channels
+// with the old ones would stall both. The client goes on joining until a
+// welcome of a new link comes.
+TEST(NetSession, AClientTakesNoWelcomeToALinkTheHostHoldsFromBefore)
+{
+    TSim sim;
+    TNode& client = sim.Add("client");
+    TRaw host(sim, "host", kFalconPort);
+    (void)client.session->Open("host");
+    TQZPeer* peer = client.FirstPeer();
+    const uint16_t port = client.thread->LocalPort();
+    const TQZIdentity hostId = MakeIdentity("host");
+    auto welcome = [&](int32_t sequence, int32_t ack) {
+        TQZByteArray d;
+        WriteNetHeader(d, {CHANNEL_ADMIN, sequence, ack, 0, 0});
+        const TQZByteArray w = WelcomePayload(hostId, peer->Salt());
+        d.insert(d.end(), w.begin(), w.end());
+        host.SendDatagram("client", port, d);
+        sim.Run(5);
+    };
+    welcome(900, 740);
+    EXPECT_EQ(client.session->State(), FS_CLIENT_CONNECTING);
+    EXPECT_TRUE(client.Logged("Ignoring a welcome to a link the host still holds from before"));
+    welcome(1, 0);
+    EXPECT_EQ(client.session->State(), FS_CLIENT_CONNECTED);
 }
 
 TEST(NetSession, WelcomeFromAnUnknownAddressNeedsTheSalt)
@@ -647,7 +694,7 @@ TEST(NetSession, AJoinerSilentSinceItsHandshakeGivesWayOnceAClientWouldHaveSpoke
     for (int32_t i = 1; i < kPeersMax; ++i) f.Join("m" + std::to_string(i), true);
     const auto once = f.PeerOf(f.Join("once", false));
     ASSERT_TRUE(once && once->Answered());
-    f.sim.Run(uint32_t(NetTimeDiff(once->AnsweredTime() + 2 * kAnswerAgain, f.sim.net.Now())));
+    f.sim.Run(uint32_t(NetTimeDiff(once->Record().answeredTime + 2 * kAnswerAgain, f.sim.net.Now())));
     EXPECT_FALSE(f.RoomForOneMore());
     f.sim.Run(1);
     EXPECT_TRUE(f.RoomForOneMore());
@@ -676,6 +723,40 @@ TEST(NetSession, JoinersOfAMachineHoldingMoreThanItsShareGiveWayButItsPlayersNev
         for (int32_t i = 0; i < kPeersMax; ++i)
             EXPECT_EQ(f.PeerOf(*f.joiners[size_t(i)]) == nullptr, i == c.givesWay) << what << ": " << i;
     }
+}
+
+TEST(NetSession, AtAFullHostJoinersOfMixedKindsGiveWayInTheirOrderAndPlayersNever)
+{
+    // Players on machines of their own, then three joiners each as far as
+    // it came: one acknowledged its welcome in a second join's header and
+    // never kept alive, one never answered, one answered once and fell
+    // silent.
+    TFullHost f;
+    for (int32_t i = 0; i < kPeersMax - 3; ++i) f.Join("m" + std::to_string(i), true);
+    f.sim.Run(kLinkProof);
+    for (auto& j : f.joiners) j->peer.KeepAlive();
+    f.sim.Run(3);
+    THostile half(f.sim, "half", MakeIdentity("half"), 1);
+    half.peer.Join();
+    f.sim.Run(3);
+    half.Listen();
+    half.peer.Join();
+    THostile pending(f.sim, "pending", MakeIdentity("pending"), 2);
+    pending.peer.ackNothing = true;
+    pending.peer.Join();
+    const THostile& silent = f.Join("silent", false);
+    f.sim.Run(kPendingShelter + 10);
+    ASSERT_EQ(f.host.session->Peers().Count(), kPeersMax);
+    // Newcomers one after another, each taking the place it was given.
+    std::vector<std::string> gone;
+    for (int round = 0; round < 4 && f.RoomForOneMore(); ++round) {
+        for (const auto& [name, j] : {std::pair<std::string, const THostile*>{"half", &half},
+                                      {"pending", &pending}, {"silent", &silent}})
+            if (!f.PeerOf(*j) && std::find(gone.begin(), gone.end(), name) == gone.end()) gone.push_back(name);
+        f.Join("new" + std::to_string(round), true);
+    }
+    EXPECT_EQ(gone, (std::vector<std::string>{"half", "pending", "silent"}));
+    EXPECT_EQ(f.host.session->Peers().Count(), kPeersMax) << "no player gave way";
 }
 
 // A player whose link was lost keeps its peer, and with it the salt its

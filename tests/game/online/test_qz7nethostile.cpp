@@ -114,13 +114,25 @@ TEST(NetHostile, WrongSaltsAreFewPerAddressAndPerIdentityAndAMemberMayStillMove)
     TNode& other = pair.sim.Add("other");
     (void)other.session->Open("host");
     ASSERT_TRUE(pair.sim.RunUntil(3000, [&] { return other.session->IsConnected(); }));
-    TQZPeer* member = pair.host.FirstPeer();
     const TQZIdentity victim = pair.client.session->LocalIdentity();
+    // Held: the host may let its peer go, and the test must see that too.
+    std::shared_ptr<TQZPeer> member = pair.host.session->Peers().FindByIdentity(victim);
+    ASSERT_TRUE(member);
     const TQZIdentity second = other.session->LocalIdentity();
     const int32_t otherSalt = other.FirstPeer()->Salt();
+    // Where the member moves to (below): there it answers as the member
+    // would, and keeps its link alive once it is welcomed.
+    THostile moved(pair.sim, "client-moved", victim, member->Salt(), pair.client.thread->LocalPort());
+    auto run = [&](uint32_t ms) {
+        for (uint32_t i = 1; i <= ms; ++i) {
+            pair.sim.Run(1);
+            moved.Listen();
+            if (moved.peer.welcomes > 0 && pair.sim.net.Now() % 200 == 0) moved.peer.KeepAlive();
+        }
+    };
     auto join = [&](TRaw& from, const TQZIdentity& who, int32_t salt) {
         from.Send("host", kFalconPort, CHANNEL_ADMIN, JoinPayload(kJoinMagic, kSessionId, who, salt));
-        pair.sim.Run(2);
+        run(2);
     };
     // One address spends its guesses on two members, half on each.
     TRaw mallory(pair.sim, "mallory");
@@ -133,10 +145,13 @@ TEST(NetHostile, WrongSaltsAreFewPerAddressAndPerIdentityAndAMemberMayStillMove)
     EXPECT_EQ(pair.host.session->Peers().FindByIdentity(second)->Connection().Address(), "other")
         << "not even the right salt from that address";
     // Neither identity has spent its guesses: the member itself may move
-    // (its link changed address) with its own salt.
-    TRaw moved(pair.sim, "client-moved", pair.client.thread->LocalPort());
-    join(moved, victim, member->Salt());
+    // (its link changed address) with its own salt; a move that is never
+    // answered would be dropped as any unanswered join is.
+    moved.peer.Join();
+    run(2);
     EXPECT_EQ(member->Connection().Address(), "client-moved");
+    ASSERT_EQ(moved.peer.welcomes, 1);
+    moved.peer.KeepAlive();
     // Guesses at one identity from fresh addresses spend the identity's.
     std::vector<std::unique_ptr<TRaw>> fresh;
     for (int32_t i = 0; i < kSaltGuessesMax / 2 + 1; ++i) {
@@ -146,10 +161,12 @@ TEST(NetHostile, WrongSaltsAreFewPerAddressAndPerIdentityAndAMemberMayStillMove)
     join(*fresh.back(), victim, member->Salt());
     EXPECT_EQ(member->Connection().Address(), "client-moved") << "the identity moves nowhere for now";
     // After the window a salt may be tried again.
-    pair.sim.Run(kSaltGuessWindow);
+    run(kSaltGuessWindow);
     EXPECT_TRUE(pair.host.Logged("Ignoring join request: too many wrong salts for client"));
     EXPECT_FALSE(pair.host.session->Ledger().GuessesSpent("mallory:77", pair.sim.net.Now()));
-    EXPECT_FALSE(member->SaltGuesses().Spent(pair.sim.net.Now()));
+    EXPECT_EQ(pair.host.session->Peers().FindByIdentity(victim), member) << "the member kept its place";
+    EXPECT_TRUE(member->IsConnected() && member->Proven());
+    EXPECT_FALSE(member->Record().saltGuesses.Spent(pair.sim.net.Now()));
 }
 
 TEST(NetHostile, AConnectingClientFollowsNoWelcomeFromElsewhereAfterAFewWrongSalts)

@@ -95,6 +95,58 @@ TEST_F(GovernorTest, OutOfTurnPlayIsRejectedWhenQueuedAndHoldsNothingBack)
     EXPECT_EQ(S().Tricks().CardsPlayed(), 2);
 }
 
+// A move this machine asked for and the governor refuses, as it comes or at
+// the head of the queue, answers its ask at once (the hand is free for the
+// next click, not only when the ask lapses) and tells the listeners why.
+TEST_F(GovernorTest, AMoveAskedHereAndRefusedAnswersItsAskAndSaysWhy)
+{
+    struct TEar : TQZClass {
+        std::vector<std::pair<TSeat, TRefusal>> heard;
+        void On(const TGovernAction* a, TRefusal why) { heard.emplace_back(a->Seat(), why); }
+    } ear;
+    const struct {
+        const char* what;
+        int32_t screen;
+        TSeat seat;
+        TCard card;
+        TRefusal why;
+    } rows[] = {
+        {"out of turn, as it comes", STATE_GAME, 3, 8, REFUSAL_NOT_YOUR_TURN},
+        {"on another screen, as it comes", STATE_KITTY, 1, 12, REFUSAL_WRONG_STATE},
+        {"a spade on a heart led, at the head", STATE_GAME, 2, 10, REFUSAL_MUST_FOLLOW_SUIT},
+    };
+    S().Governor().AddRefusalListener(MakeMethod<&TEar::On>(&ear));
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        Spades();
+        if (r.why == REFUSAL_MUST_FOLLOW_SUIT) Play(1, 40);  // hearts led
+        screen.id = r.screen;
+        ear.heard.clear();
+        S().Governor().Ask(ACTION_PLAYCARD, r.seat);
+        Play(r.seat, r.card);
+        EXPECT_TRUE(S().HandOf(r.seat).Contains(r.card));
+        EXPECT_FALSE(S().Governor().Asking(ACTION_PLAYCARD, r.seat)) << "the ask still holds the hand";
+        ASSERT_EQ(1u, ear.heard.size());
+        EXPECT_EQ(r.seat, ear.heard[0].first);
+        EXPECT_EQ(RefusalName(r.why), RefusalName(ear.heard[0].second));
+        screen.id = STATE_GAME;
+    }
+    S().Governor().RemoveRefusalListener(MakeMethod<&TEar::On>(&ear));
+}
+
+// An ask whose answer never comes (a host's lost) holds the hand only for a
+// while of the game's clock, then lets the player ask again.
+TEST_F(GovernorTest, AnAskWithoutAnAnswerLapses)
+{
+    ASSERT_EQ(&timers, Timers);
+    S().Governor().Ask(ACTION_PLAYCARD, 1);
+    timers.Tick(int32_t(kAskLapseMs) - 1);
+    EXPECT_TRUE(S().Governor().Asking(ACTION_PLAYCARD, 1));
+    EXPECT_FALSE(S().Governor().Asking(ACTION_PLAYCARD, 2)) << "one seat's ask is its own";
+    timers.Tick(1);
+    EXPECT_FALSE(S().Governor().Asking(ACTION_PLAYCARD, 1));
+}
+
 TEST_F(GovernorTest, PlaysMustFollowSuitAndComeFromTheHand)
 {
     Spades();
@@ -666,8 +718,13 @@ TEST(GovernRefusalTest, TheReasonFollowsTheActionAndOldPeersReadPastIt)
     EXPECT_EQ(TActionPlaycard(3, 52).SaveTo(), old->SaveTo());
     EXPECT_EQ(rest.size(), old->SaveTo().size() + 4);
 
-    std::vector<uint8_t> unknown = PackRefusal(TActionPlaycard(3, 52), "x", REFUSAL_MUST_FOLLOW_SUIT);
-    unknown[unknown.size() - 4] = 0x7F;
+    // A reason by number, as a host newer than this peer (or a hostile one)
+    // may send it.
+    auto numbered = [](int32_t value) {
+        std::vector<uint8_t> b = PackRefusal(TActionPlaycard(3, 52), "x", REFUSAL_MUST_FOLLOW_SUIT);
+        for (size_t i = 0; i < 4; ++i) b[b.size() - 4 + i] = uint8_t(uint32_t(value) >> (8 * i));
+        return b;
+    };
     TQZBytesStream older;
     WriteStreamString(older, "not legal");
     for (uint8_t b : TActionPlaycard(3, 52).SaveTo()) WriteStreamByte(older, b);
@@ -679,7 +736,11 @@ TEST(GovernRefusalTest, TheReasonFollowsTheActionAndOldPeersReadPastIt)
         {"a play, followed by its reason", bytes, REFUSAL_MUST_FOLLOW_SUIT},
         {"a deck text of its own length first", PackRefusal(hand, "not legal", REFUSAL_NOT_A_DECK), REFUSAL_NOT_A_DECK},
         {"from a host that names none", older.Bytes(), REFUSAL_UNNAMED},
-        {"a number this peer does not know", unknown, REFUSAL_UNNAMED},
+        {"a number this peer does not know", numbered(0x7F), REFUSAL_UNNAMED},
+        {"one past the last reason", numbered(REFUSAL_COUNT), REFUSAL_UNNAMED},
+        {"the last reason", numbered(REFUSAL_COUNT - 1), TRefusal(REFUSAL_COUNT - 1)},
+        {"no reason", numbered(REFUSAL_NONE), REFUSAL_UNNAMED},
+        {"a negative number", numbered(-1), REFUSAL_UNNAMED},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -691,6 +752,30 @@ TEST(GovernRefusalTest, TheReasonFollowsTheActionAndOldPeersReadPastIt)
     }
     EXPECT_EQ("party 7 does not own seat 2", RefusalText(REFUSAL_NOT_SEAT_OWNER, 2, 7));
     EXPECT_EQ(" not player 3's turn", RefusalText(REFUSAL_NOT_YOUR_TURN, 3));
+}
+
+// A reason is a number from the wire: only those of the table are named.
+TEST(GovernRefusalTest, OnlyTheTablesNumbersAreReasons)
+{
+    const struct {
+        int32_t value;
+        bool reason;
+        const char* name;
+    } rows[] = {
+        {-1, false, "REFUSAL_-1"},
+        {0, true, "REFUSAL_NONE"},
+        {REFUSAL_COUNT - 1, true, "REFUSAL_NOT_A_DECK"},
+        {REFUSAL_COUNT, false, "REFUSAL_32"},
+        {0x7F, false, "REFUSAL_127"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.value);
+        EXPECT_EQ(r.reason, IsRefusal(r.value));
+        EXPECT_EQ(r.name, RefusalName(TRefusal(r.value)));
+        if (!r.reason) {
+            EXPECT_EQ("for a reason not named", RefusalText(TRefusal(r.value)));
+        }
+    }
 }
 
 }  // namespace

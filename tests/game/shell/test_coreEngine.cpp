@@ -282,8 +282,10 @@ TEST(UnwritableFolderTest, IsToldAtTheStartWithItsReason)
             engine->Start();
             plat::os::SetWriteFault(0);
             EXPECT_EQ(STATE_MENU, StateEngine->CurrentId());
+            // No ASSERT here: the engine and the folder must be taken down below.
             if (*c.reason) {
-                ASSERT_EQ(1u, boxes.size());
+                EXPECT_EQ(1u, boxes.size());
+                if (boxes.empty()) boxes.push_back("no box");
                 EXPECT_EQ(0u, boxes[0].find("Vantorel Qar cannot write in its folder " + UserFolder() + ": ")) << boxes[0];
                 EXPECT_NE(std::string::npos, boxes[0].find(c.reason)) << boxes[0];
                 EXPECT_NE(std::string::npos, boxes[0].find("will not be kept")) << boxes[0];

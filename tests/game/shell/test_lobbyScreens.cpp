@@ -372,6 +372,41 @@ TEST_F(LobbyScreensTest, AClientThatComesBackToAGameGoingOnGoesToTheTable)
     EXPECT_TRUE(host.Logged("HOST - Player Cleo takes seat"));
 }
 
+// Every open seat's "Take Seat" moves its player there, the last seat's as
+// much as the first's, on the host and on a client.
+TEST_F(LobbyScreensTest, EveryOpenSeatsButtonTakesThatSeat)
+{
+    TScreenPeer& host = AddHost();
+    TScreenPeer& client = AddClient("c1", "Cleo");
+    ASSERT_TRUE(RunUntil(5000, [&] { return InLobby(client); }));
+    ASSERT_EQ(TSeat(1), host.LocalSeat());
+    auto clientTakes = [&](TSeat want) {
+        SCOPED_TRACE("the client takes seat " + std::to_string(want));
+        client.Frame();
+        TUIButton* button = client.LobbyGUI()->Row(want)->TakeSeatButton();
+        ASSERT_TRUE(button->IsVisible());
+        client.Click(button);
+        ASSERT_TRUE(RunUntil(3000, [&] { return client.LocalSeat() == want; }));
+        EXPECT_EQ("Cleo", host.session.Players().GetPlayer(want)->Name());
+    };
+    auto hostTakes = [&](TSeat want) {
+        SCOPED_TRACE("the host takes seat " + std::to_string(want));
+        host.Frame();
+        TUIButton* button = host.LobbyGUI()->Row(want)->TakeSeatButton();
+        ASSERT_TRUE(button->IsVisible());
+        host.Click(button);
+        EXPECT_EQ(want, host.LocalSeat());
+        ASSERT_TRUE(RunUntil(3000, [&] { return client.session.Players().GetPlayer(want)->Name() == "Hannah"; }));
+    };
+    clientTakes(4);
+    clientTakes(3);
+    hostTakes(4);
+    hostTakes(2);
+    clientTakes(1);
+    EXPECT_EQ(TSeat(2), host.LocalSeat());
+    EXPECT_EQ(TSeat(1), client.LocalSeat());
+}
+
 TEST_F(LobbyScreensTest, SeatRequestsOutsideTheSeatsOrForAnotherPersonsSeatChangeNothing)
 {
     TScreenPeer& host = AddHost();

@@ -57,16 +57,6 @@ protected:
         ASSERT_EQ(STATE_GAME, CurrentId());
         ASSERT_NE(Local(), S().Tricks().SeatToPlay());
     }
-    // A press and release at a point, each taken by a frame of its own.
-    void ClickAt(TQZPoint p)
-    {
-        GetMouse()->SetPosition(p);
-        Step();
-        GetMouse()->AddButtonEvent(1, true, 0, 0, p);
-        Step();
-        GetMouse()->AddButtonEvent(1, false, 0, 0, p);
-        Step();
-    }
     // Where the report says a card of the local hand may be clicked.
     TQZPoint ReportedCard(int32_t position)
     {
