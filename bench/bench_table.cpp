@@ -1,12 +1,17 @@
-// The card table in the middle of a trick, drawn by the real game's screens
-// on the CPU device: four hands, the table cards with a card flying, the
-// scoreboard and the prompt line, the chat closed. One frame is the engine's
-// own work for it: input, the screens' update and the widget tree, then the
-// drawing and the present (headless: the frame goes nowhere). Median and
-// 99th percentile of the frame time at 1024 x 768, 1280 x 800 and
-// 1920 x 1080. Also the share of one core the program's own loop takes while
-// the table waits for the player's card, and whole games a second through the
-// real screens at instant speed without drawing. Run it pinned to one core
+// The card table drawn by the real game's screens on the CPU device: four
+// hands, the table cards, the scoreboard and the prompt line, the chat and
+// the tutorial's pages closed. One frame is the engine's own work for it: input, the screens'
+// update and the widget tree, then the drawing and the present (headless:
+// the frame goes nowhere). Median and 99th percentile of the frame time at
+// 1024 x 768, 1280 x 800 and 1920 x 1080 of frames where one card flies (the
+// middle of a trick), where only the scoreboard's row pulses (the table
+// waiting for the player's card), and where everything changes (the frame is
+// written from outside each time, so every tile is drawn again); each with
+// the device's change detection on (changed=1, as the game runs) and off
+// (changed=0: every frame drawn and presented whole, as before it). Also the
+// share of one core the program's own loop takes while the table waits for
+// the player's card, and whole games a second through the real screens at
+// instant speed without drawing. Run it pinned to one core
 // (taskset -c 3 build/bench/bench_table).
 #include "UIGameBoard.h"
 #include "UICardset.h"
@@ -15,10 +20,12 @@
 #include "mgrGameflow.h"
 #include "mgrSession.h"
 #include "mgrSettings.h"
+#include "mgrServices.h"
 #include "mgrStates.h"
 #include "mgrTimers.h"
 #include "mgrVideo.h"
 #include "osClock.h"
+#include "qz7direct3d.h"
 #include "qz7window.h"
 #include "sessionTricks.h"
 #include "stateTable.h"
@@ -32,6 +39,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -40,7 +48,7 @@ uint64_t fakeNow = 0;
 
 class TTableRig {
 public:
-    TTableRig(int32_t width, int32_t height, bool toMidTrick = true)
+    TTableRig(int32_t width, int32_t height, bool toMidTrick = true, bool changeDetection = true)
     {
         setenv("VANTOREL_DATA_HOME", home.Path().c_str(), 1);
         setenv("VANTOREL_HEADLESS", "1", 1);
@@ -51,9 +59,13 @@ public:
         RegisterGameManagers();
         FrameworkStart("Vantorel Qar");
         engine = std::make_unique<TMainEngine>();
+        if (TQZDirect3DDevice* device = Direct3DDevice()) device->SetChangeDetection(changeDetection);
         if (Video && Video->Window()) Video->Window()->SetClientSize(width, height);
         SetSetting("Debug.AutoPlay", "true");
         SetSetting("Debug.Reveal", "true");
+        // The tutorial's pages read, as a player who has played before sees the table.
+        SetSetting("Tutorial.Enabled", "false");
+        if (ServiceManager) ServiceManager->MarshalInstruction("Tutorial.Off");
         engine->Start();
         if (!toMidTrick) return;
         if (StateEngine && StateEngine->Current()) StateEngine->Current()->HandleEvent(5);  // "Start New Game"
@@ -131,35 +143,96 @@ public:
     std::unique_ptr<TMainEngine> engine;
 };
 
+// Frame times in milliseconds, with the tiles each frame drew again.
+struct TFrameTimes {
+    std::vector<double> ms;
+    int64_t tilesBefore = 0;
+
+    void Report(benchmark::State& state) const
+    {
+        std::vector<double> sorted = ms;
+        std::sort(sorted.begin(), sorted.end());
+        if (!sorted.empty()) {
+            state.counters["median_ms"] = sorted[sorted.size() / 2];
+            state.counters["p99_ms"] = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+        }
+        const TQZRect client = Video ? Video->ClientRect() : TQZRect{};
+        state.counters["width"] = client.Width();
+        state.counters["height"] = client.Height();
+        const plat::softgpu::Device* device = Direct3DDevice() ? Direct3DDevice()->Device() : nullptr;
+        if (device && !ms.empty())
+            state.counters["tiles_redrawn"] = double(device->TilesRedrawn() - tilesBefore) / double(ms.size());
+    }
+};
+
+template <class Step>
+void TimeFrames(benchmark::State& state, Step step)
+{
+    TFrameTimes times;
+    if (const plat::softgpu::Device* device = Direct3DDevice() ? Direct3DDevice()->Device() : nullptr)
+        times.tilesBefore = device->TilesRedrawn();
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        step();
+        times.ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    times.Report(state);
+}
+
+// The middle of a trick with a card in flight: a new flight starts when one lands.
 void BM_TableMidTrick(benchmark::State& state)
 {
-    TTableRig rig(int32_t(state.range(0)), int32_t(state.range(1)));
+    TTableRig rig(int32_t(state.range(0)), int32_t(state.range(1)), true, state.range(2) != 0);
     if (!rig.MidTrick()) {
         state.SkipWithError("the table never reached the middle of a trick");
         return;
     }
-    std::vector<double> ms;
-    for (auto _ : state) {
+    TimeFrames(state, [&] {
         rig.KeepFlying();
-        const auto t0 = std::chrono::steady_clock::now();
         rig.Step(16, false);
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    if (!ms.empty()) {
-        state.counters["median_ms"] = ms[ms.size() / 2];
-        state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
-    }
-    const TQZRect client = Video ? Video->ClientRect() : TQZRect{};
-    state.counters["width"] = client.Width();
-    state.counters["height"] = client.Height();
+    });
 }
-BENCHMARK(BM_TableMidTrick)
-    ->Args({1024, 768})
-    ->Args({1280, 800})
-    ->Args({1920, 1080})
-    ->Iterations(600)
-    ->Unit(benchmark::kMillisecond);
+
+// The table waiting for the player's card: nothing moves but the pulse of
+// the scoreboard's row.
+void BM_TableStill(benchmark::State& state)
+{
+    TTableRig rig(int32_t(state.range(0)), int32_t(state.range(1)), false, state.range(2) != 0);
+    rig.PlayToLocalCard();
+    if (!rig.WaitingForLocalCard()) {
+        state.SkipWithError("the table never asked for the player's card");
+        return;
+    }
+    TimeFrames(state, [&] { rig.Step(16, false); });
+}
+
+// The middle of a trick, every frame's pixels written from outside after it
+// (as a screen grab's device context would): every tile is drawn again and
+// presented, nothing can be kept.
+void BM_TableAllChanging(benchmark::State& state)
+{
+    TTableRig rig(int32_t(state.range(0)), int32_t(state.range(1)), true, state.range(2) != 0);
+    if (!rig.MidTrick()) {
+        state.SkipWithError("the table never reached the middle of a trick");
+        return;
+    }
+    std::shared_ptr<plat::softgpu::Surface> back;
+    TimeFrames(state, [&] {
+        rig.KeepFlying();
+        rig.Step(16, false);
+        if (Direct3DDevice()->Device()->GetBackBuffer(0, 0, back) == plat::softgpu::kOk) (void)back->Pixels();
+    });
+}
+
+void FrameSizes(benchmark::internal::Benchmark* b)
+{
+    for (const int64_t changed : {1, 0})
+        for (const auto& [w, h] : {std::pair{1024, 768}, {1280, 800}, {1920, 1080}}) b->Args({w, h, changed});
+    b->ArgNames({"w", "h", "changed"})->Iterations(600)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_TableMidTrick)->Apply(FrameSizes);
+BENCHMARK(BM_TableStill)->Apply(FrameSizes);
+BENCHMARK(BM_TableAllChanging)->Apply(FrameSizes);
 
 double ThreadCpuMs()
 {
@@ -174,7 +247,7 @@ double ThreadCpuMs()
 // the figure is the loop's CPU time over the wall time it would take.
 void BM_WaitingForCard(benchmark::State& state)
 {
-    TTableRig rig(int32_t(state.range(0)), int32_t(state.range(1)), false);
+    TTableRig rig(int32_t(state.range(0)), int32_t(state.range(1)), false, state.range(2) != 0);
     rig.PlayToLocalCard();
     if (!rig.WaitingForLocalCard()) {
         state.SkipWithError("the table never asked for the player's card");
@@ -202,9 +275,11 @@ void BM_WaitingForCard(benchmark::State& state)
     state.counters["still_waiting"] = rig.WaitingForLocalCard() ? 1 : 0;
 }
 BENCHMARK(BM_WaitingForCard)
-    ->Args({1024, 768})
-    ->Args({1280, 800})
-    ->Args({1920, 1080})
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        for (const int64_t changed : {1, 0})
+            for (const auto& [w, h] : {std::pair{1024, 768}, {1280, 800}, {1920, 1080}}) b->Args({w, h, changed});
+    })
+    ->ArgNames({"w", "h", "changed"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -1,26 +1,38 @@
 #!/usr/bin/env bash
 # What the running programs cost, each on one pinned core under Xvfb:
-#   the game playing by itself (Debug.AutoPlay, normal speed, no frame
-#   capture) from a fresh per-user folder: frames presented a second and its
-#   share of one core, from the program's own probe (VANTOREL_MEASURE) and,
-#   as a cross-check, from /proc/<pid>/stat over the same window;
+#   the game, from a fresh per-user folder, no frame capture, in three
+#   places: playing by itself at the table (Debug.AutoPlay, normal speed),
+#   waiting for the player's bid at the table, and sitting on the main menu.
+#   For each, frames presented a second and its share of one core, from the
+#   program's own probe (VANTOREL_MEASURE) and, as a cross-check, from
+#   /proc/<pid>/stat over the same window, which opens (SIGUSR1,
+#   VANTOREL_MEASURE_SETTLE=signal) once the report shows the place;
 #   the cardset editor sitting idle on its animated backdrop: its share of
 #   one core from /proc/<pid>/stat.
 # Each is run several times; the median and the spread are printed. On a
 # shared machine pick a quiet core and read the medians.
-# bench/running_cost.sh [build folder] [core] [seconds a window] [runs]
+# bench/running_cost.sh [build folder] [core] [seconds a window] [runs] [screen]
+#   screen: "windowed" (the default: the 1024 x 768 window on a 1280 x 1024
+#   screen) or WxH (a screen of that size, the game a full-screen window
+#   filling it, as a player with that screen sees it).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 core=${2:-3}
 seconds=${3:-20}
 runs=${4:-3}
+screen=${5:-windowed}
+case "$screen" in
+  windowed) xvfb_screen=1280x1024 display="Windowed" ;;
+  [0-9]*x[0-9]*) xvfb_screen=$screen display="Fullscreen Window" ;;
+  *) echo "screen: windowed or WxH, not $screen"; exit 1 ;;
+esac
 for tool in Xvfb xdotool xwininfo; do
   command -v "$tool" >/dev/null || { echo "$tool is needed"; exit 1; }
 done
 if [ -z "${VQ_RUNNING_COST_XVFB:-}" ]; then
   export VQ_RUNNING_COST_XVFB=1
-  exec "$root/scripts/with-xvfb.sh" -s "-screen 0 1280x1024x24" bash "$0" "$build" "$core" "$seconds" "$runs"
+  exec "$root/scripts/with-xvfb.sh" -s "-screen 0 ${xvfb_screen}x24" bash "$0" "$build" "$core" "$seconds" "$runs" "$screen"
 fi
 scratch=$(mktemp -d)
 pid=""
@@ -65,39 +77,63 @@ wait_until() {
 }
 menu_up() { [ "$(state_of "$1")" = 11 ]; }
 
-cd "$build/runtime"
-fps=() probe=() proc=() editor=()
-for run in $(seq 1 "$runs"); do
-  home="$scratch/game$run"
+# The local player's bid is asked for at the table.
+bid_asked() {
+  [ "$(state_of "$1")" = 3 ] &&
+    [ "$(awk '$1 == "bidder" { print $2 }' "$1")" = "$(awk '$1 == "local" { print $2 }' "$1")" ]
+}
+
+# measure_game <place> <run>: one run of the game in the place (autoplay,
+# bid or menu); adds its figures to the place's lists.
+declare -A fps probe proc
+measure_game() {
+  local place=$1 run=$2 home="$scratch/$1$2" report="$scratch/report-$1$2.txt" out="$scratch/$1$2.out" win state
+  local autoplay=false line frames
+  [ "$place" = autoplay ] && autoplay=true
   # The settings of the per-user folder, as the game reads them.
   mkdir -p "$home/VantorelQar"
-  printf '%s\r\n' 'Tutorial.Enabled="false"' 'Debug.AutoPlay="true"' > "$home/VantorelQar/Settings.txt"
-  report="$scratch/report$run.txt"
-  # The probe's window opens on SIGUSR1, sent once the table is in play.
+  printf '%s\r\n' 'Tutorial.Enabled="false"' "Debug.AutoPlay=\"$autoplay\"" "Video.DisplayMode=\"$display\"" \
+    > "$home/VantorelQar/Settings.txt"
   VANTOREL_DATA_HOME="$home" SDL_AUDIODRIVER=dummy VANTOREL_TABLE_REPORT="$report" \
     VANTOREL_MEASURE="$seconds" VANTOREL_MEASURE_SETTLE=signal \
-    taskset -c "$core" ./game > "$scratch/game$run.out" 2>&1 &
+    taskset -c "$core" ./game > "$out" 2>&1 &
   pid=$!
   wait_until 60 menu_up "$report" || { echo "the menu did not come up (state $(state_of "$report"))"; exit 1; }
   win=$(window_of "Vantorel Qar" 30) || { echo "no game window"; exit 1; }
-  # "Start New Game" has the focus on the menu. There is no window manager
-  # under Xvfb: the focus is set directly.
-  xdotool windowfocus --sync "$win" >/dev/null 2>&1 || true
-  xdotool key Return
-  wait_until 30 in_play "$report" || { echo "the table did not come into play (state $(state_of "$report"))"; exit 1; }
+  case "$place" in
+    menu)
+      sleep 3 ;;  # past the menu's first moments
+    *)
+      # "Start New Game" has the focus on the menu. There is no window
+      # manager under Xvfb: the focus is set directly.
+      xdotool windowfocus --sync "$win" >/dev/null 2>&1 || true
+      xdotool key Return
+      if [ "$place" = autoplay ]; then
+        wait_until 30 in_play "$report" || { echo "the table did not come into play (state $(state_of "$report"))"; exit 1; }
+      else
+        wait_until 60 bid_asked "$report" || { echo "the player's bid was not asked for (state $(state_of "$report"))"; exit 1; }
+        sleep 3  # the bidding panel has come in
+      fi ;;
+  esac
   kill -USR1 "$pid"
   # The /proc window lies inside the probe's.
   sleep 1
-  proc+=("$(share_over "$pid" $(( seconds - 2 )))")
+  proc[$place]+=" $(share_over "$pid" $(( seconds - 2 )))"
   state=$(state_of "$report")  # where it stood at the end of the window
   wait "$pid" || true
   pid=""
-  line=$(grep '^idle:' "$scratch/game$run.out" || true)
-  [ -n "$line" ] || { echo "the game printed no figures"; cat "$scratch/game$run.out"; exit 1; }
+  line=$(grep '^idle:' "$out" || true)
+  [ -n "$line" ] || { echo "the game printed no figures"; cat "$out"; exit 1; }
   frames=$(echo "$line" | sed -n 's/^idle: \([0-9]*\) frames in \([0-9.]*\) s, \([0-9.]*\) %.*/\1 \2/p')
-  fps+=("$(echo "$frames" | awk '{ printf "%.1f", $1 / $2 }')")
-  probe+=("$(echo "$line" | sed -n 's/.*, \([0-9.]*\) % of one core/\1/p')")
-  echo "game run $run: screen state $state; $line"
+  fps[$place]+=" $(echo "$frames" | awk '{ printf "%.1f", $1 / $2 }')"
+  probe[$place]+=" $(echo "$line" | sed -n 's/.*, \([0-9.]*\) % of one core/\1/p')"
+  echo "game $place run $run: screen state $state; $line"
+}
+
+cd "$build/runtime"
+editor=()
+for place in autoplay bid menu; do
+  for run in $(seq 1 "$runs"); do measure_game "$place" "$run"; done
 done
 
 for run in $(seq 1 "$runs"); do
@@ -114,9 +150,16 @@ for run in $(seq 1 "$runs"); do
   echo "editor run $run: ${editor[-1]} % of one core"
 done
 
-echo "game, Debug.AutoPlay, core $core, ${seconds} s windows:"
-echo "  frames a second: $(printf '%s\n' "${fps[@]}" | median)"
-echo "  share of a core (probe): $(printf '%s\n' "${probe[@]}" | median) %"
-echo "  share of a core (/proc): $(printf '%s\n' "${proc[@]}" | median) %"
+for place in autoplay bid menu; do
+  case "$place" in
+    autoplay) what="playing by itself (Debug.AutoPlay)" ;;
+    bid) what="waiting for the player's bid" ;;
+    menu) what="on the main menu" ;;
+  esac
+  echo "game $what, $screen, core $core, ${seconds} s windows:"
+  echo "  frames a second: $(printf '%s\n' ${fps[$place]} | median)"
+  echo "  share of a core (probe): $(printf '%s\n' ${probe[$place]} | median) %"
+  echo "  share of a core (/proc): $(printf '%s\n' ${proc[$place]} | median) %"
+done
 echo "editor idle, core $core, ${seconds} s windows:"
 echo "  share of a core (/proc): $(printf '%s\n' "${editor[@]}" | median) %"

@@ -4,6 +4,7 @@
 // resize dialogs, overlay).
 #pragma once
 
+#include "clEditorFiles.h"
 #include "ioLoadReport.h"
 #include "qz7application.h"
 #include "qz7window.h"
@@ -48,10 +49,6 @@ extern const char* const kUnsavedCaption;
 // The label the editor's notes replace its hint in.
 extern const char* const kNoteLine;
 constexpr TQZColour kNoteColour = 0xFFA02020;
-// The text with each CR LF pair made one LF.
-std::string WithLineFeeds(const std::string& text);
-// The note for a character typed that the texts cannot hold.
-std::string RefusedCharacterText(uint32_t codePoint);
 
 // A file dialog the editor asks: its title, open or save, the name it starts
 // at and the kinds of file it offers.
@@ -63,12 +60,6 @@ struct TEditorFileAsk {
 };
 // The file dialogs the editor asks; tests answer them.
 using TEditorFileDialog = std::function<std::string(const TEditorFileAsk& ask)>;
-// The kinds of file the dialogs offer: every cardset and deck the editor
-// reads, the .cards it writes, and PNG pictures.
-const std::vector<TQZFileFilter>& CardsetOpenFilters();
-const std::vector<TQZFileFilter>& CardsetSaveFilters();
-const std::vector<TQZFileFilter>& PictureSaveFilters();
-
 // What the editor's text fields hold for the cardset.
 struct TEditorTexts {
     std::string title, author, comments;
@@ -186,15 +177,6 @@ private:
     bool noted_ = false;
 };
 
-// Writes the cardset through the first registered .cards loader, to a
-// temporary file renamed over the target; false when nothing was written,
-// with the cause in `why` when given (the folder is read-only, the disk is
-// full...).
-[[nodiscard]] bool SaveCardset(TCardGraphics& cardset, const std::string& fileName, bool deckOnly,
-                               std::string* why = nullptr);
-// The warning for a cardset that opened only in part: that it is damaged
-// and where, and which cards were lost.
-std::string DamageWarning(const std::string& fileName, const TLoadReport& report);
 // Every descendant of the window, depth first, whose title matches.
 TQZGUIWindow* FindByTitleDeep(TQZGUIWindow* root, const std::string& title);
 // The aspect text of the size dialogs and its colour; OK allowed or not.

@@ -18,6 +18,18 @@ constexpr std::array<uint32_t, 256> MakeTable()
 // Built once, at compile time; read-only, so any thread may use it.
 constexpr std::array<uint32_t, 256> kTable = MakeTable();
 
+// Tables for four bytes at a time: kWide[k][b] is the CRC of byte b followed
+// by k zero bytes, so a 32-bit word goes in with four lookups side by side.
+constexpr std::array<std::array<uint32_t, 256>, 4> MakeWideTables()
+{
+    std::array<std::array<uint32_t, 256>, 4> t{};
+    t[0] = MakeTable();
+    for (int k = 1; k < 4; ++k)
+        for (uint32_t i = 0; i < 256; ++i) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
+    return t;
+}
+constexpr std::array<std::array<uint32_t, 256>, 4> kWide = MakeWideTables();
+
 inline uint32_t Step(uint32_t crc, uint8_t b)
 {
     return (crc >> 8) ^ kTable[(crc ^ b) & 0xFF];
@@ -49,8 +61,9 @@ uint32_t CRC32UpdateDWords(const uint32_t* items, int32_t last, uint32_t start)
     if (!items) return start;
     uint32_t crc = start;
     for (int64_t i = 0; i <= last; ++i) {
-        uint32_t v = items[i];
-        for (int k = 0; k < 4; ++k) crc = Step(crc, uint8_t(v >> (8 * k)));
+        // The word's bytes low first, as four steps of Step would take them.
+        const uint32_t c = crc ^ items[i];
+        crc = kWide[3][c & 0xFF] ^ kWide[2][(c >> 8) & 0xFF] ^ kWide[1][(c >> 16) & 0xFF] ^ kWide[0][c >> 24];
     }
     return crc;
 }

@@ -191,7 +191,14 @@ int32_t TQZDirect3DDevice::CreateDevice(uint32_t adapter, void* window, int32_t 
     width_ = width;
     height_ = height;
     windowKind_ = windowKind;
+    device_->SetChangeDetection(changeDetection_);
     return Restore();
+}
+
+void TQZDirect3DDevice::SetChangeDetection(bool on)
+{
+    changeDetection_ = on;
+    if (device_) device_->SetChangeDetection(on);
 }
 
 int32_t TQZDirect3DDevice::Reset(int32_t width, int32_t height, int32_t windowKind)

@@ -160,6 +160,12 @@ public:
         this->triangles += triangles;
     }
 
+    // The device's change detection (plat::softgpu::Device::SetChangeDetection),
+    // kept for the devices made later; on unless VANTOREL_DRAW_ALL asks
+    // for every frame whole.
+    void SetChangeDetection(bool on);
+    bool ChangeDetection() const { return changeDetection_; }
+
     plat::softgpu::Device* Device() const { return device_.get(); }
     TQZClipStack* ClipStack() const { return clipStack_; }
     TQZD3DImageClass* BackBufferObject();
@@ -192,6 +198,7 @@ private:
     TQZD3DImageClass* renderTarget_ = nullptr;
     bool inScene_ = false;
     bool linearFiltering_ = false;
+    bool changeDetection_ = plat::softgpu::DefaultChangeDetection();
 };
 
 // ---------------------------------------------------------------- Direct3D

@@ -145,9 +145,15 @@ bool TQZSurface::TakeDC()
     std::shared_ptr<sg::Surface> s = GetD3DSurface();
     if (!s || !s->HasPixels() || s->IsLocked()) return false;
     auto bitmap = std::make_unique<gdi::Bitmap>();
-    if (!bitmap->Wrap(s->Pixels(), s->Width(), s->Height(), s->PitchPixels() * 4)) return false;
+    // The context writes into the pixels until it is dropped: the device
+    // takes them as changing all that while.
+    if (!bitmap->Wrap(s->HoldPixels(), s->Width(), s->Height(), s->PitchPixels() * 4)) {
+        s->ReleasePixels();
+        return false;
+    }
     dc_ = std::make_unique<gdi::DeviceContext>(bitmap.get());
     dcBitmap_ = std::move(bitmap);
+    dcSurface_ = s;
     return true;
 }
 
@@ -155,6 +161,8 @@ void TQZSurface::DropDC()
 {
     dc_.reset();
     dcBitmap_.reset();
+    if (std::shared_ptr<sg::Surface> held = dcSurface_.lock()) held->ReleasePixels();
+    dcSurface_.reset();
 }
 
 bool TQZSurface::LockPixels()

@@ -124,6 +124,7 @@ protected:
     uint8_t* bits_ = nullptr;
     std::unique_ptr<plat::gdi::Bitmap> dcBitmap_;
     std::unique_ptr<plat::gdi::DeviceContext> dc_;
+    std::weak_ptr<plat::softgpu::Surface> dcSurface_;  // held while the context is kept
     std::unique_ptr<plat::typeface::Typeface> font_;
     bool fontTried_ = false;
     bool lost_ = false;

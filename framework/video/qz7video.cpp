@@ -404,8 +404,15 @@ int32_t TQZVideoDX9::SetModeDevice(bool windowCreatedHere)
         return r == QZRES_D3D_NOFULLSCREENMODE ? QZRES_FAILED : r;
     }
     // Frames go to whatever window the video holds when they are presented.
-    d3d->device->Device()->SetPresentSink([this](const uint32_t* pixels, int32_t pitch, int32_t w, int32_t h) {
-        if (window_) window_->PresentFrame(pixels, pitch, w, h);
+    d3d->device->Device()->SetPresentSink([this](const uint32_t* pixels, int32_t pitch, int32_t w, int32_t h,
+                                                 const sg::Rect* changed, int32_t count) {
+        if (!window_) return;
+        changed_.clear();
+        for (int32_t i = 0; changed && i < count; ++i)
+            changed_.push_back({changed[i].left, changed[i].top, changed[i].right, changed[i].bottom});
+        static const TQZRect none{};  // nothing changed is not the whole frame
+        window_->PresentFrame(pixels, pitch, w, h, !changed ? nullptr : changed_.empty() ? &none : changed_.data(),
+                              int32_t(changed_.size()));
     });
     defaultCache_ = TQZRenderCache::Create(128, true);
     if (!defaultCache_) return QZRES_FAILED;

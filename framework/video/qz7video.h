@@ -165,6 +165,7 @@ protected:
 
 private:
     void TakeBackBufferSize();
+    std::vector<TQZRect> changed_;  // of the frame being presented
 };
 
 // Process-wide values (the back-end choice is in qz7videostate, the video

@@ -77,7 +77,7 @@ int32_t TQZVideoGDI::Present()
     // What the paint left in the window's bitmap is what the window shows.
     plat::gdi::Bitmap* shown = windowSurface_ ? windowSurface_->BitmapPixels() : nullptr;
     if (window_ && shown && shown->Valid())
-        window_->PresentFrame(shown->Row(0), shown->Pitch() * 4, shown->Width(), shown->Height());
+        window_->PresentFrame(shown->Row(0), shown->Pitch() * 4, shown->Width(), shown->Height(), nullptr, 0);
     return r;
 }
 

@@ -96,10 +96,17 @@ void TQZVideoWindow::ValidateRect()
     if (window_->HandleExists()) os::ValidateWindow(window_->Handle());
 }
 
-void TQZVideoWindow::PresentFrame(const uint32_t* pixels, int32_t pitchBytes, int32_t width, int32_t height)
+void TQZVideoWindow::PresentFrame(const uint32_t* pixels, int32_t pitchBytes, int32_t width, int32_t height,
+                                  const TQZRect* changed, int32_t changedCount)
 {
     // A frame a gone window cannot show is not seen; the next one follows.
-    if (window_->HandleExists()) (void)os::PresentPixels(window_->Handle(), pixels, pitchBytes, width, height);
+    if (!window_->HandleExists()) return;
+    parts_.clear();
+    for (int32_t i = 0; changed && i < changedCount; ++i)
+        parts_.push_back({changed[i].left, changed[i].top, changed[i].right, changed[i].bottom});
+    static const os::OsRect none{};  // nothing changed is not the whole frame
+    const os::OsRect* parts = !changed ? nullptr : parts_.empty() ? &none : parts_.data();
+    (void)os::PresentChangedPixels(window_->Handle(), pixels, pitchBytes, width, height, parts, int32_t(parts_.size()));
 }
 
 bool TQZVideoWindow::Paint(TQZWindow*, int64_t)

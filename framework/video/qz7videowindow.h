@@ -26,8 +26,11 @@ public:
     virtual void Show() = 0;
     virtual void Invalidate() = 0;
     virtual void ValidateRect() = 0;
-    // Shows a presented frame (32-bit pixels, pitch in bytes).
-    virtual void PresentFrame(const uint32_t* pixels, int32_t pitchBytes, int32_t width, int32_t height) = 0;
+    // Shows a presented frame (32-bit pixels, pitch in bytes) of which only
+    // the rectangles given changed since the frame before (changed nullptr:
+    // all of it).
+    virtual void PresentFrame(const uint32_t* pixels, int32_t pitchBytes, int32_t width, int32_t height,
+                              const TQZRect* changed, int32_t changedCount) = 0;
     // A part of the client area to draw again (never erased first).
     virtual void InvalidateRect(const TQZRect& rect) { (void)rect; Invalidate(); }
     // A timer whose handler runs every interval, so that frames keep coming
@@ -57,7 +60,7 @@ public:
     void Show() override { shown = true; }
     void Invalidate() override { invalid = true; }
     void ValidateRect() override { invalid = false; }
-    void PresentFrame(const uint32_t*, int32_t, int32_t, int32_t) override { ++presented; }
+    void PresentFrame(const uint32_t*, int32_t, int32_t, int32_t, const TQZRect*, int32_t) override { ++presented; }
     void InvalidateRect(const TQZRect& rect) override
     {
         invalid = true;
@@ -108,7 +111,8 @@ public:
     void Show() override;
     void Invalidate() override;
     void ValidateRect() override;
-    void PresentFrame(const uint32_t* pixels, int32_t pitchBytes, int32_t width, int32_t height) override;
+    void PresentFrame(const uint32_t* pixels, int32_t pitchBytes, int32_t width, int32_t height, const TQZRect* changed,
+                      int32_t changedCount) override;
     uint32_t SetTimer(uint32_t milliseconds, std::function<void(uint32_t)> handler) override
     {
         return window_->SetWindowTimer(milliseconds, std::move(handler));
@@ -125,6 +129,7 @@ private:
     void Resized(int32_t width, int32_t height);
 
     std::unique_ptr<TQZWindow> window_;
+    std::vector<plat::os::OsRect> parts_;  // kept between frames: no allocation a frame
 };
 
 // The window style flags of a video window of the kind and mode flags.

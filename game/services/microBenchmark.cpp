@@ -6,6 +6,7 @@
 #include "mgrSession.h"
 #include "mgrSettings.h"
 #include "mgrStates.h"
+#include "qz7direct3d.h"
 #include "qz7files.h"
 #include "qz7sysinfo.h"
 #include "qz7text.h"
@@ -59,7 +60,18 @@ TBenchmarkService::TBenchmarkService()
 {
 }
 
+TBenchmarkService::~TBenchmarkService() { DrawWhole(false); }
+
 std::string TBenchmarkService::FileName() const { return UserFolder() + "benchmark.txt"; }
+
+void TBenchmarkService::DrawWhole(bool on)
+{
+    TQZDirect3DDevice* device = Direct3DDevice();
+    if (on == drawingWhole_ || !device) return;
+    if (on) detectedBefore_ = device->ChangeDetection();
+    device->SetChangeDetection(on ? false : detectedBefore_);
+    drawingWhole_ = on;
+}
 
 void TBenchmarkService::Execute(const std::string& arguments)
 {
@@ -75,6 +87,7 @@ void TBenchmarkService::Start()
         return;
     }
     mode_ = 1;
+    DrawWhole(true);
     GoToStage(1);
 }
 
@@ -121,6 +134,7 @@ void TBenchmarkService::GoToStage(int32_t stage)
             SetTableCaption("Benchmark complete");
             AdminLog("Benchmark complete");
             stage_ = mode_ = 0;
+            DrawWhole(false);
             return;
         default: break;
     }

@@ -1,6 +1,6 @@
 // The benchmark service: walks the game through a few screens, samples the
 // frame rate of each and writes the results to "benchmark.txt" in the
-// per-user folder.
+// per-user folder. Its frames are drawn whole, as change detection off.
 #pragma once
 
 #include "microService.h"
@@ -16,6 +16,7 @@ constexpr int32_t kBenchmarkNewGameCommand = 5;
 class TBenchmarkService : public TMicroService {
 public:
     TBenchmarkService();
+    ~TBenchmarkService() override;
 
     // "START" (any case) starts, or restarts, from stage 1.
     void Execute(const std::string& arguments) override;
@@ -36,6 +37,9 @@ private:
     void GoToStage(int32_t stage);
     void Measure();
     void Append(const std::string& line) const;
+    // While it runs, every frame is drawn whole: frames left as they were
+    // would measure nothing of the drawing.
+    void DrawWhole(bool on);
 
     int32_t stage_ = 0;
     int32_t mode_ = 0;  // 0 idle, 1 measuring, 2 waiting
@@ -44,6 +48,7 @@ private:
     float stageStart_ = 0;
     float average_ = 0;
     float wait_ = 0;
+    bool drawingWhole_ = false, detectedBefore_ = true;
 };
 
 // "hh:nn:ss.zzz" of the local time.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <deque>
 #include <fcntl.h>
+#include <poll.h>
 #include <fstream>
 #include <mutex>
 #include <spawn.h>
@@ -81,6 +82,17 @@ bool TakeFileAnswer(Dialogs& d, std::optional<std::string>& answer)
     return true;
 }
 
+constexpr int kWatchIntervalMs = 200;
+
+std::mutex watcherLock;
+DialogWatcher watcherOf;
+
+DialogWatcher Watcher()
+{
+    std::lock_guard<std::mutex> g(watcherLock);
+    return watcherOf;
+}
+
 // Runs the program with the arguments, its output read through a pipe.
 // False when it cannot be started or does not end with success.
 bool RunForOutput(const std::string& program, const std::vector<std::string>& args, std::string& output)
@@ -103,8 +115,16 @@ bool RunForOutput(const std::string& program, const std::vector<std::string>& ar
         ::close(fds[0]);
         return false;
     }
+    const DialogWatcher watcher = Watcher();
     char buffer[4096];
     for (;;) {
+        // The program's window is looked after while its answer is awaited.
+        pollfd waiting{fds[0], POLLIN, 0};
+        const int ready = ::poll(&waiting, 1, kWatchIntervalMs);
+        if (ready == 0 || (ready < 0 && errno == EINTR)) {
+            if (watcher) watcher(int(pid));
+            continue;
+        }
         ssize_t n = ::read(fds[0], buffer, sizeof buffer);
         if (n > 0) output.append(buffer, size_t(n));
         else if (n == 0 || errno != EINTR) break;
@@ -189,6 +209,12 @@ std::optional<std::string> ShowFileDialog(const FileDialogRequest& request)
     while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
     if (output.empty()) return std::nullopt;
     return output;
+}
+
+void SetDialogWatcher(DialogWatcher watcher)
+{
+    std::lock_guard<std::mutex> g(watcherLock);
+    watcherOf = std::move(watcher);
 }
 
 void PushFileDialogAnswer(std::optional<std::string> answer)

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +46,13 @@ enum class DialogProgram { None, Zenity, KDialog };
 void PushFileDialogAnswer(std::optional<std::string> answer);
 void ClearFileDialogAnswers();
 std::vector<FileDialogRequest> TakeFileDialogRequests();
+
+// Called every few tenths of a second, on the thread that waits for it,
+// while a dialog program runs, with its process id: the window layer keeps
+// the program's window on the screen (a file chooser may open larger than a
+// small screen, whatever size it is asked for). Empty: nothing is called.
+using DialogWatcher = std::function<void(int processId)>;
+void SetDialogWatcher(DialogWatcher watcher);
 
 // The program found on the search path: zenity first, then kdialog.
 DialogProgram FindDialogProgram();

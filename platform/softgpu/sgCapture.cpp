@@ -38,14 +38,15 @@ void SetPresentRouter(PresentRouter r)
     router = std::move(r);
 }
 
-void RoutePresent(void* window, const uint32_t* pixels, int32_t pitchBytes, int32_t width, int32_t height)
+void RoutePresent(void* window, const uint32_t* pixels, int32_t pitchBytes, int32_t width, int32_t height,
+                  const Rect* changed, int32_t changedCount)
 {
     PresentRouter r;
     {
         std::lock_guard<std::mutex> hold(captureLock);
         r = router;
     }
-    if (r) r(window, pixels, pitchBytes, width, height);
+    if (r) r(window, pixels, pitchBytes, width, height, changed, changedCount);
 }
 
 void SetFrameCaptureFolder(const std::string& f)

@@ -12,11 +12,13 @@
 namespace plat::softgpu {
 
 // Receives the frames of devices that have no sink of their own, with the
-// window the device was made for. The window layer installs it once.
+// window the device was made for and the rectangles that changed (as a
+// device's sink takes them). The window layer installs it once.
 using PresentRouter = std::function<void(void* window, const uint32_t* pixels, int32_t pitchBytes, int32_t width,
-                                         int32_t height)>;
+                                         int32_t height, const Rect* changed, int32_t changedCount)>;
 void SetPresentRouter(PresentRouter router);
-void RoutePresent(void* window, const uint32_t* pixels, int32_t pitchBytes, int32_t width, int32_t height);
+void RoutePresent(void* window, const uint32_t* pixels, int32_t pitchBytes, int32_t width, int32_t height,
+                  const Rect* changed = nullptr, int32_t changedCount = 0);
 
 // Debug switch: every presented frame is also written into the folder as
 // frame_NNNNNN.png; "" stops. Without a call, the environment variable

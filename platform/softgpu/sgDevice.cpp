@@ -1,6 +1,7 @@
 // Sections, in order: helpers (rectangles, the alpha of targets without
-// one); device (its back buffer and default states); life cycle
-// (cooperative level, loss, reset, present and frame capture); objects
+// one, the walk through a triangle list); device (its back buffer and
+// default states, change detection); life cycle (cooperative level, loss,
+// reset, present and frame capture); objects
 // (textures, surfaces, render targets, vertex and index buffers); scene and
 // states (begin and end, clear, render, stage and sampler states, streams,
 // targets, scissor); drawing (primitives, the raster state, the triangles,
@@ -8,12 +9,17 @@
 #include "sgDevice.h"
 
 #include "sgCapture.h"
+#include "sgCopy.h"
+#include "sgDigest.h"
 #include "sgEffect.h"
 #include "sgRaster.h"
+#include "sgTiles.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <system_error>
@@ -25,11 +31,7 @@ namespace plat::softgpu {
 
 namespace {
 
-bool Intersect(const Rect& a, const Rect& b, Rect& out)
-{
-    out = {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-    return out.left < out.right && out.top < out.bottom;
-}
+bool Intersect(const Rect& a, const Rect& b, Rect& out) { return RectIntersection(a, b, out); }
 
 bool Inside(const Rect& r, const Surface& s)
 {
@@ -40,18 +42,91 @@ bool Inside(const Rect& r, const Surface& s)
 // Surfaces without an alpha channel hold opaque pixels whatever is written.
 inline uint32_t AlphaFix(const Surface& s) { return HasAlphaChannel(s.GetDesc().format) ? 0u : 0xFF000000u; }
 
+// The triangles of an indexed list as the rasterizer takes them: two
+// triangles (a, b, c) and (a, c, d) of an axis-aligned quad go together as
+// one quad (emit with four corners), the others one by one (three). An
+// index outside the vertices skips its triangle and makes the answer
+// kInvalidCall.
+template <class Emit>
+int32_t WalkTriangles(const Rasterizer& raster, const uint8_t* vertices, uint32_t vertexBytes, uint32_t stride,
+                      const void* indices, bool indices32, uint32_t indexCount, int32_t baseVertex, Emit emit)
+{
+    const uint32_t vertexCount = vertexBytes / stride;
+    auto indexAt = [&](uint32_t i) -> int64_t {
+        int64_t v = indices32 ? int64_t(static_cast<const uint32_t*>(indices)[i])
+                              : int64_t(static_cast<const uint16_t*>(indices)[i]);
+        return v + baseVertex;
+    };
+    auto fetch = [&](int64_t index, ScreenVertex& out) {
+        if (index < 0 || index >= int64_t(vertexCount)) return false;
+        std::memcpy(&out, vertices + size_t(index) * stride, sizeof(ScreenVertex));
+        return true;
+    };
+    ScreenVertex v[4];
+    int32_t result = kOk;
+    for (uint32_t t = 0; t + 3 <= indexCount; t += 3) {
+        int64_t i0 = indexAt(t), i1 = indexAt(t + 1), i2 = indexAt(t + 2);
+        if (!fetch(i0, v[0]) || !fetch(i1, v[1]) || !fetch(i2, v[2])) {
+            result = kInvalidCall;  // an index outside the vertices: that triangle is skipped
+            continue;
+        }
+        if (t + 6 <= indexCount && indexAt(t + 3) == i0 && indexAt(t + 4) == i2 && fetch(indexAt(t + 5), v[3]) &&
+            raster.AcceptsAlignedQuad(v[0], v[1], v[2], v[3])) {
+            emit(v, 4);
+            t += 3;
+            continue;
+        }
+        emit(v, 3);
+    }
+    return result;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- device
 
 Device::Device(const PresentParameters& params)
-    : params_(params), liveDefault_(std::make_shared<std::atomic<int32_t>>(0))
+    : params_(params), liveDefault_(std::make_shared<std::atomic<int32_t>>(0)), link_(std::make_shared<TileLink>())
 {
     MakeBackBuffer();
     DefaultStates();
 }
 
-Device::~Device() = default;
+Device::~Device() { link_->SettleAll(); }
+
+void Device::SetChangeDetection(bool on)
+{
+    if (on == detect_) return;
+    link_->SettleAll();
+    detect_ = on;
+}
+
+int64_t Device::TilesRedrawn() const { return link_->tilesRedrawn; }
+int64_t Device::TilesKept() const { return link_->tilesKept; }
+
+TargetTiles* Device::Recorder(Surface& target, bool recordable)
+{
+    const bool tracked = detect_ && (target.GetDesc().usage & kUsageRenderTarget);
+    // Every tracker is the tiles of a device.
+    auto* tiles = static_cast<TargetTiles*>(target.tiles_.get());
+    if (tiles && (!tracked || tiles->Link() != link_)) {
+        // Off, or the tracker of another device: the pixels stand as drawn.
+        target.tiles_->Settle();
+        target.tiles_.reset();
+        target.version_ = NextSurfaceVersion();
+    }
+    if (!tracked) return nullptr;
+    if (!target.tiles_) {
+        auto made = std::make_unique<TargetTiles>(target, link_);
+        tiles = made.get();
+        target.tiles_ = std::move(made);
+    }
+    if (!recordable || target.Held()) {
+        tiles->Settle();
+        return nullptr;
+    }
+    return tiles;
+}
 
 void Device::MakeBackBuffer()
 {
@@ -126,6 +201,7 @@ void Device::SimulateDeviceLoss()
 int32_t Device::Reset(PresentParameters& params)
 {
     if (liveDefault_->load() != 0) return kInvalidCall;
+    link_->SettleAll();
     if (!SizeAllowed(params.backBufferWidth, params.backBufferHeight)) return kBadArgument;
     if (params.backBufferFormat == kFormatUnknown) params.backBufferFormat = kFormatX8R8G8B8;
     void* window = params_.deviceWindow;
@@ -143,9 +219,19 @@ int32_t Device::Present()
     if (lost_ != LossState::None) return kDeviceLost;
     if (inScene_) return kInvalidCall;
     ++presents_;
-    const Surface& b = *backBuffer_;
-    if (sink_) sink_(b.Pixels(), b.Width() * 4, b.Width(), b.Height());
-    else RoutePresent(params_.deviceWindow, b.Pixels(), b.Width() * 4, b.Width(), b.Height());
+    Surface& b = *backBuffer_;
+    const Rect* changed = nullptr;
+    int32_t count = 0;
+    if (detect_ && b.tiles_) {
+        // Pixels written from outside while held may be anywhere.
+        if (b.Held()) b.tiles_->Unknown(nullptr);
+        static_cast<TargetTiles*>(b.tiles_.get())->ChangedSinceShown(changed_);
+        changed = changed_.data();
+        count = int32_t(changed_.size());
+    }
+    const uint32_t* pixels = std::as_const(b).Pixels();
+    if (sink_) sink_(pixels, b.Width() * 4, b.Width(), b.Height(), changed, count);
+    else RoutePresent(params_.deviceWindow, pixels, b.Width() * 4, b.Width(), b.Height(), changed, count);
     const std::string folder = FrameCaptureFolder();
     if (!folder.empty()) {
         char name[32];
@@ -243,6 +329,8 @@ int32_t Device::EndScene()
 {
     if (!inScene_) return kInvalidCall;
     inScene_ = false;
+    // The frame's draws into every target are rasterised where they change it.
+    link_->SettleAll();
     return kOk;
 }
 
@@ -253,12 +341,17 @@ int32_t Device::Clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_
     Rect limit = target_->Bounds(), area;
     if (renderStates_[kRsScissorTestEnable] && !Intersect(limit, scissor_, limit)) return kOk;
     colour |= AlphaFix(*target_);
+    Surface& target = *target_;
+    target.WillChange();
+    TargetTiles* recorder = Recorder(target, true);
     auto fill = [&](const Rect& r) {
         if (!Intersect(limit, r, area)) return;
-        for (int32_t y = area.top; y < area.bottom; ++y) {
-            uint32_t* row = target_->Pixels() + int64_t(y) * target_->PitchPixels();
-            FillPixels(row + area.left, area.Width(), colour);
+        if (recorder) {
+            recorder->RecordFill(area, colour);
+            return;
         }
+        FillArea({target.Raw(), target.PitchPixels()}, area, colour);
+        target.DidChange(&area);
     };
     if (!rects || count == 0) fill(limit);
     else
@@ -420,7 +513,7 @@ int32_t Device::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const vo
 // nothing could be drawn (clipped away, or no channel written).
 bool Device::CurrentRasterState(RasterState& st) const
 {
-    st.target = target_->Pixels();
+    st.target = target_->Raw();
     st.targetPitch = target_->PitchPixels();
     st.clip = target_->Bounds();
     if (renderStates_[kRsScissorTestEnable] && !Intersect(st.clip, scissor_, st.clip)) return false;
@@ -463,35 +556,33 @@ int32_t Device::DrawTriangles(const uint8_t* vertices, uint32_t vertexBytes, uin
     RasterState st;
     if (!CurrentRasterState(st)) return kOk;
     Rasterizer raster(st);
-
-    const uint32_t vertexCount = vertexBytes / stride;
-    auto indexAt = [&](uint32_t i) -> int64_t {
-        int64_t v = indices32 ? int64_t(static_cast<const uint32_t*>(indices)[i])
-                              : int64_t(static_cast<const uint16_t*>(indices)[i]);
-        return v + baseVertex;
-    };
-    auto fetch = [&](int64_t index, ScreenVertex& out) {
-        if (index < 0 || index >= int64_t(vertexCount)) return false;
-        std::memcpy(&out, vertices + size_t(index) * stride, sizeof(ScreenVertex));
-        return true;
-    };
-    ScreenVertex v[4];
-    int32_t result = kOk;
-    for (uint32_t t = 0; t + 3 <= indexCount; t += 3) {
-        int64_t i0 = indexAt(t), i1 = indexAt(t + 1), i2 = indexAt(t + 2);
-        if (!fetch(i0, v[0]) || !fetch(i1, v[1]) || !fetch(i2, v[2])) {
-            result = kInvalidCall;  // an index outside the vertices: that triangle is skipped
-            continue;
-        }
-        // Two triangles (a, b, c) and (a, c, d) of an axis-aligned quad go together.
-        if (t + 6 <= indexCount && indexAt(t + 3) == i0 && indexAt(t + 4) == i2 && fetch(indexAt(t + 5), v[3]) &&
-            raster.AlignedQuad(v[0], v[1], v[2], v[3])) {
-            t += 3;
-            continue;
-        }
-        raster.Triangle(v[0], v[1], v[2]);
+    Surface& target = *target_;
+    target.WillChange();
+    const Surface* level = texture_ ? &texture_->Level0() : nullptr;
+    TargetTiles* recorder = Recorder(target, !level || (!level->Held() && level != &target));
+    if (recorder) {
+        recorder->BeginDraw(st, texture_);
+        const int32_t result = WalkTriangles(raster, vertices, vertexBytes, stride, indices, indices32, indexCount,
+                                             baseVertex, [&](const ScreenVertex* v, int32_t corners) {
+                                                 if (corners == 4) recorder->AddQuad(v);
+                                                 else recorder->AddTriangle(v);
+                                             });
+        recorder->EndDraw();
+        return result;
     }
+    const int32_t result = WalkTriangles(raster, vertices, vertexBytes, stride, indices, indices32, indexCount,
+                                         baseVertex, [&](const ScreenVertex* v, int32_t corners) {
+                                             if (corners == 4) (void)raster.AlignedQuad(v[0], v[1], v[2], v[3]);
+                                             else raster.Triangle(v[0], v[1], v[2]);
+                                         });
+    target.DidChange(&st.clip);
     return result;
+}
+
+bool DefaultChangeDetection()
+{
+    const char* all = std::getenv("VANTOREL_DRAW_ALL");
+    return !all || std::string(all) == "0";
 }
 
 int32_t DefaultEffectThreads()
@@ -514,6 +605,11 @@ int32_t Device::DrawEffect(Effect& effect, int32_t technique, const Rect& dest, 
     Rect area;
     if (!CurrentRasterState(st) || !Intersect(st.clip, dest, area)) return kOk;
     st.texture = nullptr;  // the effect samples its own textures
+    // Effects are drawn at once: what the target waits for goes first, and
+    // the area then holds pixels no recorded draw describes.
+    Surface& target = *target_;
+    target.WillChange();
+    (void)Recorder(target, false);
     const Rasterizer raster(st);
     const float du = (u1 - u0) / float(w), dv = (v1 - v0) / float(h);
     // Rows are independent: bands of them are shaded side by side.
@@ -539,6 +635,7 @@ int32_t Device::DrawEffect(Effect& effect, int32_t technique, const Rect& dest, 
     }
     band(area.top, std::min(area.top + step, area.bottom));
     for (std::thread& t : helpers) t.join();
+    target.DidChange(&area);
     return kOk;
 }
 
@@ -555,51 +652,17 @@ int32_t Device::StretchRect(Surface* source, const Rect* sourceRect, Surface* de
         if (Intersect(sr, dr, overlap)) return kInvalidCall;
     }
     const uint32_t fix = AlphaFix(*source) | AlphaFix(*dest);
-    const int32_t sw = sr.Width(), sh = sr.Height(), dw = dr.Width(), dh = dr.Height();
-    if (sw == dw && sh == dh) {
-        for (int32_t y = 0; y < dh; ++y) {
-            const uint32_t* s = source->Pixels() + int64_t(sr.top + y) * source->PitchPixels() + sr.left;
-            uint32_t* d = dest->Pixels() + int64_t(dr.top + y) * dest->PitchPixels() + dr.left;
-            CopyPixels(d, s, dw, fix);
-        }
+    dest->WillChange();
+    // A source nobody shares cannot be kept for later: copied at once.
+    std::shared_ptr<Surface> owned = source->weak_from_this().lock();
+    TargetTiles* recorder = Recorder(*dest, owned && !source->Held() && source != dest);
+    if (recorder) {
+        recorder->RecordCopy(std::move(owned), sr, dr, filter, fix);
         return kOk;
     }
-    if (filter != kFilterLinear) {
-        // Nearest texel: the column of each destination pixel is the same on
-        // every row, so it is worked out once.
-        std::vector<int32_t> columns(size_t(dw), 0);
-        for (int32_t x = 0; x < dw; ++x) columns[size_t(x)] = sr.left + std::clamp(int32_t((x + 0.5) * sw / dw), 0, sw - 1);
-        for (int32_t y = 0; y < dh; ++y) {
-            const int32_t sy = std::clamp(int32_t((y + 0.5) * sh / dh), 0, sh - 1);
-            const uint32_t* s = source->Pixels() + int64_t(sr.top + sy) * source->PitchPixels();
-            uint32_t* d = dest->Pixels() + int64_t(dr.top + y) * dest->PitchPixels() + dr.left;
-            for (int32_t x = 0; x < dw; ++x) d[x] = s[columns[size_t(x)]] | fix;
-        }
-        return kOk;
-    }
-    for (int32_t y = 0; y < dh; ++y) {
-        uint32_t* d = dest->Pixels() + int64_t(dr.top + y) * dest->PitchPixels() + dr.left;
-        // Sample positions at destination pixel centres, in source texels.
-        double fy = (y + 0.5) * sh / dh - 0.5;
-        for (int32_t x = 0; x < dw; ++x) {
-            double fx = (x + 0.5) * sw / dw - 0.5;
-            double cx = std::clamp(fx, 0.0, double(sw - 1)), cy = std::clamp(fy, 0.0, double(sh - 1));
-            int32_t x0 = int32_t(cx), y0 = int32_t(cy);
-            int32_t x1 = std::min(x0 + 1, sw - 1), y1 = std::min(y0 + 1, sh - 1);
-            double wx = cx - x0, wy = cy - y0;
-            uint32_t p[4] = {source->PixelAt(sr.left + x0, sr.top + y0) | fix,
-                             source->PixelAt(sr.left + x1, sr.top + y0) | fix,
-                             source->PixelAt(sr.left + x0, sr.top + y1) | fix,
-                             source->PixelAt(sr.left + x1, sr.top + y1) | fix};
-            uint32_t out = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                double top = ((p[0] >> shift) & 0xFF) * (1 - wx) + ((p[1] >> shift) & 0xFF) * wx;
-                double bottom = ((p[2] >> shift) & 0xFF) * (1 - wx) + ((p[3] >> shift) & 0xFF) * wx;
-                out |= uint32_t(top * (1 - wy) + bottom * wy + 0.5) << shift;
-            }
-            d[x] = out;
-        }
-    }
+    const uint32_t* from = std::as_const(*source).Pixels();
+    StretchPixels(from, source->PitchPixels(), sr, {dest->Raw(), dest->PitchPixels()}, dr, filter, fix, dr);
+    dest->DidChange(&dr);
     return kOk;
 }
 
@@ -609,10 +672,13 @@ int32_t Device::ColorFill(Surface* surface, const Rect* rect, uint32_t colour)
     Rect r = rect ? *rect : surface->Bounds(), area;
     if (!Intersect(r, surface->Bounds(), area)) return rect ? kInvalidCall : kOk;
     colour |= AlphaFix(*surface);
-    for (int32_t y = area.top; y < area.bottom; ++y) {
-        uint32_t* row = surface->Pixels() + int64_t(y) * surface->PitchPixels();
-        FillPixels(row + area.left, area.Width(), colour);
+    surface->WillChange();
+    if (TargetTiles* recorder = Recorder(*surface, true)) {
+        recorder->RecordFill(area, colour);
+        return kOk;
     }
+    FillArea({surface->Raw(), surface->PitchPixels()}, area, colour);
+    surface->DidChange(&area);
     return kOk;
 }
 

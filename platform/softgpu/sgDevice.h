@@ -2,7 +2,10 @@
 // present of the framework goes through. It keeps render, stage and sampler
 // states by number, draws indexed triangle lists of screen vertices with the
 // CPU rasterizer, and presents by handing the back buffer to a sink (a window)
-// or by keeping it for tests to read (headless).
+// or by keeping it for tests to read (headless). With change detection on
+// (the default) the draws into render targets are recorded and rasterised
+// only where they change the pixels (sgTiles.h), and a present names the
+// rectangles that changed.
 #pragma once
 
 #include "sgResources.h"
@@ -12,19 +15,30 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace plat::softgpu {
 
 class Effect;
+class TargetTiles;
 struct RasterState;
+struct TileLink;
+
+// Change detection of new devices: on, unless the environment variable
+// VANTOREL_DRAW_ALL is set to anything but 0 (every frame drawn whole).
+bool DefaultChangeDetection();
 
 // Effect draws smaller than this many pixels a thread stay on one thread.
 constexpr int64_t kEffectPixelsPerThread = 32768;
 // The processor's threads, at most four.
 int32_t DefaultEffectThreads();
 
-// Receives each presented frame: 32-bit pixels, pitch in bytes, size.
-using PresentSink = std::function<void(const uint32_t* pixels, int32_t pitchBytes, int32_t width, int32_t height)>;
+// Receives each presented frame: 32-bit pixels, pitch in bytes, size, and
+// the rectangles that changed since the frame before (changed nullptr: all
+// of it; a count of 0: nothing changed). The pixels always hold the whole
+// frame.
+using PresentSink = std::function<void(const uint32_t* pixels, int32_t pitchBytes, int32_t width, int32_t height,
+                                       const Rect* changed, int32_t changedCount)>;
 
 class Device {
 public:
@@ -56,6 +70,17 @@ public:
     // A sink of its own; without one, frames go to the present router.
     void SetPresentSink(PresentSink sink) { sink_ = std::move(sink); }
     int64_t PresentCount() const { return presents_; }
+
+    // Change detection: on, draws into render targets are rasterised only
+    // over the tiles whose pixels they change, and presents name the changed
+    // rectangles; off, every draw is rasterised at once and every present is
+    // of the whole frame. The pixels come out the same either way.
+    void SetChangeDetection(bool on);
+    bool ChangeDetection() const { return detect_; }
+    // Tiles rasterised and tiles left as they were by change detection,
+    // since the device was made.
+    int64_t TilesRedrawn() const;
+    int64_t TilesKept() const;
 
     // ------------------------------------------------ objects
     [[nodiscard]] int32_t CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
@@ -137,6 +162,11 @@ private:
     bool CurrentRasterState(RasterState& st) const;
     [[nodiscard]] int32_t DrawTriangles(const uint8_t* vertices, uint32_t vertexBytes, uint32_t stride, const void* indices,
                           bool indices32, uint32_t indexCount, int32_t baseVertex);
+    // The tracker the next operation on the target is recorded with, or
+    // nullptr when it is done at once (change detection off, not a render
+    // target, the target held, or not recordable: what it reads may change
+    // or is the target); a target done at once is brought up to date first.
+    TargetTiles* Recorder(Surface& target, bool recordable);
 
     PresentParameters params_;
     std::shared_ptr<std::atomic<int32_t>> liveDefault_;
@@ -151,6 +181,9 @@ private:
     bool inScene_ = false;
     LossState lost_ = LossState::None;
     PresentSink sink_;
+    std::vector<Rect> changed_;
+    std::shared_ptr<TileLink> link_;
+    bool detect_ = DefaultChangeDetection();
     int64_t presents_ = 0, drawCalls_ = 0, triangles_ = 0;
     int32_t effectThreads_ = DefaultEffectThreads();
 };

@@ -49,10 +49,11 @@ uint32_t Lerp(uint32_t a, uint32_t b, uint32_t c, uint32_t d, double wx, double 
 void Draw(const PixelView& src, Rect sr, Surface& dest, Rect dr, uint32_t filter, uint32_t colourKey)
 {
     const int32_t sw = sr.Width(), sh = sr.Height(), dw = dr.Width(), dh = dr.Height();
+    uint32_t* const pixels = dest.Pixels();  // taken once: the surface changes once
     if (sw == dw && sh == dh) {
         // Pixel for pixel: rows copied, the key taken out after.
         for (int32_t y = 0; y < dh; ++y) {
-            uint32_t* d = dest.Pixels() + ptrdiff_t(dr.top + y) * dest.PitchPixels() + dr.left;
+            uint32_t* d = pixels + ptrdiff_t(dr.top + y) * dest.PitchPixels() + dr.left;
             std::memcpy(d, &src.bits[ptrdiff_t(sr.top + y) * src.pitch + sr.left], size_t(dw) * 4);
             if (colourKey != 0) std::replace(d, d + dw, colourKey, 0u);
         }
@@ -60,7 +61,7 @@ void Draw(const PixelView& src, Rect sr, Surface& dest, Rect dr, uint32_t filter
     }
     const bool nearest = filter <= kFilterPoint;
     for (int32_t y = 0; y < dh; ++y) {
-        uint32_t* d = dest.Pixels() + ptrdiff_t(dr.top + y) * dest.PitchPixels() + dr.left;
+        uint32_t* d = pixels + ptrdiff_t(dr.top + y) * dest.PitchPixels() + dr.left;
         for (int32_t x = 0; x < dw; ++x) {
             uint32_t px;
             if (nearest) {

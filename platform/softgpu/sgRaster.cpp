@@ -87,6 +87,11 @@ inline int64_t TexelStart(double texel, int32_t size, uint32_t mode)
     return Fixed(texel * kTexelScale);
 }
 inline bool Usable(float v) { return std::isfinite(v) && std::fabs(v) < kCoordinateLimit; }
+// A fixed-point value n steps on, as a span steps it (wrapping, never undefined).
+inline int64_t Step(int64_t value, int64_t step, int64_t n)
+{
+    return int64_t(uint64_t(value) + uint64_t(step) * uint64_t(n));
+}
 
 // ---------------------------------------------------------------- colour rows
 // a x b / 255, rounded, for bytes.
@@ -832,6 +837,24 @@ const uint32_t* CombinedColours(const RasterState& st, const uint32_t* tex, cons
 void CopyPixels(uint32_t* dst, const uint32_t* src, int32_t n, uint32_t orMask) { CopyRow(dst, src, n, orMask); }
 void FillPixels(uint32_t* dst, int32_t n, uint32_t colour) { FillRow(dst, n, colour); }
 
+bool WideVectorsInUse() { return blendOverRow == &BlendOverAvx2; }
+
+bool PrimitiveBounds(const ScreenVertex* corners, int32_t count, Rect& out)
+{
+    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (int32_t i = 0; i < count; ++i) {
+        const ScreenVertex& c = corners[i];
+        if (!Usable(c.x) || !Usable(c.y)) return false;
+        x0 = std::min(x0, c.x);
+        x1 = std::max(x1, c.x);
+        y0 = std::min(y0, c.y);
+        y1 = std::max(y1, c.y);
+    }
+    out = {int32_t(CeilPixel(Snap(x0))), int32_t(CeilPixel(Snap(y0))), int32_t(CeilPixel(Snap(x1))),
+           int32_t(CeilPixel(Snap(y1)))};
+    return out.left < out.right && out.top < out.bottom;
+}
+
 bool UseWideVectors(bool on)
 {
     const bool wide = on && HasAvx2();
@@ -914,22 +937,30 @@ void Rasterizer::DrawSpan(const Span& s)
 }
 
 // ---------------------------------------------------------------- aligned quads
-bool Rasterizer::AlignedQuad(const ScreenVertex& tl, const ScreenVertex& tr, const ScreenVertex& br,
-                             const ScreenVertex& bl)
+bool Rasterizer::AcceptsAlignedQuad(const ScreenVertex& tl, const ScreenVertex& tr, const ScreenVertex& br,
+                                    const ScreenVertex& bl) const
 {
     if (st_.cull != kCullNone) return false;
     if (!(tl.y == tr.y && bl.y == br.y && tl.x == bl.x && tr.x == br.x)) return false;
     if (tl.diffuse != tr.diffuse || tl.diffuse != br.diffuse || tl.diffuse != bl.diffuse) return false;
-    if (textured_ && !(tl.u == bl.u && tr.u == br.u && tl.v == tr.v && bl.v == br.v)) return false;
+    return !textured_ || (tl.u == bl.u && tr.u == br.u && tl.v == tr.v && bl.v == br.v);
+}
+
+bool Rasterizer::AlignedQuad(const ScreenVertex& tl, const ScreenVertex& tr, const ScreenVertex& br,
+                             const ScreenVertex& bl)
+{
+    if (!AcceptsAlignedQuad(tl, tr, br, bl)) return false;
     if (!Usable(tl.x) || !Usable(tr.x) || !Usable(tl.y) || !Usable(bl.y)) return true;  // nothing drawable
     if (tl.x == tr.x || tl.y == bl.y) return true;
 
-    int64_t xs = CeilPixel(Snap(std::min(tl.x, tr.x))), xe = CeilPixel(Snap(std::max(tl.x, tr.x)));
-    int64_t ys = CeilPixel(Snap(std::min(tl.y, bl.y))), ye = CeilPixel(Snap(std::max(tl.y, bl.y)));
-    xs = std::max<int64_t>(xs, st_.clip.left);
-    xe = std::min<int64_t>(xe, st_.clip.right);
-    ys = std::max<int64_t>(ys, st_.clip.top);
-    ye = std::min<int64_t>(ye, st_.clip.bottom);
+    // The first pixel of the whole quad, and of the part inside the clip:
+    // positions start from the former and step to the latter, so that any
+    // clip gives each pixel the same sample.
+    const int64_t xq = CeilPixel(Snap(std::min(tl.x, tr.x))), yq = CeilPixel(Snap(std::min(tl.y, bl.y)));
+    const int64_t xs = std::max<int64_t>(xq, st_.clip.left);
+    const int64_t xe = std::min<int64_t>(CeilPixel(Snap(std::max(tl.x, tr.x))), st_.clip.right);
+    const int64_t ys = std::max<int64_t>(yq, st_.clip.top);
+    const int64_t ye = std::min<int64_t>(CeilPixel(Snap(std::max(tl.y, bl.y))), st_.clip.bottom);
     if (xs >= xe || ys >= ye) return true;
 
     Span s;
@@ -942,13 +973,13 @@ bool Rasterizer::AlignedQuad(const ScreenVertex& tl, const ScreenVertex& tr, con
         dvdy = (double(bl.v) - tl.v) * st_.textureHeight / (double(bl.y) - tl.y);
         u0 = double(tl.u) * st_.textureWidth;
         v0 = double(tl.v) * st_.textureHeight;
-        s.u = TexelStart(u0 + (double(xs) - tl.x) * dudx, st_.textureWidth, st_.addressU);
         s.du = Fixed(dudx * kTexelScale);
+        s.u = Step(TexelStart(u0 + (double(xq) - tl.x) * dudx, st_.textureWidth, st_.addressU), s.du, xs - xq);
     }
     // Rows step in 32.32 fixed point; the destination two rows ahead is
     // fetched early, as rows of small quads start cold.
-    int64_t v = TexelStart(v0 + (double(ys) - tl.y) * dvdy, st_.textureHeight, st_.addressV);
     const int64_t dv = Fixed(dvdy * kTexelScale);
+    int64_t v = Step(TexelStart(v0 + (double(yq) - tl.y) * dvdy, st_.textureHeight, st_.addressV), dv, ys - yq);
     if (CopyRows(s, v, dv, ys, ye) || SampledRows(s, v, dv, ys, ye)) return true;
     for (int64_t y = ys; y < ye; ++y, v += dv) {
         if (y + 2 < ye) {
@@ -1103,19 +1134,23 @@ void Rasterizer::Triangle(const ScreenVertex& a, const ScreenVertex& b, const Sc
             shortEdge.Start(xm, ym, xb, yb, y);
         }
         int64_t left = side > 0 ? longEdge.x : shortEdge.x, right = side > 0 ? shortEdge.x : longEdge.x;
-        int64_t xs = std::max<int64_t>(CeilPixel(left), st_.clip.left);
-        int64_t xe = std::min<int64_t>(CeilPixel(right), st_.clip.right);
+        // The row's values are taken at its first pixel and stepped to the
+        // first one inside the clip: any clip gives a pixel the same values.
+        const int64_t xr = CeilPixel(left);
+        const int64_t xs = std::max<int64_t>(xr, st_.clip.left);
+        const int64_t xe = std::min<int64_t>(CeilPixel(right), st_.clip.right);
         if (xs >= xe) continue;
-        double dx = double(xs) - x0, dy = double(py) - y0;
+        double dx = double(xr) - x0, dy = double(py) - y0;
         s.x = int32_t(xs);
         s.y = int32_t(py);
         s.count = int32_t(xe - xs);
         if (textured_) {
-            s.u = TexelStart(a.u * tw + dudx * dx + dudy * dy, st_.textureWidth, st_.addressU);
-            s.v = TexelStart(a.v * th + dvdx * dx + dvdy * dy, st_.textureHeight, st_.addressV);
+            s.u = Step(TexelStart(a.u * tw + dudx * dx + dudy * dy, st_.textureWidth, st_.addressU), s.du, xs - xr);
+            s.v = Step(TexelStart(a.v * th + dvdx * dx + dvdy * dy, st_.textureHeight, st_.addressV), s.dv, xs - xr);
         }
         if (gouraud)
-            for (int k = 0; k < 4; ++k) s.c[k] = Fixed((cbase[k] + cdx[k] * dx + cdy[k] * dy) * 65536.0);
+            for (int k = 0; k < 4; ++k)
+                s.c[k] = Step(Fixed((cbase[k] + cdx[k] * dx + cdy[k] * dy) * 65536.0), s.dc[k], xs - xr);
         DrawSpan(s);
     }
 }

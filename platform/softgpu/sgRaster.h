@@ -1,7 +1,9 @@
 // The CPU rasterizer behind the device: triangles of screen vertices drawn as
 // spans with fixed-point edge stepping and the top-left fill rule, pixel
 // centres on whole coordinates. Axis-aligned quads take a faster road with
-// the same coverage and texel choice.
+// the same coverage and texel choice. A pixel comes out the same whatever
+// the clip rectangle: values are taken where a row or quad starts and
+// stepped to the clip, never taken at the clip's edge.
 #pragma once
 
 #include "sgTypes.h"
@@ -43,6 +45,12 @@ void FillPixels(uint32_t* dst, int32_t n, uint32_t colour);
 // Rows drawn with AVX2 where the processor has it (the default), or with the
 // baseline SSE2 code (tests compare both). Returns whether AVX2 is now used.
 bool UseWideVectors(bool on);
+bool WideVectorsInUse();
+
+// The pixels a triangle (3 corners) or an aligned quad (4) may write,
+// before any clip: every pixel centre it can cover lies inside. False when
+// it writes nothing.
+bool PrimitiveBounds(const ScreenVertex* corners, int32_t count, Rect& out);
 
 class Rasterizer {
 public:
@@ -54,6 +62,16 @@ public:
     // axis-aligned with one colour and axis-aligned texture coordinates;
     // otherwise returns false and draws nothing.
     bool AlignedQuad(const ScreenVertex& tl, const ScreenVertex& tr, const ScreenVertex& br, const ScreenVertex& bl);
+    // Whether AlignedQuad takes these corners (draws them and answers true).
+    bool AcceptsAlignedQuad(const ScreenVertex& tl, const ScreenVertex& tr, const ScreenVertex& br,
+                            const ScreenVertex& bl) const;
+    // Every pixel drawn gets the source colour whatever it held before
+    // (no blending, every channel written).
+    bool Overwrites() const { return writer_ == Writer::Copy; }
+    // The source, texture (or white) times diffuse, is blended over by its
+    // alpha: where that is 255 the source replaces the pixel, where it is 0
+    // the pixel stays as it was.
+    bool BlendsOver() const { return writer_ == Writer::AlphaBlend && plainModulate_; }
 
     // One row of pixels: count pixels from (x, y); texture coordinates in
     // texel units, 32.32 fixed point, with their step per pixel; diffuse

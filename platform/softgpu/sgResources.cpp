@@ -1,5 +1,9 @@
 #include "sgResources.h"
 
+#include "sgDigest.h"
+
+#include <utility>
+
 namespace plat::softgpu {
 
 bool IsDepthFormat(uint32_t format)
@@ -47,13 +51,60 @@ PoolTicket::~PoolTicket()
 }
 
 Surface::Surface(const SurfaceDesc& desc, std::shared_ptr<std::atomic<int32_t>> poolCounter)
-    : desc_(desc), ticket_(desc.pool == kPoolDefault ? std::move(poolCounter) : nullptr)
+    : desc_(desc), ticket_(desc.pool == kPoolDefault ? std::move(poolCounter) : nullptr), version_(NextSurfaceVersion())
 {
     if (!IsDepthFormat(desc.format))
         pixels_.assign(size_t(desc.width) * desc.height, HasAlphaChannel(desc.format) ? 0u : 0xFF000000u);
 }
 
-int32_t Surface::LockRect(LockedRect& out, const Rect* rect, uint32_t)
+Surface::~Surface() = default;
+
+void Surface::WillChange() const
+{
+    if (pendingReads_ == 0) return;
+    if (std::shared_ptr<PixelReaders> readers = readers_.lock()) readers->SettleAll();
+}
+
+void Surface::DidChange(const Rect* area)
+{
+    if (tiles_) tiles_->Unknown(area);
+    version_ = NextSurfaceVersion();
+}
+
+const uint32_t* Surface::Pixels() const
+{
+    if (tiles_ && tiles_->Waiting()) tiles_->Settle();
+    return pixels_.data();
+}
+
+uint32_t* Surface::Pixels()
+{
+    WillChange();
+    DidChange(nullptr);
+    return pixels_.data();
+}
+
+uint32_t* Surface::HoldPixels()
+{
+    ++holds_;
+    return Pixels();
+}
+
+void Surface::ReleasePixels()
+{
+    if (holds_ == 0) return;
+    --holds_;
+    DidChange(nullptr);
+}
+
+uint64_t Surface::Version() const
+{
+    // A held surface may have changed since any digest took it.
+    if (holds_ > 0) return FreshDigest();
+    return tiles_ ? tiles_->ContentDigest() : version_;
+}
+
+int32_t Surface::LockRect(LockedRect& out, const Rect* rect, uint32_t flags)
 {
     out = {};
     if (locked_ || pixels_.empty()) return kInvalidCall;
@@ -62,6 +113,15 @@ int32_t Surface::LockRect(LockedRect& out, const Rect* rect, uint32_t)
         r.top > r.bottom)
         return kInvalidCall;
     locked_ = true;
+    lockedForReading_ = (flags & kLockReadOnly) != 0;
+    if (lockedForReading_) {
+        (void)std::as_const(*this).Pixels();  // brought up to date, not changed
+    } else {
+        WillChange();
+        ++holds_;
+        DidChange(&r);
+    }
+    lockedArea_ = r;
     out.pitch = Width() * 4;
     out.bits = pixels_.data() + size_t(r.top) * desc_.width + size_t(r.left);
     return kOk;
@@ -71,6 +131,10 @@ int32_t Surface::UnlockRect()
 {
     if (!locked_) return kInvalidCall;
     locked_ = false;
+    if (!lockedForReading_) {
+        --holds_;
+        DidChange(&lockedArea_);
+    }
     return kOk;
 }
 

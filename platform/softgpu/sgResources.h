@@ -31,11 +31,35 @@ private:
     std::shared_ptr<std::atomic<int32_t>> counter_;
 };
 
-class Surface {
+// What a render target's pixels wait for: draws recorded for it and not
+// yet rasterised (the device's change detection, sgTiles.h).
+class PixelTracker {
+public:
+    virtual ~PixelTracker() = default;
+    virtual bool Waiting() const = 0;
+    // Rasterises what the pixels wait for.
+    virtual void Settle() = 0;
+    // The pixels in the area (all for nullptr) change by other means.
+    virtual void Unknown(const Rect* area) = 0;
+    // Equal digests, equal pixels; settles first.
+    virtual uint64_t ContentDigest() = 0;
+};
+
+// The trackers of one device that hold recorded draws.
+class PixelReaders {
+public:
+    virtual ~PixelReaders() = default;
+    virtual void SettleAll() = 0;
+};
+
+class Surface : public std::enable_shared_from_this<Surface> {
 public:
     // A colour surface of width x height pixels, cleared to 0; a depth format
     // makes a surface without pixel storage.
     Surface(const SurfaceDesc& desc, std::shared_ptr<std::atomic<int32_t>> poolCounter = {});
+    ~Surface();
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
 
     const SurfaceDesc& GetDesc() const { return desc_; }
     int32_t Width() const { return int32_t(desc_.width); }
@@ -43,29 +67,62 @@ public:
     bool HasPixels() const { return !pixels_.empty(); }
 
     // rect nullptr = whole surface. A rectangle outside the surface or a
-    // second lock: kInvalidCall.
+    // second lock: kInvalidCall. Until the unlock, what is written there is
+    // the caller's: draws that read or write the surface are done at once.
     [[nodiscard]] int32_t LockRect(LockedRect& out, const Rect* rect, uint32_t flags);
     [[nodiscard]] int32_t UnlockRect();
     bool IsLocked() const { return locked_; }
 
-    // Direct pixel access for drawing, copies and tests (pitch in pixels).
-    uint32_t* Pixels() { return pixels_.data(); }
-    const uint32_t* Pixels() const { return pixels_.data(); }
+    // Pixels to read (pitch in pixels): every draw into the surface so far
+    // is in them.
+    const uint32_t* Pixels() const;
+    // Pixels to write at once, before the next draw or copy that touches the
+    // surface: it counts as changed. A pointer kept for writes later is
+    // taken with HoldPixels.
+    uint32_t* Pixels();
     int32_t PitchPixels() const { return Width(); }
-    uint32_t PixelAt(int32_t x, int32_t y) const { return pixels_[size_t(y) * desc_.width + size_t(x)]; }
-    void SetPixelAt(int32_t x, int32_t y, uint32_t argb) { pixels_[size_t(y) * desc_.width + size_t(x)] = argb; }
+    uint32_t PixelAt(int32_t x, int32_t y) const { return Pixels()[size_t(y) * desc_.width + size_t(x)]; }
+    void SetPixelAt(int32_t x, int32_t y, uint32_t argb) { Pixels()[size_t(y) * desc_.width + size_t(x)] = argb; }
     Rect Bounds() const { return {0, 0, Width(), Height()}; }
+
+    // Pixels written from outside over a while (a device context kept on
+    // them): until ReleasePixels the surface may change at any time, so
+    // draws that read or write it are done at once and never skipped.
+    uint32_t* HoldPixels();
+    void ReleasePixels();
+    bool Held() const { return holds_ > 0; }
+
+    // What the surface holds, for the digests of draws that read it: equal
+    // versions mean equal pixels.
+    uint64_t Version() const;
 
     // The texture whose level this surface is; empty for plain surfaces.
     std::shared_ptr<Texture> GetContainer() const { return container_.lock(); }
 
 private:
     friend class Texture;
+    friend class Device;
+    friend class TargetTiles;
+    // The pixels as they stand, for the device's own reads and writes.
+    uint32_t* Raw() { return pixels_.data(); }
+    // Before a change: draws recorded elsewhere that read this surface are
+    // brought up to date. After it (area nullptr = all of it): a new version.
+    void WillChange() const;
+    void DidChange(const Rect* area);
+
     SurfaceDesc desc_;
     std::vector<uint32_t> pixels_;
-    bool locked_ = false;
+    bool locked_ = false, lockedForReading_ = false;
+    Rect lockedArea_;
     std::weak_ptr<Texture> container_;
     PoolTicket ticket_;
+    uint64_t version_;
+    int32_t holds_ = 0;
+    // Change detection while the surface is a tracked render target.
+    std::unique_ptr<PixelTracker> tiles_;
+    // Recorded draws that read this surface, and the targets that hold them.
+    mutable int32_t pendingReads_ = 0;
+    std::weak_ptr<PixelReaders> readers_;
 };
 
 class Texture : public std::enable_shared_from_this<Texture> {

@@ -1,7 +1,8 @@
-// A test seam for runs under a virtual display, where SDL takes no drops and
-// no reliable typing from outside tools: VANTOREL_INPUT_SCRIPT names a file
-// of input steps that the window layer plays into the first shown window
-// through InjectInput, as if the user gave them. One step a line; blank lines
+// A test seam for runs under a virtual display: VANTOREL_INPUT_SCRIPT names
+// a file of input steps that the window layer plays into the first shown
+// window through InjectInput, as if the user gave them, each in a frame of
+// its own (a drop here is made up at its point; a real drag from another
+// program comes through the window system). One step a line; blank lines
 // and lines starting with '#' are skipped:
 //   wait <ms>             nothing until that long after the previous step
 //   move <x> <y>          the pointer to a client point

@@ -273,6 +273,11 @@ IconHandle GetWindowIcon(WindowHandle window);
 // area, scaled to fit. The SDL back end copies them into a streaming
 // texture; the headless back end keeps them to be read back.
 [[nodiscard]] bool PresentPixels(WindowHandle window, const uint32_t* pixels, int32_t pitchBytes, int32_t width, int32_t height);
+// The same frame where only the rectangles given changed since the frame
+// presented before (nullptr: all of it). The whole frame is still shown when
+// the window needs it: first shown, uncovered, resized, or of another size.
+[[nodiscard]] bool PresentChangedPixels(WindowHandle window, const uint32_t* pixels, int32_t pitchBytes, int32_t width,
+                                        int32_t height, const OsRect* changed, int32_t changedCount);
 // The frame last presented, as shown (false when none).
 [[nodiscard]] bool ReadPresentedFrame(WindowHandle window, std::vector<uint32_t>& pixels, int32_t& width, int32_t& height);
 // Writes the frame last presented as a BMP file.
@@ -362,6 +367,9 @@ DisplayInfo GetDisplayInfo(int32_t display);
 int32_t DisplayOfWindow(WindowHandle window);
 // The display's effective DPI; false (and 96 x 96) when unknown.
 [[nodiscard]] bool MonitorDpi(int32_t display, uint32_t& dpiX, uint32_t& dpiY);
+// Where a window of the outer rectangle goes to lie within the work area:
+// moved in, and made smaller each way it is larger (never below 1 x 1).
+OsRect FitOnWorkArea(const OsRect& outer, const OsRect& workArea);
 // Per-pixel drawing is always on here; true when a display is present.
 [[nodiscard]] bool EnableDpiAwareness();
 

@@ -26,14 +26,15 @@ struct WindowRecord {
     OsRect restoreOuter;       // the normal rectangle while maximised or minimised
     bool shown = false, minimized = false, maximized = false;
     bool invalid = false;
+    bool wholeNext = true;     // the next frame is shown whole (new, uncovered, resized)
     bool trackLeave = false;
     uint64_t drag = 0;         // the drag over the window, 0 none
     IconHandle icon = 0;
     FullScreenMode fullScreen = FullScreenMode::Off;
     MinMaxInfo limits;
     void* native = nullptr;    // the back end's own window
-    std::vector<uint32_t> frame;  // headless: the last frame presented
-    int32_t frameWidth = 0, frameHeight = 0;
+    std::vector<uint32_t> frame;  // headless: what the window shows
+    int32_t frameWidth = 0, frameHeight = 0;  // the size of the last frame presented
 };
 
 class BackEnd {
@@ -60,8 +61,12 @@ public:
     virtual void Capture(WindowHandle window, bool on) = 0;
     virtual std::vector<DisplayInfo> Displays() = 0;
     virtual int32_t DisplayOf(const WindowRecord& record) = 0;
+    // The frame into the window: only the rectangles given (inside the frame)
+    // where there are some, all of it for nullptr.
     [[nodiscard]] virtual bool Present(WindowRecord& record, const uint32_t* pixels, int32_t pitchBytes, int32_t width,
-                         int32_t height) = 0;
+                         int32_t height, const OsRect* rects, int32_t rectCount) = 0;
+    // The window system lost what the window showed (it was covered).
+    virtual void Exposed(WindowRecord&) {}
     [[nodiscard]] virtual bool ReadFrame(WindowRecord& record, std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) = 0;
     // Clipboard text in UTF-8; Get is false when there is none.
     [[nodiscard]] virtual bool SetClipboard(const std::string& utf8) = 0;
@@ -157,6 +162,9 @@ XDragStep ReadXDragStep(const SDL_SysWMmsg& msg);
 unsigned long X11WindowOf(SDL_Window* window);
 // A point on the screen in the window's client coordinates.
 [[nodiscard]] bool RootToClient(SDL_Window* window, OsPoint root, OsPoint& client);
+// Moves the process's windows that stand off the screen's work area back
+// onto it, smaller where they must be (a connection of its own: any thread).
+void FitProcessWindowsOnScreen(int processId);
 // Tells of the lost display, runs the program's handler and ends the process.
 [[noreturn]] void DisplayLost();
 // Frees what the SDL back end keeps process-wide (cursors, video) and gives

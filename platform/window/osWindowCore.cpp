@@ -466,9 +466,35 @@ const std::vector<uint32_t>* IconPixels(IconHandle icon, int32_t& width, int32_t
 // ---------------------------------------------------------------- frames
 bool PresentPixels(WindowHandle window, const uint32_t* pixels, int32_t pitchBytes, int32_t width, int32_t height)
 {
+    return PresentChangedPixels(window, pixels, pitchBytes, width, height, nullptr, 0);
+}
+
+bool PresentChangedPixels(WindowHandle window, const uint32_t* pixels, int32_t pitchBytes, int32_t width,
+                          int32_t height, const OsRect* changed, int32_t changedCount)
+{
     WindowRecord* r = detail::FindRecord(window);
     if (!r || !pixels || width <= 0 || height <= 0 || pitchBytes < width * 4) return false;
-    return EnsureBackEnd().Present(*r, pixels, pitchBytes, width, height);
+    const bool whole = !changed || r->wholeNext || width != r->frameWidth || height != r->frameHeight;
+    std::vector<OsRect> rects;
+    if (!whole) {
+        // Inside the frame, as the back ends read them.
+        const OsRect frame{0, 0, width, height};
+        for (int32_t i = 0; i < changedCount; ++i) {
+            const OsRect& c = changed[i];
+            OsRect in{std::max(c.left, frame.left), std::max(c.top, frame.top), std::min(c.right, frame.right),
+                      std::min(c.bottom, frame.bottom)};
+            if (in.left < in.right && in.top < in.bottom) rects.push_back(in);
+        }
+    }
+    static const OsRect none{};  // no rectangle changed: still not the whole frame
+    const OsRect* parts = whole ? nullptr : rects.empty() ? &none : rects.data();
+    const bool shown = EnsureBackEnd().Present(*r, pixels, pitchBytes, width, height, parts, int32_t(rects.size()));
+    if (shown) {
+        r->wholeNext = false;
+        r->frameWidth = width;
+        r->frameHeight = height;
+    }
+    return shown;
 }
 
 bool ReadPresentedFrame(WindowHandle window, std::vector<uint32_t>& pixels, int32_t& width, int32_t& height)

@@ -12,6 +12,8 @@ using namespace detail;
 
 namespace {
 bool paced = false;
+// What an uncovered window shows before it is drawn again.
+constexpr uint32_t kLostPixel = 0xFFFF00FFu;
 
 class HeadlessBackEnd final : public BackEnd {
 public:
@@ -48,17 +50,26 @@ public:
     }
     int32_t DisplayOf(const WindowRecord&) override { return 0; }
 
-    bool Present(WindowRecord& r, const uint32_t* pixels, int32_t pitch, int32_t w, int32_t h) override
+    bool Present(WindowRecord& r, const uint32_t* pixels, int32_t pitch, int32_t w, int32_t h, const OsRect* rects,
+                 int32_t rectCount) override
     {
-        r.frame.resize(size_t(w) * size_t(h));
-        for (int32_t y = 0; y < h; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(pixels) + size_t(y) * size_t(pitch));
-            std::copy(row, row + w, r.frame.begin() + ptrdiff_t(y) * w);
+        const OsRect all{0, 0, w, h};
+        if (!rects) {
+            r.frame.resize(size_t(w) * size_t(h));
+            rects = &all;
+            rectCount = 1;
         }
-        r.frameWidth = w;
-        r.frameHeight = h;
+        for (int32_t i = 0; i < rectCount; ++i)
+            for (int32_t y = rects[i].top; y < rects[i].bottom; ++y) {
+                const auto* row = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(pixels) +
+                                                                    size_t(y) * size_t(pitch));
+                std::copy(row + rects[i].left, row + rects[i].right, r.frame.begin() + ptrdiff_t(y) * w + rects[i].left);
+            }
         return true;
     }
+
+    // What a covered window showed is gone until the next frame is shown whole.
+    void Exposed(WindowRecord& r) override { std::fill(r.frame.begin(), r.frame.end(), kLostPixel); }
 
     bool ReadFrame(WindowRecord& r, std::vector<uint32_t>& pixels, int32_t& w, int32_t& h) override
     {

@@ -118,6 +118,7 @@ void TranslateState(WindowRecord& r, const InputEvent& e)
         if (e.x > 0 && e.y > 0) ResizeRecord(r, e.x, e.y);
         PostSize(r, kSizeRestored);
         r.invalid = true;
+        r.wholeNext = true;  // a window shown again shows nothing of before
         break;
     }
 }
@@ -237,7 +238,11 @@ void InjectInput(const InputEvent& e)
     case InputKind::FocusGained: TranslateFocus(r, true); break;
     case InputKind::FocusLost: TranslateFocus(r, false); break;
     case InputKind::CloseRequest: Post(r.handle, kMsgClose, 0, 0); break;
-    case InputKind::Exposed: r.invalid = true; break;
+    case InputKind::Exposed:
+        r.invalid = true;
+        r.wholeNext = true;
+        if (s.backEnd) s.backEnd->Exposed(r);
+        break;
     case InputKind::DragEnter: {
         if (r.drag) Post(r.handle, kMsgDragLeave, r.drag, 0);  // a new drag ends one left hanging
         r.drag = s.nextDrop++;

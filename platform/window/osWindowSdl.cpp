@@ -9,6 +9,7 @@
 // displays, frames and clipboard; back end: events (SDL's events turned into
 // the stand-in's, drops, window events); message boxes; start and shutdown.
 #include "osDesktop.h"
+#include "osFileDialog.h"
 #include "osKeys.h"
 #include "osWindowBackEnd.h"
 #include "osInputScript.h"
@@ -206,6 +207,30 @@ bool CopyFrame(SDL_Surface& to, const uint32_t* pixels, int32_t pitch, int32_t w
     return true;
 }
 
+// The rectangles of a frame as large as the surface into it; parts gets them
+// as the surface update takes them. Nothing given: nothing to copy.
+bool CopyParts(SDL_Surface& to, const uint32_t* pixels, int32_t pitch, const OsRect* rects, int32_t count,
+               std::vector<SDL_Rect>& parts)
+{
+    const bool direct = to.format->format == SDL_PIXELFORMAT_RGB888 || to.format->format == SDL_PIXELFORMAT_ARGB8888;
+    parts.clear();
+    for (int32_t i = 0; i < count; ++i) {
+        const OsRect& r = rects[i];
+        const auto* from = reinterpret_cast<const uint8_t*>(pixels) + int64_t(r.top) * pitch + int64_t(r.left) * 4;
+        auto* into = static_cast<uint8_t*>(to.pixels) + int64_t(r.top) * to.pitch +
+                     int64_t(r.left) * to.format->BytesPerPixel;
+        if (direct) {
+            for (int32_t y = 0; y < r.Height(); ++y)
+                std::memcpy(into + int64_t(y) * to.pitch, from + int64_t(y) * pitch, size_t(r.Width()) * 4);
+        } else if (SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_ARGB8888, from, pitch, to.format->format,
+                                     into, to.pitch) != 0) {
+            return false;
+        }
+        parts.push_back({r.left, r.top, r.Width(), r.Height()});
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------- back end: windows
 class SdlBackEnd final : public BackEnd {
 public:
@@ -226,6 +251,7 @@ public:
     void Destroy(WindowRecord& r) override
     {
         shownSize_.erase(r.handle);
+        shownSurface_.erase(r.handle);
         if (r.native) SDL_DestroyWindow(Native(r));
         r.native = nullptr;
     }
@@ -369,15 +395,27 @@ public:
         return i < 0 ? 0 : i;
     }
 
-    bool Present(WindowRecord& r, const uint32_t* pixels, int32_t pitch, int32_t w, int32_t h) override
+    bool Present(WindowRecord& r, const uint32_t* pixels, int32_t pitch, int32_t w, int32_t h, const OsRect* rects,
+                 int32_t rectCount) override
     {
         SDL_Surface* surface = w > 0 && h > 0 ? SDL_GetWindowSurface(Native(r)) : nullptr;
         if (!surface) return false;
+        // Parts go into the surface that holds the frame before, one to one.
+        auto shown = shownSize_.find(r.handle);
+        if (shown == shownSize_.end() || shown->second != std::pair{surface->w, surface->h} ||
+            shownSurface_[r.handle] != surface || surface->w != w || surface->h != h)
+            rects = nullptr;
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-        const bool copied = CopyFrame(*surface, pixels, pitch, w, h, columns_);
+        const bool copied = rects ? CopyParts(*surface, pixels, pitch, rects, rectCount, parts_)
+                                  : CopyFrame(*surface, pixels, pitch, w, h, columns_);
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-        if (!copied || SDL_UpdateWindowSurface(Native(r)) != 0) return false;
+        if (!copied) return false;
+        // Nothing changed: the window system is not asked to do anything.
+        if (rects ? !parts_.empty() && SDL_UpdateWindowSurfaceRects(Native(r), parts_.data(), int(parts_.size())) != 0
+                  : SDL_UpdateWindowSurface(Native(r)) != 0)
+            return false;
         shownSize_[r.handle] = {surface->w, surface->h};
+        shownSurface_[r.handle] = surface;
         return true;
     }
 
@@ -591,7 +629,11 @@ private:
         int w = 0, hh = 0;
         SDL_GetWindowSize(Native(*r), &w, &hh);
         switch (e.event) {
-        case SDL_WINDOWEVENT_SHOWN: r->shown = true; r->invalid = true; return;
+        case SDL_WINDOWEVENT_SHOWN:
+            r->shown = true;
+            r->invalid = true;
+            r->wholeNext = true;
+            return;
         case SDL_WINDOWEVENT_HIDDEN: r->shown = false; return;
         case SDL_WINDOWEVENT_EXPOSED:
             // The last frame is shown again at once: a window uncovered while
@@ -630,9 +672,11 @@ private:
     std::string dropped_;
     bool droppedText_ = false;
     WindowHandle dropWindow_ = 0;
-    // The surface size each window's last frame was shown at.
+    // The surface size each window's last frame was shown at, and the surface.
     std::map<WindowHandle, std::pair<int32_t, int32_t>> shownSize_;
+    std::map<WindowHandle, const SDL_Surface*> shownSurface_;
     std::vector<int32_t> columns_;  // kept between frames: no allocation a frame
+    std::vector<SDL_Rect> parts_;
 };
 
 }  // namespace
@@ -669,6 +713,7 @@ std::unique_ptr<BackEnd> MakeSdlBackEnd(std::string& failure)
         WatchX11Connection(true);
         // X's own events reach us too: the drag messages SDL keeps to itself.
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+        SetDialogWatcher(FitProcessWindowsOnScreen);
     }
     UseWindowedMessageBoxes();
     return std::make_unique<SdlBackEnd>();
@@ -677,6 +722,7 @@ std::unique_ptr<BackEnd> MakeSdlBackEnd(std::string& failure)
 void ShutdownSdlVideo()
 {
     SetMessageBoxHandler(nullptr);  // boxes go back to the headless answer
+    SetDialogWatcher(nullptr);
     for (auto& [id, c] : Cursors()) SDL_FreeCursor(c);
     Cursors().clear();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -2,7 +2,8 @@
 // when the connection breaks, and the program's destructors would then run
 // over a window system torn down halfway; the program leaves by its own way.
 // Also what SDL does not pass on of a drag from another program (XDND): where
-// the drag is while it moves, and what it offers.
+// the drag is while it moves, and what it offers; and the windows of a
+// dialog program kept on the screen.
 #include "osWindowBackEnd.h"
 
 #include <SDL.h>
@@ -10,14 +11,59 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace plat::os::detail {
 namespace {
 XIOErrorHandler previous = nullptr;
-bool watching = false;
+XErrorHandler previousError = nullptr;
+std::atomic<bool> watching{false};
+// Connections of our own whose errors are expected (a window that went
+// while it was looked at) and not the program's end.
+std::mutex quietLock;
+std::vector<Display*> quiet;
 
 int OnConnectionLost(Display*) { DisplayLost(); }
+
+int OnError(Display* d, XErrorEvent* e)
+{
+    {
+        std::lock_guard<std::mutex> g(quietLock);
+        if (std::find(quiet.begin(), quiet.end(), d) != quiet.end()) return 0;
+    }
+    return previousError ? previousError(d, e) : 0;
+}
+
+// A connection of our own whose errors are ignored while it lives.
+class QuietConnection {
+public:
+    QuietConnection() : d_(XOpenDisplay(nullptr))
+    {
+        if (!d_) return;
+        std::lock_guard<std::mutex> g(quietLock);
+        quiet.push_back(d_);
+    }
+    ~QuietConnection()
+    {
+        if (!d_) return;
+        XSync(d_, False);
+        {
+            std::lock_guard<std::mutex> g(quietLock);
+            std::erase(quiet, d_);
+        }
+        XCloseDisplay(d_);
+    }
+    QuietConnection(const QuietConnection&) = delete;
+    QuietConnection& operator=(const QuietConnection&) = delete;
+    Display* get() const { return d_; }
+
+private:
+    Display* d_;
+};
 
 bool IsAtom(Display* d, Atom atom, const char* name)
 {
@@ -58,8 +104,76 @@ void WatchX11Connection(bool on)
 {
     if (on == watching) return;
     watching = on;
-    if (on) previous = XSetIOErrorHandler(&OnConnectionLost);
-    else XSetIOErrorHandler(previous);
+    if (on) {
+        previous = XSetIOErrorHandler(&OnConnectionLost);
+        previousError = XSetErrorHandler(&OnError);
+    } else {
+        XSetIOErrorHandler(previous);
+        XSetErrorHandler(previousError);
+    }
+}
+
+namespace {
+long Cardinal(Display* d, Window w, const char* name, int index, long fallback)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long value = fallback;
+    if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 16, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
+        data && format == 32 && count > unsigned(index))
+        value = reinterpret_cast<const long*>(data)[index];
+    if (data) XFree(data);
+    return value;
+}
+
+// The top-level windows of the process (a window manager's frame holds the
+// program's own window one level down).
+void WindowsOf(Display* d, Window parent, long pid, int depth, std::vector<Window>& out)
+{
+    Window root = None, up = None, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(d, parent, &root, &up, &children, &count)) return;
+    for (unsigned int i = 0; i < count; ++i) {
+        if (Cardinal(d, children[i], "_NET_WM_PID", 0, -1) == pid) out.push_back(children[i]);
+        else if (depth > 0) WindowsOf(d, children[i], pid, depth - 1, out);
+    }
+    if (children) XFree(children);
+}
+}  // namespace
+
+void FitProcessWindowsOnScreen(int processId)
+{
+    // Only while our handler is in place: its errors must not end the program.
+    if (!watching) return;
+    const QuietConnection connection;
+    Display* d = connection.get();
+    if (!d) return;
+    const Window root = DefaultRootWindow(d);
+    const OsRect screen{0, 0, DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d))};
+    // The desktop's work area when a window manager says it, else the screen.
+    const long wx = Cardinal(d, root, "_NET_WORKAREA", 0, 0), wy = Cardinal(d, root, "_NET_WORKAREA", 1, 0);
+    const OsRect work{int32_t(wx), int32_t(wy), int32_t(wx + Cardinal(d, root, "_NET_WORKAREA", 2, screen.right)),
+                      int32_t(wy + Cardinal(d, root, "_NET_WORKAREA", 3, screen.bottom))};
+    std::vector<Window> windows;
+    WindowsOf(d, root, processId, 1, windows);
+    for (Window w : windows) {
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) continue;
+        int x = 0, y = 0;
+        Window child = None;
+        XTranslateCoordinates(d, w, root, 0, 0, &x, &y, &child);
+        // The frame a window manager puts round it, left, right, top, bottom.
+        const int32_t fl = int32_t(Cardinal(d, w, "_NET_FRAME_EXTENTS", 0, 0)), fr = int32_t(Cardinal(d, w, "_NET_FRAME_EXTENTS", 1, 0));
+        const int32_t ft = int32_t(Cardinal(d, w, "_NET_FRAME_EXTENTS", 2, 0)), fb = int32_t(Cardinal(d, w, "_NET_FRAME_EXTENTS", 3, 0));
+        const OsRect outer{x - fl, y - ft, x + a.width + fr, y + a.height + fb};
+        const OsRect fitted = FitOnWorkArea(outer, work);
+        if (fitted == outer) continue;
+        XMoveResizeWindow(d, w, fitted.left + fl, fitted.top + ft, unsigned(std::max(1, fitted.Width() - fl - fr)),
+                          unsigned(std::max(1, fitted.Height() - ft - fb)));
+    }
 }
 
 XDragStep ReadXDragStep(const SDL_SysWMmsg& msg)
@@ -108,3 +222,13 @@ bool RootToClient(SDL_Window* window, OsPoint root, OsPoint& client)
     return true;
 }
 }  // namespace plat::os::detail
+
+namespace plat::os {
+OsRect FitOnWorkArea(const OsRect& outer, const OsRect& work)
+{
+    const int32_t w = std::max(1, std::min(outer.Width(), work.Width())), h = std::max(1, std::min(outer.Height(), work.Height()));
+    const int32_t left = std::clamp(outer.left, work.left, std::max(work.left, work.right - w));
+    const int32_t top = std::clamp(outer.top, work.top, std::max(work.top, work.bottom - h));
+    return {left, top, left + w, top + h};
+}
+}  // namespace plat::os

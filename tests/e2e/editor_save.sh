@@ -23,9 +23,10 @@
 # Frames are kept of the main screen, each dialog, empty slots, each zoom,
 # both cameos, the whole deck (joker included), and of each warning box
 # over the editor (taken from the screen with x_snap).
-# Input is played by the window layer from an input script (SDL under Xvfb
-# takes no drops from outside tools); the warning boxes are answered with
-# xdotool, and the script waits while a box is up.
+# Input is played by the window layer from an input script, each step in a
+# frame of its own (a drag from another program, the desktop's own way, is
+# e2e.editor_desktop's); the warning boxes are answered with xdotool, and
+# the script waits while a box is up.
 # editor_save.sh <runtime folder> <editor_decks helper> <output folder> <x_snap>
 set -uo pipefail
 runtime=$(cd "$1" && pwd)

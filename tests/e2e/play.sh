@@ -20,7 +20,8 @@
 #       the hand is dealt at the dealing speed a new player has (its cards
 #       seen in flight; the rest of the hand at once), and the chat is
 #       opened over the auction: Escape closes it and Return sends its
-#       line, and the auction stays.
+#       line, and the auction stays. The window is taken every half second
+#       through the hand (hand/NNNN.png).
 #   1920x1080: the same frames and checks of a game the computer plays at
 #       the speeds a new player has, up to the pop-up and a trick gathered
 #       to the top seat.
@@ -65,7 +66,8 @@ report="$out/table.txt"
 export VANTOREL_TABLE_REPORT="$report"
 
 E2E_PID=""
-trap '[ -n "$E2E_PID" ] && kill "$E2E_PID" 2>/dev/null' EXIT
+snapper=""
+trap '[ -n "$E2E_PID" ] && kill "$E2E_PID" 2>/dev/null; [ -n "$snapper" ] && kill "$snapper" 2>/dev/null' EXIT
 
 # snap_next <name>: the next frame the window shows that differs from the one
 # now (the report can run a frame ahead of the window); the panel's moving
@@ -403,6 +405,13 @@ else
 fi
 start_at_menu "$out/home"
 snap menu
+# At 1280x800 the window is taken every half second through the hand, as
+# it shows the frames (only their changed parts reach it), to look at.
+if [ "$mode" = 1280x800 ]; then
+  mkdir -p "$out/hand"
+  ( n=0; while :; do "$snap_tool" "$win" "$out/hand/$(printf %04d $n).png" 2>/dev/null; n=$(( n + 1 )); sleep 0.5; done ) &
+  snapper=$!
+fi
 new_game
 bids=0 discards=0 played=0 checked=0 kitty=0 end=$(( SECONDS + 2 * E2E_LIMIT ))
 chatted=0
@@ -439,6 +448,7 @@ while [ "$SECONDS" -lt "$end" ] && ! in_state $S_HANDWIN; do
   fi
   sleep 0.05
 done
+[ -n "$snapper" ] && kill "$snapper" 2>/dev/null && wait "$snapper" 2>/dev/null
 in_state $S_HANDWIN || e2e_fail "the hand did not reach its result (state $(r state))"
 echo "bids $bids, discards $discards, cards played $played, declarer $(r declarer) (local $(r local))"
 [ "$played" = 10 ] || e2e_fail "the player played $played cards by clicks, not 10"

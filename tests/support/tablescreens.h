@@ -56,11 +56,14 @@ inline std::map<std::string, std::string> ReportLines()
 class TableScreens : public EngineFixture {
 protected:
     uint64_t now = 0;
+    // Where the program's clock starts; 0 for the real clock's reading (the
+    // pulses of the table, which follow the clock, then differ run to run).
+    uint64_t clockStart = 0;
     void SetUp() override
     {
         // The program's clock moves only with the frames (key presses show
         // for a moment before they click, cards fly for their time).
-        now = plat::os::MonotonicNanoseconds();
+        now = clockStart != 0 ? clockStart : plat::os::MonotonicNanoseconds();
         plat::os::SetClockSource([this] { return now; });
         EngineFixture::SetUp();
         SeedRandom(7);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cstring>
 #include <zlib.h>
 
@@ -66,6 +68,13 @@ TEST(CRC32Test, DWordsHashTheirLittleEndianBytes)
     EXPECT_EQ(CRC32UpdateDWords(items, 1, QZCRC_START), CRC32Update("abcd1234", 8, QZCRC_START, false));
     EXPECT_EQ(CRC32UpdateDWords(items, 0, 7u), CRC32Update("abcd", 4, 7u, false));
     EXPECT_EQ(CRC32UpdateDWords(items, -1, 7u), 7u);
+    // Words of every byte value in every position, four bytes at a time.
+    std::vector<uint32_t> words;
+    uint32_t x = 1;
+    for (int i = 0; i < 1024; ++i) words.push_back(x = x * 1664525u + 1013904223u);
+    for (uint32_t b = 0; b < 256; ++b) words.push_back(b * 0x01010101u);
+    EXPECT_EQ(CRC32UpdateDWords(words.data(), int32_t(words.size()) - 1, 0x1234u),
+              CRC32Update(words.data(), int32_t(words.size() * 4), 0x1234u, false));
 }
 
 }  // namespace

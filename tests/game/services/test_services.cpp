@@ -9,6 +9,7 @@
 #include "UITutorial.h"
 #include "clShellLinks.h"
 #include "microBenchmark.h"
+#include "qz7direct3d.h"
 #include "microGameRecorder.h"
 #include "microTutorial.h"
 #include "mgrGameflow.h"
@@ -309,6 +310,30 @@ TEST_F(ServicesTest, ARunningBenchmarkKeepsTheFramesAtTheFullRate)
     }
     EXPECT_EQ(bench->Stage(), 0);
     EXPECT_FALSE(asks()) << "finished";
+}
+
+// The benchmark measures the drawing: its frames are drawn whole, not only
+// where they change, and change detection is back as it was once it is done.
+TEST_F(ServicesTest, ARunningBenchmarkDrawsEveryFrameWhole)
+{
+    TBenchmarkService* bench = Benchmark();
+    ASSERT_NE(bench, nullptr);
+    TQZDirect3DDevice* device = Direct3DDevice();
+    ASSERT_NE(device, nullptr);
+    ASSERT_TRUE(device->ChangeDetection());
+    float& t = seconds;
+    ServiceManager->MarshalInstruction("Benchmark.Start");
+    for (int frame = 0; frame < 400 && bench->Stage() != 0; ++frame) {
+        ASSERT_FALSE(device->ChangeDetection()) << "stage " << bench->Stage();
+        t += 0.5f;
+        SetFrameCounter(FrameCounter() + 30);
+        ServiceManager->Tick();
+        Frame();
+    }
+    EXPECT_EQ(bench->Stage(), 0);
+    EXPECT_TRUE(device->ChangeDetection()) << "finished";
+    ServiceManager->MarshalInstruction("Benchmark.Start");
+    EXPECT_FALSE(device->ChangeDetection());
 }
 
 // ---------------------------------------------------------------- tutorial

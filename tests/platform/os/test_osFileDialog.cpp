@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace os = plat::os;
 
@@ -105,6 +106,28 @@ TEST_F(FileDialogTest, ArgumentsOfBothPrograms)
               os::DialogArguments(os::DialogProgram::KDialog, open));
     EXPECT_EQ((std::vector<std::string>{"--title", "Save Cardset", "--getsavefilename", "/d/x.cards", "All Files (*)"}),
               os::DialogArguments(os::DialogProgram::KDialog, save));
+}
+
+// While the program runs the watcher is called with its process id, on
+// the waiting thread, until the program answers.
+TEST_F(FileDialogTest, TheWatcherLooksAfterTheRunningProgram)
+{
+    const std::string go = dir.File("go");
+    const std::string script = dir.File("slowdialog");
+    vqtest::WriteFile(script, "#!/bin/sh\nwhile [ ! -e '" + go + "' ]; do sleep 0.02; done\necho /tmp/chosen.cards\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    os::SetDialogProgram(os::DialogProgram::Zenity, script, true);
+    std::vector<std::string> seen;  // what each call found at the process id
+    os::SetDialogWatcher([&](int pid) {
+        std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline");
+        std::string text((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+        seen.push_back(text);
+        vqtest::WriteFile(go, "");
+    });
+    EXPECT_EQ("/tmp/chosen.cards", os::ShowFileDialog({"Open", "", false}).value_or(""));
+    os::SetDialogWatcher(nullptr);
+    ASSERT_FALSE(seen.empty()) << "the answer waited for the watcher";
+    for (const std::string& s : seen) EXPECT_NE(std::string::npos, s.find("slowdialog")) << "the program itself";
 }
 
 // Several kinds of file, the first chosen, and a size that fits the screen.

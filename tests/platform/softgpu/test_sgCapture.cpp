@@ -78,7 +78,7 @@ TEST(SoftGpuCapture, FramesGoToTheRouterAndTheCaptureFolder)
     (void)device->Clear(0, nullptr, kClearTarget, 0xFF0080FF, 1, 0);
     void* seenWindow = nullptr;
     uint32_t seenPixel = 0;
-    SetPresentRouter([&](void* w, const uint32_t* px, int32_t, int32_t, int32_t) {
+    SetPresentRouter([&](void* w, const uint32_t* px, int32_t, int32_t, int32_t, const Rect*, int32_t) {
         seenWindow = w;
         seenPixel = px[0];
     });

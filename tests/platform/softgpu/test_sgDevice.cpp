@@ -354,7 +354,7 @@ TEST(SoftGpuDevice, PresentHandsTheBackBufferToTheSink)
     (void)f.device->Clear(0, nullptr, kClearTarget, 0xFF336699, 1, 0);
     uint32_t seen = 0;
     int32_t w = 0, pitch = 0;
-    f.device->SetPresentSink([&](const uint32_t* px, int32_t p, int32_t width, int32_t) {
+    f.device->SetPresentSink([&](const uint32_t* px, int32_t p, int32_t width, int32_t, const Rect*, int32_t) {
         seen = px[5];
         w = width;
         pitch = p;

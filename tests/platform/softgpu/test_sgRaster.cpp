@@ -446,3 +446,100 @@ TEST(SoftGpuRaster, FillsCoverExactlyTheirPixels)
                 << "row of " << n << " from " << start << " at " << x;
     }
 }
+
+namespace {
+
+// A draw for ADrawInPartsWritesWhatTheWholeDrawWrites, and the parts it is
+// asked for in.
+struct PartedDraw {
+    bool linear = false, quad = true, blend = false;
+    uint32_t address = kAddressClamp;
+    ScreenVertex tl, tr, br, bl;
+    int32_t partWidth = 13, partHeight = 7;
+};
+
+// The draw whole and in parts on two canvases; the first pixel that differs
+// (-1 for none).
+int32_t FirstDifference(const PartedDraw& d)
+{
+    Canvas whole(16, 16, d.linear), parts(16, 16, d.linear);
+    for (Canvas* canvas : {&whole, &parts}) {
+        for (size_t i = 0; i < canvas->pixels.size(); ++i) canvas->pixels[i] = 0xFF102030u + uint32_t(i * 77);
+        canvas->st.addressU = canvas->st.addressV = d.address;
+        canvas->st.blend = d.blend;
+        canvas->st.srcBlend = canvas->st.srcBlendAlpha = kBlendSrcAlpha;
+        canvas->st.destBlend = canvas->st.destBlendAlpha = kBlendInvSrcAlpha;
+    }
+    auto draw = [&](const RasterState& st) {
+        Rasterizer raster(st);
+        if (!d.quad || !raster.AlignedQuad(d.tl, d.tr, d.br, d.bl)) {
+            raster.Triangle(d.tl, d.tr, d.br);
+            raster.Triangle(d.tl, d.br, d.bl);
+        }
+    };
+    draw(whole.st);
+    for (int32_t y = 0; y < 48; y += d.partHeight)
+        for (int32_t x = 0; x < 64; x += d.partWidth) {
+            RasterState part = parts.st;
+            part.clip = {x, y, std::min(x + d.partWidth, 64), std::min(y + d.partHeight, 48)};
+            draw(part);
+        }
+    for (size_t i = 0; i < whole.pixels.size(); ++i)
+        if (whole.pixels[i] != parts.pixels[i]) return int32_t(i);
+    return -1;
+}
+
+}  // namespace
+
+// A draw asked for in parts (the tiles change detection replays) writes in
+// each part exactly what the whole draw writes there: quads and triangles,
+// point and bilinear, every address mode, Gouraud, blended or not, on both
+// vector widths, with parts whose edges fall anywhere inside spans. Values
+// taken afresh at a part's edge would differ from the stepped ones in their
+// last bits: now and then a colour step, or a bilinear weight where a
+// sample falls on a texel's edge.
+TEST(SoftGpuRaster, ADrawInPartsWritesWhatTheWholeDrawWrites)
+{
+    // A third of a texel a pixel each way: stepped four times from the
+    // quad's first pixel, a sample falls exactly on a texel's edge, which a
+    // part starting there would take afresh a hair further on.
+    PartedDraw third;
+    third.linear = true;
+    third.tl = V(-0.5f, -0.5f, 0, 0);
+    third.tr = V(47.5f, -0.5f, 1, 0);
+    third.br = V(47.5f, 35.5f, 1, 0.75f);
+    third.bl = V(-0.5f, 35.5f, 0, 0.75f);
+    third.partWidth = third.partHeight = 4;
+    std::vector<PartedDraw> draws = {third};
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    auto real = [&](float lo, float hi) { return lo + (hi - lo) * float(next() >> 8) / float(1 << 24); };
+    const uint32_t modes[] = {kAddressWrap, kAddressClamp, kAddressMirror};
+    for (int32_t n = 0; n < 400; ++n) {
+        PartedDraw d;
+        d.linear = next() % 2;
+        d.quad = next() % 2;
+        d.blend = next() % 2;
+        d.address = modes[next() % 3];
+        const bool gouraud = !d.quad && next() % 4 != 0;
+        const float l = real(-20, 40), t = real(-15, 30), r = l + real(1, 80), b = t + real(1, 60);
+        const float u0 = real(-2, 2), v0 = real(-2, 2), u1 = u0 + real(-4, 4), v1 = v0 + real(-4, 4);
+        const uint32_t c1 = next() | 0x40000000u, c2 = gouraud ? next() : c1, c3 = gouraud ? next() : c1;
+        d.tl = V(l, t, u0, v0, c1);
+        d.tr = V(r, t + (d.quad ? 0 : real(-9, 9)), u1, v0, c2);
+        d.br = V(r, b, u1, v1, c3);
+        d.bl = V(l, b, u0, v1, c1);
+        d.partWidth = 3 + int32_t(next() % 20);
+        d.partHeight = 3 + int32_t(next() % 12);
+        draws.push_back(d);
+    }
+    for (const bool wide : {true, false}) {
+        UseWideVectors(wide);
+        for (size_t n = 0; n < draws.size(); ++n) {
+            const int32_t at = FirstDifference(draws[n]);
+            EXPECT_EQ(-1, at) << "draw " << n << (wide ? ", wide" : ", narrow") << ": pixel " << at % 64 << ","
+                              << at / 64;
+        }
+    }
+    UseWideVectors(true);
+}

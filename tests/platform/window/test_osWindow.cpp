@@ -1,6 +1,7 @@
 #include "osClock.h"
 #include "osKeys.h"
 #include "osWindow.h"
+#include "presentcheck.h"
 
 #include <gtest/gtest.h>
 
@@ -312,6 +313,25 @@ TEST_F(OsWindowTest, TypedTextBeyondAsciiBecomesCharacterMessages)
     os::SetInputHeld(false);
 }
 
+// A window larger than the work area, or off it, is moved onto it and made
+// no larger than it; one that fits stays as it is.
+TEST(OsWindowFit, WindowsAreKeptOnTheWorkArea)
+{
+    const os::OsRect work{0, 24, 1280, 800};
+    struct Case {
+        os::OsRect outer, fitted;
+    } cases[] = {
+        {{100, 100, 500, 400}, {100, 100, 500, 400}},
+        {{0, 24, 1280, 800}, {0, 24, 1280, 800}},
+        {{0, 0, 1096, 822}, {0, 24, 1096, 800}},       // a file chooser too tall for the screen
+        {{300, 200, 1396, 1022}, {184, 24, 1280, 800}},
+        {{-50, 700, 150, 900}, {0, 600, 200, 800}},    // moved in, size kept
+        {{0, 0, 2000, 2000}, {0, 24, 1280, 800}},
+        {{10, 30, 10, 30}, {10, 30, 11, 31}},          // never below one pixel
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.fitted, os::FitOnWorkArea(c.outer, work));
+}
+
 TEST(OsKeys, CharactersOfKeys)
 {
     struct Case {
@@ -344,3 +364,17 @@ TEST_F(OsWindowTest, IconsByNameAndCursorsByNumber)
 }
 
 }  // namespace
+
+TEST_F(OsWindowTest, FramesShowTheirChangedRectanglesAndWholeOnceUncovered)
+{
+    const os::WindowHandle w = Make();
+    Drain();
+    presentcheck::CheckChangedRectangles(w, 300, 200, [w] {
+        os::InjectInput(os::MakeInput(os::InputKind::Exposed, w));
+    });
+    // A frame of another size than the last is shown whole.
+    const std::vector<uint32_t> small = presentcheck::Frame(120, 90, 4);
+    const os::OsRect one{0, 0, 8, 8};
+    ASSERT_TRUE(os::PresentChangedPixels(w, small.data(), 120 * 4, 120, 90, &one, 1));
+    EXPECT_EQ(4, presentcheck::ShownMark(w, 119, 89));
+}

@@ -2,6 +2,7 @@
 // events, no display needed.
 #include "osKeys.h"
 #include "osWindow.h"
+#include "presentcheck.h"
 #include "testutil.h"
 
 #include <SDL.h>
@@ -226,6 +227,20 @@ TEST_F(SdlWindowTest, PresentedFrameIsWhatTheWindowShows)
     std::string bmp = vqtest::ReadFile(dir.File("f.bmp"));
     EXPECT_EQ(bmp.size(), 54u + 300u * 200u * 4u);
     EXPECT_EQ(bmp.substr(0, 2), "BM");
+}
+
+// The rectangles a frame names are what reaches the window's surface; an
+// exposed window is shown whole again.
+TEST_F(SdlWindowTest, FramesShowTheirChangedRectanglesAndWholeOnceUncovered)
+{
+    presentcheck::CheckChangedRectangles(window, 300, 200, [this] {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = SdlId();
+        e.window.event = SDL_WINDOWEVENT_EXPOSED;
+        SDL_PushEvent(&e);
+        Drain();
+    });
 }
 
 // Frames reach the window through its surface: no renderer is made for it,
