@@ -18,7 +18,7 @@ std::unique_ptr<TGovernAction> DecodeGovernAction(const std::vector<uint8_t>& by
 
 // The one answer to "may this machine's player play this card for the seat
 // now?": the governor's (RefusalHere) for that play, REFUSAL_NONE when it
-// may. The hand, the board and the play screen ask nothing else.
+// may. The play screen asks it of a click, the hand of the cards it raises.
 TRefusal PlayRefusal(const TSession& session, TSeat seat, TCard card);
 
 // An action for one seat: the seat is its first field.

@@ -59,11 +59,8 @@ void TStateBidding::HandleEvent(int32_t commandId)
         return;
     }
     // A click on a card of the local hand picks its suit on the panel.
-    const int32_t position = commandId - GUICMD_CARD;
-    if (position < 1 || position > 15 || !panel_) return;
-    const TCardset& hand = Session->HandOf(Session->LocalSeat());
-    if (position > hand.Count()) return;
-    panel_->SelectSuit(CardSuit(hand.Get(position)));
+    if (const std::optional<TCardClick> click = DecodeCardCommand(commandId); click && panel_)
+        panel_->SelectSuit(CardSuit(click->card));
 }
 
 void TStateBidding::ActionRefused(const TGovernAction& action, TRefusal)

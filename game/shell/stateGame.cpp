@@ -88,21 +88,17 @@ void TStateGame::HandleEvent(int32_t commandId)
         backRequested_ = true;
         return;
     }
-    const int32_t position = commandId - GUICMD_CARD;
-    if (position < 1 || position > 15) return;
+    const std::optional<TCardClick> click = DecodeCardCommand(commandId);
+    if (!click) return;
     TSession& s = *Session;
-    // A card of this machine's player's hand; whether it may be played now
-    // is the governor's answer alone. The screen only holds the input while
-    // a trick is gathered and while a play it asked for is on its way. A
-    // card it does not play is answered in words, and asks nothing (the
-    // hand stays free).
-    const TSeat seat = s.LocalSeat();
-    const TCardset& hand = s.HandOf(seat);
-    if (position > hand.Count()) return;
-    const TCard card = hand.Get(position);
-    const TRefusal why = trickStep_ != 0                     ? REFUSAL_NO_TRICK
+    // Whether the card may be played now is asked here, once: the screen
+    // holds the input while a trick is gathered and while a play it asked
+    // for is on its way; otherwise the governor answers. A card it does not
+    // play is answered in words, and asks nothing (the hand stays free).
+    const auto [seat, card] = *click;
+    const TRefusal why = trickStep_ != 0                 ? REFUSAL_NO_TRICK
                          : Asked(ACTION_PLAYCARD, seat) ? REFUSAL_PLAY_QUEUED
-                                                              : PlayRefusal(s, seat, card);
+                                                        : PlayRefusal(s, seat, card);
     if (why != REFUSAL_NONE) {
         s.Governor().TellRefusal(TActionPlaycard(seat, card), why);
         return;

@@ -74,21 +74,20 @@ void TStateKitty::HandleEvent(int32_t commandId)
         StateEngine->PopState(GUICMD_BACK);
         return;
     }
-    const int32_t position = commandId - GUICMD_CARD;
-    if (position < 1 || position > 15) return;
+    const std::optional<TCardClick> click = DecodeCardCommand(commandId);
+    if (!click) return;
     TSession& s = *Session;
-    const TSeat local = s.LocalSeat(), d = Declarer();
-    const TCardset& hand = s.HandOf(local);
-    if (position > hand.Count()) return;
-    const TCard card = hand.Get(position);
+    const auto [seat, card] = *click;
+    const TSeat d = Declarer();
+    const TCardset& hand = s.HandOf(d);
     // A card not taken is answered in words. Discards already on their way
     // count: never below ten.
-    const TRefusal why = local != d || !LocalHumanSeat(d)                                           ? REFUSAL_NOT_DECLARER
-                         : phase_ != 1                                                           ? REFUSAL_KITTY_COMING
+    const TRefusal why = seat != d || !LocalHumanSeat(d)                                           ? REFUSAL_NOT_DECLARER
+                         : phase_ != 1                                                          ? REFUSAL_KITTY_COMING
                          : hand.Count() - s.Governor().CountActions(ACTION_DISCARD, d) <= kHandSize ? REFUSAL_TOO_MANY_DISCARDS
-                                                                                                  : REFUSAL_NONE;
+                                                                                                 : REFUSAL_NONE;
     if (why != REFUSAL_NONE) {
-        s.Governor().TellRefusal(TActionDiscard(local, card), why);
+        s.Governor().TellRefusal(TActionDiscard(seat, card), why);
         return;
     }
     if (warning_ && IsTrumpCard(card, s.GetContract().trump)) {

@@ -40,6 +40,17 @@ int32_t FloatBits(float value)
     return bits;
 }
 
+// Whether a click on the card of the seat's hand would be taken now, as
+// far as the hand shows it (which cards rise): in trick play the
+// governor's answer to the play; elsewhere the card must be this machine's
+// player's. The screen that hears the click asks for itself.
+bool WouldTake(TSeat seat, TCard card)
+{
+    if (!Session) return false;
+    if (CurrentStateId() == STATE_GAME) return PlayRefusal(*Session, seat, card) == REFUSAL_NONE;
+    return Session->IsLocalHuman(seat);
+}
+
 }  // namespace
 
 TQZPoint CardsetStep(int32_t layout, TQZPoint area, TQZPoint card, int32_t count)
@@ -55,12 +66,14 @@ TQZPoint CardsetStep(int32_t layout, TQZPoint area, TQZPoint card, int32_t count
     }
 }
 
-TRefusal CardClickRefusal(TSeat seat, TCard card)
+std::optional<TCardClick> DecodeCardCommand(int32_t id)
 {
-    if (!Session) return REFUSAL_NOT_LOCAL_PLAYER;
-    const int32_t state = CurrentStateId();
-    if (state == STATE_GAME) return PlayRefusal(*Session, seat, card);
-    return Session->IsLocalHuman(seat) ? REFUSAL_NONE : REFUSAL_NOT_LOCAL_PLAYER;
+    const int32_t code = id - GUICMD_CARD;
+    if (code < GUICMD_CARD_SEAT_STEP) return std::nullopt;
+    const int32_t seat = code / GUICMD_CARD_SEAT_STEP;
+    const TCard card = code % GUICMD_CARD_SEAT_STEP;
+    if (!IsSeat(seat) || !IsCardInDeck(card)) return std::nullopt;
+    return TCardClick{TSeat(seat), card};
 }
 
 TUICardset::TUICardset(const TQZRect& rect, TGUIWindow* parent, int32_t layout, const TCardset* cards)
@@ -233,21 +246,11 @@ void TUICardset::MouseMove(TQZPoint point, TGUIWindow* hit)
 bool TUICardset::MouseDown(TQZPoint point)
 {
     const bool result = TGUIWindow::MouseDown(point);
-    if (!interactive || !cards_) return result;
+    if (!interactive || !cards_ || !IsSeat(seat)) return result;
     const int32_t hit = HitCard(point);
     if (hit == 0) return result;
-    const TCard card = cards_->Get(hit);
-    // A card played holds the hand until it is answered: one click a turn,
-    // whatever the answer to a second one would be. A click that may not
-    // play is answered in words.
-    const int32_t state = CurrentStateId();
-    TRefusal why = state == STATE_GAME && IsClickLocked() ? REFUSAL_PLAY_QUEUED : CardClickRefusal(TSeat(seat), card);
-    if (why != REFUSAL_NONE) {
-        if (Session && IsSeat(seat)) Session->Governor().TellRefusal(TActionPlaycard(TSeat(seat), card), why);
-        return result;
-    }
-    SendCommand(GUICMD_CARD + hit);
-    if (state != STATE_GAME) AdminLog("ActiveStateiD=" + std::to_string(state));
+    SendCommand(CardCommand(TSeat(seat), cards_->Get(hit)));
+    if (const int32_t state = CurrentStateId(); state != STATE_GAME) AdminLog("ActiveStateiD=" + std::to_string(state));
     return result;
 }
 
@@ -257,7 +260,7 @@ bool TUICardset::MayRise(int32_t position) const
     if (GetCardMark(position) == CARDMARK_NOT_ALLOWED) return false;
     if (!IsSeat(seat)) return true;  // a set of no seat's: every card rises
     if (CurrentStateId() == STATE_GAME && IsClickLocked()) return false;
-    return CardClickRefusal(TSeat(seat), cards_->Get(position)) == REFUSAL_NONE;
+    return WouldTake(TSeat(seat), cards_->Get(position));
 }
 
 // ---------------------------------------------------------------- per frame

@@ -1,7 +1,7 @@
 // One set of cards on the table: a seat's hand or the cards in the middle,
 // laid out as a fan, a column or a circle. Cards slide to their places when
 // the set changes, rise under the pointer, are dimmed when they may not be
-// played, and a click on one sends GUICMD_CARD + its position (1-based).
+// played, and a click on one sends a card command naming its seat and card.
 #pragma once
 
 #include "arcqz7gui.h"
@@ -10,11 +10,11 @@
 #include "clRenderer.h"
 #include "coreGame.h"
 #include "qz7texture.h"
-#include "sessionRefusals.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 constexpr int32_t CARDSET_FAN = 0;
@@ -22,8 +22,23 @@ constexpr int32_t CARDSET_COLUMN = 1;
 constexpr int32_t CARDSET_CIRCLE = 2;
 // The seat of the set in the middle of the table.
 constexpr int32_t CARDSET_TABLE_SEAT = 5;
-// A click on the card at position p sends GUICMD_CARD + p.
+// A click on a card of a seat's hand: the command names the seat and the
+// card, so whoever hears it needs no hand to find the card again: it is
+// GUICMD_CARD + 100 * seat + card (2103 to 2452), clear of every other
+// command of the game's windows.
 constexpr int32_t GUICMD_CARD = 2000;
+constexpr int32_t GUICMD_CARD_SEAT_STEP = 100;
+struct TCardClick {
+    TSeat seat;
+    TCard card;
+};
+constexpr int32_t CardCommand(TSeat seat, TCard card) { return GUICMD_CARD + seat * GUICMD_CARD_SEAT_STEP + card; }
+// The seat and card a card command names; nothing for any other id (a seat
+// or card out of range included).
+std::optional<TCardClick> DecodeCardCommand(int32_t id);
+static_assert(CARD_JOKER < GUICMD_CARD_SEAT_STEP, "a card number must not reach the next seat's commands");
+static_assert(GUICMD_CARD > GUICMD_WINDOW_CLOSE && CardCommand(4, CARD_JOKER) < 65533,
+              "card commands lie between the window's and the confirmation's");
 constexpr float CARDSET_MAX_LIFT = 20.0f;
 constexpr int32_t CARDSET_POSITIONS = 43;
 constexpr int32_t CARDSET_CARDS = 53;
@@ -42,19 +57,15 @@ constexpr TQZColour CARDSET_VEIL = 0x80000000;
 // column the spacing, for the circle its two radii.
 TQZPoint CardsetStep(int32_t layout, TQZPoint area, TQZPoint card, int32_t count);
 
-// Whether a click on the card of the seat's hand may speak, asked by the
-// hand and by the board it passes through: in trick play it is a play, and
-// the answer is the governor's alone (PlayRefusal); on the other screens
-// (the kitty, the auction) the card must be this machine's player's, and
-// the screen decides what the click means.
-TRefusal CardClickRefusal(TSeat seat, TCard card);
-
 class TUICardset : public TGUIWindow {
 public:
     // The set is the session's (or the caller's); it must outlive the widget
     // or be replaced through SetCards.
     TUICardset(const TQZRect& rect, TGUIWindow* parent, int32_t layout, const TCardset* cards);
 
+    // A click on a card of a seat's hand sends its card command, whatever
+    // the card: the board decides who speaks and the screen what the card
+    // may do (and says why when it may not).
     bool MouseDown(TQZPoint point) override;
     void MouseMove(TQZPoint point, TGUIWindow* hit) override;
     void Update() override;

@@ -139,17 +139,11 @@ void TUIGameBoard::Draw(const TQZRect& rect)
 
 void TUIGameBoard::PostCommand(TGUIWindow* sender, int32_t id)
 {
-    // A card click speaks for the seat whose hand it came from, whatever the
-    // set itself allowed: the same question the set asks.
-    if (id > GUICMD_CARD && id <= GUICMD_CARD + CARDSET_POSITIONS) {
-        const int32_t position = id - GUICMD_CARD;
-        for (TSeat s = 1; s <= 4; ++s) {
-            if (sender != hands_[s - 1]) continue;
-            const TCardset* cards = hands_[s - 1]->Cards();
-            const TCard card = cards && position <= cards->Count() ? cards->Get(position) : 0;
-            if (CardClickRefusal(s, card) != REFUSAL_NONE) return;
-        }
-    }
+    // A card command speaks for a seat: it passes only from that seat's own
+    // hand and only for this machine's human player. Whether the card may
+    // do anything is the screen's question.
+    if (const std::optional<TCardClick> click = DecodeCardCommand(id))
+        if (sender != hands_[click->seat - 1] || !Session || !Session->IsLocalHuman(click->seat)) return;
     TGUIWindow::PostCommand(sender, id);
 }
 

@@ -4,10 +4,9 @@
 // the session every frame and follows it through the session's two hooks,
 // flying every card the session moves.
 //
-// Card clicks (GUICMD_CARD + position) pass through the board to the screen
-// that owns it when the hand's own question lets them (CardClickRefusal):
-// from this machine's player's hand only, in trick play only a card the
-// governor would take now.
+// Card commands (CardCommand: a seat and a card) pass through the board to
+// the screen that owns it only from the hand of the seat they name, and only
+// for this machine's human player; what the card may do is the screen's.
 #pragma once
 
 #include "UIBoardLayout.h"

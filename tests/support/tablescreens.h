@@ -105,6 +105,9 @@ protected:
         ASSERT_NE(nullptr, StateEngine->Current());
         StateEngine->Current()->HandleEvent(id);
     }
+    // A click on the card at a position of the local hand, as the hand sends
+    // it to the screen on top (past the board, which lets it through).
+    void ClickCard(int32_t position) { Command(CardCommand(Local(), S().HandOf(Local()).Get(position))); }
     // A press and release of the left button over the window's middle, as
     // the frames of the program take it.
     void Click(TGUIWindow* w)
@@ -214,12 +217,12 @@ protected:
                 if (S().Bidding().HighBidder() == Local()) declared = true;
                 if (static_cast<TStateKitty*>(StateEngine->Current())->Phase() == 1 &&
                     S().HandOf(Local()).Count() > 10 && S().Governor().QueueLength() == 0)
-                    Command(GUICMD_CARD + 1);
+                    ClickCard(1);
                 break;
             case STATE_GAME:
                 if (S().Status() == STATUS_PLAYING && S().Tricks().SeatToPlay() == Local() &&
                     !S().Tricks().TrickComplete() && !static_cast<TStateGame*>(StateEngine->Current())->Busy())
-                    Command(GUICMD_CARD + LegalPosition());
+                    ClickCard(LegalPosition());
                 break;
             case STATE_HANDWIN: return;
             default: break;

@@ -50,7 +50,7 @@ protected:
         for (const char* key : {"Speed.Play", "Speed.Deal", "Speed.Bid", "Speed.Prompt"}) SetSetting(key, "1");
         SetSetting("Speed.Thinking", "5000");
         const int32_t held = S().HandOf(Local()).Count();
-        Command(GUICMD_CARD + LegalPosition());
+        ClickCard(LegalPosition());
         for (int32_t i = 0; i < 50 && (S().HandOf(Local()).Count() == held || S().MoveInProgress()); ++i) Step();
         ASSERT_EQ(held - 1, S().HandOf(Local()).Count());
         for (int32_t i = 0; i < 20; ++i) Step();
@@ -121,7 +121,7 @@ TEST_F(RefusedMoves, ACardCommandWhileTheTrickIsGatheredIsHeldAndAnswered)
     SetSetting("Speed.Play", "400");
     bool gathered = false;
     for (int32_t guard = 0; guard < 4000 && !gathered; ++guard) {
-        if (LocalToPlay()) Command(GUICMD_CARD + LegalPosition());
+        if (LocalToPlay()) ClickCard(LegalPosition());
         if (CurrentId() == STATE_GAME && Game()->GatheringTrick()) {
             gathered = true;
             break;
@@ -130,7 +130,7 @@ TEST_F(RefusedMoves, ACardCommandWhileTheTrickIsGatheredIsHeldAndAnswered)
     }
     ASSERT_TRUE(gathered);
     const int32_t held = S().HandOf(Local()).Count();
-    Command(GUICMD_CARD + 1);
+    ClickCard(1);
     EXPECT_EQ(0, S().Governor().CountActions(ACTION_PLAYCARD));
     EXPECT_EQ(held, S().HandOf(Local()).Count());
     EXPECT_EQ("Wait for the next trick", Note());
@@ -145,14 +145,88 @@ TEST_F(RefusedMoves, ARefusalAfterTheAskFreesTheHandAndSaysWhy)
     const TCard card = S().HandOf(Local()).Get(LegalPosition());
     Hand()->SetClickLock(true);  // the card asked for, not yet answered
     ASSERT_TRUE(Hand()->IsClickLocked());
-    Command(GUICMD_CARD + LegalPosition());
+    ClickCard(LegalPosition());
     EXPECT_EQ(0, S().Governor().CountActions(ACTION_PLAYCARD)) << "one ask at a time";
     EXPECT_EQ("Your card is on its way", Note());
     S().Governor().Refused(TActionPlaycard(Local(), card), REFUSAL_WRONG_STATE);
     EXPECT_FALSE(Hand()->IsClickLocked());
     EXPECT_EQ("Too soon: play again in a moment", Note());
     const int32_t held = S().HandOf(Local()).Count();
-    Command(GUICMD_CARD + LegalPosition());
+    ClickCard(LegalPosition());
     for (int32_t i = 0; i < 20 && S().HandOf(Local()).Count() == held; ++i) Step();
     EXPECT_EQ(held - 1, S().HandOf(Local()).Count());
+}
+
+// A click on a card that may not follow suit plays nothing and says why;
+// the hand stays free, and a card that follows is played by the next click.
+TEST_F(RefusedMoves, AClickOnACardThatMayNotFollowSaysYouMustFollowSuit)
+{
+    auto barred = [&] {
+        const TCardset& hand = S().HandOf(Local());
+        for (int32_t p = 1; p <= hand.Count(); ++p)
+            if (PlayRefusal(S(), Local(), hand.Get(p)) == REFUSAL_MUST_FOLLOW_SUIT) return p;
+        return 0;
+    };
+    Command(5);
+    for (int32_t guard = 0; guard < 60000 && !(LocalToPlay() && barred() != 0); ++guard) {
+        SetSetting("Debug.AutoPlay", CurrentId() == STATE_GAME ? "false" : "true");
+        if (LocalToPlay()) ClickCard(LegalPosition());
+        Step();
+    }
+    SetSetting("Debug.AutoPlay", "false");
+    ASSERT_TRUE(LocalToPlay());
+    const int32_t position = barred();
+    ASSERT_NE(0, position) << "no trick in which the local player could not follow with every card";
+
+    const int32_t held = S().HandOf(Local()).Count();
+    ClickAt(ReportedCard(position));
+    EXPECT_EQ("You must follow suit", Note());
+    EXPECT_EQ(held, S().HandOf(Local()).Count());
+    EXPECT_EQ(0, S().Governor().CountActions(ACTION_PLAYCARD));
+    EXPECT_FALSE(Hand()->IsClickLocked());
+
+    ClickAt(ReportedCard(LegalPosition()));
+    for (int32_t i = 0; i < 50 && S().HandOf(Local()).Count() == held; ++i) Step();
+    EXPECT_EQ(held - 1, S().HandOf(Local()).Count());
+}
+
+// The kitty answers in words a click it takes no card for, and discards
+// nothing: a defender's, one while the kitty is still coming, and the
+// declarer's past the tenth card.
+TEST_F(RefusedMoves, TheKittySaysWhyItTakesNoCard)
+{
+    const struct {
+        const char* what;
+        bool localDeclares;
+        int32_t discardsFirst;  // -1: while the kitty is still coming
+        const char* words;
+    } rows[] = {
+        {"a defender", false, -1, "Only the declarer discards"},
+        {"the kitty still coming", true, -1, "Wait for the kitty"},
+        {"past the tenth card", true, 3, "You keep ten cards"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TearDown();
+        SetUp();
+        Command(5);
+        ASSERT_TRUE(RunUntil(STATE_BIDDING));
+        SettleAuction(row.localDeclares ? Local() : NextSeat(Local(), 2), {SUIT_HEARTS, 7});
+        ASSERT_TRUE(RunUntil(STATE_KITTY));
+        auto* kitty = static_cast<TStateKitty*>(StateEngine->Current());
+        if (row.discardsFirst < 0) {
+            ASSERT_EQ(0, kitty->Phase());
+        } else {
+            for (int32_t i = 0; i < 1000 && kitty->Phase() != 1; ++i) Step();
+            ASSERT_EQ(1, kitty->Phase());
+            for (int32_t k = 1; k <= row.discardsFirst; ++k) ClickCard(k);
+        }
+        const int32_t held = S().HandOf(Local()).Count();
+        const int32_t queued = S().Governor().CountActions(ACTION_DISCARD);
+        ASSERT_EQ(std::max(row.discardsFirst, 0), queued);
+        ClickCard(held);
+        EXPECT_EQ(row.words, kitty->Board()->Prompt()->Note());
+        EXPECT_EQ(queued, S().Governor().CountActions(ACTION_DISCARD));
+        EXPECT_EQ(held, S().HandOf(Local()).Count());
+    }
 }

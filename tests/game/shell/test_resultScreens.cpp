@@ -243,7 +243,7 @@ TEST_F(ResultScreens, TheTrumpWarningShowsOnceAndTheSecondClickDiscards)
     const int32_t side = position(false, 0);
     ASSERT_NE(0, side);
     const TCard sideCard = hand.Get(side);
-    Command(GUICMD_CARD + side);
+    ClickCard(side);
     Step();
     EXPECT_EQ(0, warnings());
     EXPECT_FALSE(hand.Contains(sideCard));
@@ -251,7 +251,7 @@ TEST_F(ResultScreens, TheTrumpWarningShowsOnceAndTheSecondClickDiscards)
     const int32_t first = position(true, 0);
     ASSERT_NE(0, first);
     const TCard trumpCard = hand.Get(first);
-    Command(GUICMD_CARD + first);
+    ClickCard(first);
     Step();
     EXPECT_EQ(1, warnings());
     EXPECT_EQ(0, S().Governor().CountActions(ACTION_DISCARD));
@@ -263,12 +263,12 @@ TEST_F(ResultScreens, TheTrumpWarningShowsOnceAndTheSecondClickDiscards)
     EXPECT_TRUE(hand.Contains(trumpCard));
     Render("kitty-trump-warning");
     // The second click on it discards it; the next trump goes without a word.
-    Command(GUICMD_CARD + first);
+    ClickCard(first);
     Step();
     EXPECT_FALSE(hand.Contains(trumpCard));
     if (const int32_t next = position(true, 0); next != 0) {
         const TCard nextCard = hand.Get(next);
-        Command(GUICMD_CARD + next);
+        ClickCard(next);
         Step();
         EXPECT_FALSE(hand.Contains(nextCard));
     }
@@ -289,7 +289,7 @@ TEST_F(ResultScreens, TheDiscardPromptCountsDownAndEndsWithTheNextStep)
     std::vector<std::string> prompts{S().Prompt()};
     for (int32_t guard = 0; guard < 2000 && CurrentId() != STATE_GAME; ++guard) {
         if (CurrentId() == STATE_KITTY && S().HandOf(Local()).Count() > 10 && S().Governor().QueueLength() == 0)
-            Command(GUICMD_CARD + 1);
+            ClickCard(1);
         Step();
         if (prompts.back() != S().Prompt()) prompts.push_back(S().Prompt());
     }

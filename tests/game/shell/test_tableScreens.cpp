@@ -109,7 +109,7 @@ TEST_F(TableScreens, AClickForASeatThatIsNotTheLocalPlayersPlaysNothing)
     const TSeat toPlay = S().Tricks().SeatToPlay();
     ASSERT_NE(Local(), toPlay);
     const int32_t held = S().HandOf(toPlay).Count();
-    for (int32_t i = 1; i <= 10; ++i) Command(GUICMD_CARD + i);
+    for (int32_t i = 1; i <= 10; ++i) ClickCard(i);
     EXPECT_EQ(0, S().Governor().CountActions(ACTION_PLAYCARD));
     S().ProcessActions();
     EXPECT_EQ(held, S().HandOf(toPlay).Count());
@@ -155,11 +155,18 @@ TEST_F(TableScreens, ACardClickedWhenTheReportShowsThePlayerToPlayIsPlayed)
     EXPECT_GT(clicks, 0) << "the local seat never played by a click";
 }
 
+// The refusals the governor told, by name.
+struct TToldRefusals {
+    std::vector<std::string> names;
+    void OnRefusal(const TGovernAction*, TRefusal why) { names.push_back(RefusalName(why)); }
+};
+
 // Whether a card of the local hand may be played is decided in one place:
-// the hand takes a click on it, the board passes the click on and the play
-// screen plays the card exactly when the governor's answer (PlayRefusal) is
-// yes, in each arrangement of a trick below. Hearts are trumps; the cards
-// are spades and clubs of the queen and above.
+// the hand sends a click on any of its cards, the board passes on the clicks
+// of this machine's human player (who speaks), and the play screen plays the
+// card exactly when the governor's answer (PlayRefusal) is yes, answering a
+// refused one in words, in each arrangement of a trick below. Hearts are
+// trumps; the cards are spades and clubs of the queen and above.
 TEST_F(TableScreens, TheHandTheBoardAndThePlayScreenPlayExactlyWhatTheGovernorTakes)
 {
     const TCard sQ = CardOf(SUIT_SPADES, RANK_QUEEN), sK = CardOf(SUIT_SPADES, RANK_KING),
@@ -235,13 +242,18 @@ TEST_F(TableScreens, TheHandTheBoardAndThePlayScreenPlayExactlyWhatTheGovernorTa
         TUICardset* hand = board->GetSeatCards(Local());
         TGUIWindow* root = game->Window();  // the first window that keeps commands
         auto heard = [&] {
-            int32_t n = 0;
+            std::vector<int32_t> ids;
             TGUIWindow* sender = nullptr;
             int32_t id = 0;
-            while (root->PopCommand(sender, id)) n += id > GUICMD_CARD && id <= GUICMD_CARD + CARDSET_POSITIONS;
-            return n;
+            while (root->PopCommand(sender, id))
+                if (DecodeCardCommand(id)) ids.push_back(id);
+            return ids;
         };
+        TToldRefusals told;
+        S().Governor().AddRefusalListener(MakeMethod<&TToldRefusals::OnRefusal>(&told));
         row.arrange();
+        const bool speaks = S().IsLocalHuman(Local());
+        TUICardset* other = board->GetSeatCards(NextSeat(Local(), 2));
         // The cards refused first: a card played holds the hand and the screen.
         std::vector<int32_t> positions;
         for (int32_t p = 1; p <= S().HandOf(Local()).Count(); ++p) positions.push_back(p);
@@ -251,21 +263,31 @@ TEST_F(TableScreens, TheHandTheBoardAndThePlayScreenPlayExactlyWhatTheGovernorTa
         for (int32_t p : positions) {
             const TCard card = S().HandOf(Local()).Get(p);
             SCOPED_TRACE(CardName(card));
-            const bool takes = PlayRefusal(S(), Local(), card) == REFUSAL_NONE;
+            const TRefusal why = PlayRefusal(S(), Local(), card);
+            const bool takes = why == REFUSAL_NONE;
             (takes ? yes : no)++;
             (void)heard();
+            told.names.clear();
+            const std::vector<int32_t> passed = speaks ? std::vector<int32_t>{CardCommand(Local(), card)}
+                                                       : std::vector<int32_t>{};
             const TQZRect r = hand->CalcCardPositions(p), at = hand->GetScreenRect();
             hand->SetClickLock(false);
             hand->MouseDown({r.left + 3 - at.left, r.top + 3 - at.top});
             EXPECT_FALSE(hand->IsClickLocked()) << "the hand asks nothing itself";
-            EXPECT_EQ(takes ? 1 : 0, heard()) << "the hand and the board";
-            board->PostCommand(hand, GUICMD_CARD + p);
-            EXPECT_EQ(takes ? 1 : 0, heard()) << "the board";
+            EXPECT_EQ(passed, heard()) << "the hand and the board";
+            board->PostCommand(hand, CardCommand(Local(), card));
+            EXPECT_EQ(passed, heard()) << "the board";
+            board->PostCommand(other, CardCommand(Local(), card));
+            EXPECT_TRUE(heard().empty()) << "another seat's hand never speaks for this one";
+            EXPECT_TRUE(told.names.empty()) << "only the screen answers";
             const int32_t waiting = S().Governor().CountActions(ACTION_PLAYCARD);
-            game->HandleEvent(GUICMD_CARD + p);
+            game->HandleEvent(CardCommand(Local(), card));
             EXPECT_EQ(takes ? waiting + 1 : waiting, S().Governor().CountActions(ACTION_PLAYCARD)) << "the screen";
             EXPECT_EQ(takes, hand->IsClickLocked()) << "the screen's ask locks the hand";
+            EXPECT_EQ(takes ? std::vector<std::string>{} : std::vector<std::string>{RefusalName(why)}, told.names)
+                << "a card not played is answered, once";
         }
+        S().Governor().RemoveRefusalListener(MakeMethod<&TToldRefusals::OnRefusal>(&told));
         SetSetting("Debug.AutoPlay", "false");
     }
     EXPECT_GT(yes, 0);
@@ -413,15 +435,37 @@ TEST_F(TableScreens, ADiscardClickBeyondTheKittyIsRefused)
     for (int32_t i = 1; i <= hand.Count(); ++i) (IsTrumpCard(hand.Get(i), SUIT_HEARTS) ? trump : plain).push_back(i);
     ASSERT_GE(plain.size(), 3u);
     ASSERT_GE(trump.size(), 1u);
-    for (int32_t k = 0; k < 3; ++k) Command(GUICMD_CARD + plain[size_t(k)]);
+    for (int32_t k = 0; k < 3; ++k) ClickCard(plain[size_t(k)]);
     EXPECT_EQ(3, S().Governor().CountActions(ACTION_DISCARD, Local()));
-    Command(GUICMD_CARD + trump[0]);
+    ClickCard(trump[0]);
     EXPECT_EQ(3, S().Governor().CountActions(ACTION_DISCARD, Local()));
     EXPECT_FALSE(Logged(
         "*Discarding Trump warning*<HR>click again to continue<BR>(you can disable this warning in Game Options)"));
     S().ProcessActions();
     S().FinishMoves();
     EXPECT_EQ(10, hand.Count());
+}
+
+// A click on a card of the local hand in the auction picks the card's suit
+// on the bidding panel, from the first card of the hand to the last.
+TEST_F(TableScreens, ACardClickedInTheAuctionPicksItsSuitOnThePanel)
+{
+    Command(5);
+    ASSERT_TRUE(RunUntil(STATE_BIDDING));
+    TUIBidding* panel = static_cast<TStateBidding*>(StateEngine->Current())->Panel();
+    ASSERT_NE(nullptr, panel);
+    const TCardset& hand = S().HandOf(Local());
+    ASSERT_EQ(10, hand.Count());
+    std::set<int32_t> picked;
+    for (int32_t p : {1, 10, 2, 9, 3, 8, 4, 7, 5, 6}) {
+        const TCard card = hand.Get(p);
+        if (card == CARD_JOKER) continue;  // no suit of its own
+        SCOPED_TRACE(CardName(card));
+        ClickCard(p);
+        EXPECT_EQ(CardSuit(card), panel->selectedSuit);
+        picked.insert(panel->selectedSuit);
+    }
+    EXPECT_GE(picked.size(), 2u) << "the hand held one suit only";
 }
 
 TEST_F(TableScreens, InputAndTimersInTheWrongStateAreIgnored)
@@ -625,7 +669,7 @@ TEST_F(TableScreens, AfterTheLastDiscardThePromptIsTheLeadersPlayACard)
         auto* kitty = dynamic_cast<TStateKitty*>(StateEngine->Current());
         if (kitty && kitty->Phase() == 1 && S().HandOf(Local()).Count() > 10 &&
             S().Governor().CountActions(ACTION_DISCARD) == 0 && !S().MoveInProgress())
-            Command(GUICMD_CARD + 1);
+            ClickCard(1);
         Step();
     }
     std::vector<std::string> shown;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +42,27 @@ TEST(CardsetStep, FollowsTheLayoutAndSpreadsAtLeastNine)
         const TQZPoint step = CardsetStep(c.layout, c.area, c.card, c.count);
         EXPECT_EQ(c.step, step) << "layout " << c.layout << " count " << c.count;
     }
+}
+
+// ---------------------------------------------------------------- card commands
+
+// A card command names a seat of the four and a card of the deck; every
+// other id, the old hand positions among them, names nothing.
+TEST(CardCommand, DecodesTheSeatAndCardItWasMadeOfAndNothingElse)
+{
+    const TCardClick made[] = {{1, 3}, {1, CARD_JOKER}, {4, 3}, {4, CARD_JOKER}, {2, 13 + 3}, {3, 39 + 12}};
+    for (const TCardClick& c : made) {
+        const std::optional<TCardClick> back = DecodeCardCommand(CardCommand(c.seat, c.card));
+        ASSERT_TRUE(back.has_value()) << int(c.seat) << " " << c.card;
+        EXPECT_EQ(c.seat, back->seat);
+        EXPECT_EQ(c.card, back->card);
+    }
+    const int32_t none[] = {GUICMD_CARD,           GUICMD_CARD + 1,           GUICMD_CARD + CARDSET_POSITIONS,
+                            GUICMD_CARD + 99,      CardCommand(1, 2),         CardCommand(1, CARD_JOKER + 1),
+                            CardCommand(0, 5),     CardCommand(5, 5),         CardCommand(4, CARD_JOKER) + 1,
+                            GUICMD_BACK,           GUICMD_WINDOW_CLOSE,       0,
+                            -3,                    65533,                     65534};
+    for (int32_t id : none) EXPECT_FALSE(DecodeCardCommand(id).has_value()) << id;
 }
 
 // ---------------------------------------------------------------- layout
@@ -342,30 +364,37 @@ private:
     std::vector<std::string> told_;
 };
 
-TEST_F(CardClickTest, OnlyAPlayableCardSendsItsPosition)
+// The hand names its seat and the card, whatever the card: a card that may
+// not follow suit, a second card of the same turn and a card out of turn
+// are all sent, and the hand answers none of them itself (the screen
+// decides what a card may do, and says why not).
+TEST_F(CardClickTest, EveryClickSendsTheSeatAndTheCardAndTheHandAnswersNothing)
 {
     EXPECT_EQ(CARDMARK_NOT_ALLOWED, hand->GetCardMark(PositionOf(kClub)));
     EXPECT_EQ(CARDMARK_NORMAL, hand->GetCardMark(PositionOf(kSpade)));
 
     Click(kClub);
-    EXPECT_TRUE(Heard().empty());
-    EXPECT_FALSE(hand->IsClickLocked());
-    EXPECT_EQ((std::vector<std::string>{"REFUSAL_MUST_FOLLOW_SUIT"}), Told());
-
+    EXPECT_EQ((std::vector<int32_t>{CardCommand(1, kClub)}), Heard());
     Click(kSpade);
-    EXPECT_EQ((std::vector<int32_t>{GUICMD_CARD + PositionOf(kSpade)}), Heard());
-    EXPECT_TRUE(Told().empty());
+    EXPECT_EQ((std::vector<int32_t>{CardCommand(1, kSpade)}), Heard());
     hand->SetClickLock(true);  // the screen asks for the card
-    EXPECT_TRUE(hand->IsClickLocked());
-    Click(kSpade);  // the same turn again
-    EXPECT_TRUE(Heard().empty());
-    EXPECT_EQ((std::vector<std::string>{"REFUSAL_PLAY_QUEUED"}), Told());
+    Click(kSpade);             // the same turn again
+    EXPECT_EQ((std::vector<int32_t>{CardCommand(1, kSpade)}), Heard());
+    EXPECT_TRUE(hand->IsClickLocked()) << "the hand neither frees nor takes the lock";
+    hand->SetClickLock(false);
+    Play(1, kSpade);
+    S().FinishMoves();
+    ASSERT_EQ(2, S().Tricks().SeatToPlay());
+    Click(kClub);  // out of turn
+    EXPECT_EQ((std::vector<int32_t>{CardCommand(1, kClub)}), Heard());
+    EXPECT_FALSE(hand->IsClickLocked());
+    EXPECT_TRUE(Told().empty());
 }
 
 // Only a card that may be played now rises under the pointer: out of
 // turn, a card that would follow suit stays down (it looks no more
-// playable than the rest), and a click on it says why.
-TEST_F(CardClickTest, OutOfTurnNoCardRisesAndAClickSaysWhy)
+// playable than the rest).
+TEST_F(CardClickTest, OutOfTurnNoCardRises)
 {
     const auto hover = [&](TCard card) {
         hand->MouseMove(On(hand, PositionOf(card)), hand);
@@ -380,10 +409,6 @@ TEST_F(CardClickTest, OutOfTurnNoCardRisesAndAClickSaysWhy)
     ASSERT_EQ(CARDMARK_NORMAL, hand->GetCardMark(PositionOf(kClub))) << "no spade left: the club would follow";
     for (int i = 0; i < 80; ++i) hand->Animate(16);
     EXPECT_EQ(0.0f, hover(kClub)) << "out of turn";
-    (void)Told();
-    Click(kClub);
-    EXPECT_TRUE(Heard().empty());
-    EXPECT_EQ((std::vector<std::string>{"REFUSAL_NOT_YOUR_TURN"}), Told());
     EXPECT_EQ("Wait for your turn", RefusalWords(REFUSAL_NOT_YOUR_TURN));
 }
 
@@ -396,24 +421,33 @@ TEST_F(CardClickTest, APressOnTheScreenReachesTheOwnerOfTheSet)
     press.x = r.left + 3;
     press.y = r.top + 3;
     root->DispatchMouseButton(press);
-    EXPECT_EQ((std::vector<int32_t>{GUICMD_CARD + PositionOf(kSpade)}), Heard());
+    EXPECT_EQ((std::vector<int32_t>{CardCommand(1, kSpade)}), Heard());
 }
 
-TEST_F(CardClickTest, ClicksThatMayNotPlaySendNothing)
+// Who may speak for the seat is the board's question and what the card may
+// do the screen's: the hand sends whenever it takes clicks at all.
+TEST_F(CardClickTest, TheHandSendsWheneverItTakesClicks)
 {
     struct Case {
         const char* what;
         std::function<void(CardClickTest&)> arrange;
+        std::vector<int32_t> heard;
     };
     const Case cases[] = {
-        {"a computer plays the seat", [](CardClickTest& t) { t.S().Players().GetPlayer(1)->MakeAI(); }},
-        {"another machine's player", [](CardClickTest& t) { t.S().Players().GetPlayer(1)->SetLocalControl(false); }},
-        {"not the set's turn", [](CardClickTest& t) { t.hand->seat = 2; }},
-        {"not interactive", [](CardClickTest& t) { t.hand->interactive = false; }},
-        {"a card still moving", [](CardClickTest& t) {
+        {"a computer plays the seat", [](CardClickTest& t) { t.S().Players().GetPlayer(1)->MakeAI(); },
+         {CardCommand(1, kSpade)}},
+        {"another machine's player", [](CardClickTest& t) { t.S().Players().GetPlayer(1)->SetLocalControl(false); },
+         {CardCommand(1, kSpade)}},
+        {"the set of another seat", [](CardClickTest& t) { t.hand->seat = 2; }, {CardCommand(2, kSpade)}},
+        {"a card still moving",
+         [](CardClickTest& t) {
              t.settings.SetString("Speed.Play", "500");
              t.S().MoveCard(2, 26 + 5, MOVE_PLAY);
-         }},
+         },
+         {CardCommand(1, kSpade)}},
+        {"not interactive", [](CardClickTest& t) { t.hand->interactive = false; }, {}},
+        {"a set of no seat", [](CardClickTest& t) { t.hand->seat = 0; }, {}},
+        {"the set in the middle", [](CardClickTest& t) { t.hand->seat = CARDSET_TABLE_SEAT; }, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -421,7 +455,8 @@ TEST_F(CardClickTest, ClicksThatMayNotPlaySendNothing)
         SetUp();
         c.arrange(*this);
         Click(kSpade);
-        EXPECT_TRUE(Heard().empty());
+        EXPECT_EQ(c.heard, Heard());
+        EXPECT_TRUE(Told().empty());
     }
 }
 
@@ -429,7 +464,7 @@ TEST_F(CardClickTest, OutsideTrickPlayTheClickIsSentAndLogged)
 {
     screen.id = STATE_KITTY;
     Click(kSpade);
-    EXPECT_EQ((std::vector<int32_t>{GUICMD_CARD + PositionOf(kSpade)}), Heard());
+    EXPECT_EQ((std::vector<int32_t>{CardCommand(1, kSpade)}), Heard());
     EXPECT_EQ("ActiveStateiD=10", admin.back());
 }
 

@@ -9,6 +9,8 @@
 #include "UIScoreboard2.h"
 #include "boardfixture.h"
 
+#include <functional>
+
 namespace {
 
 using boardtest::TableSessionTest;
@@ -249,28 +251,55 @@ TEST_F(BoardTest, TrumpingInPuffsSmokeWhenTheEffectIsOn)
     EXPECT_EQ(1, CountIn<TUIAnimSmoke>(board->AnimHost()));
 }
 
-// Card commands reach the screen only from the local player's hand: a set
-// of a computer's seat never speaks for it, whatever it sends.
-TEST_F(BoardTest, CardCommandsOnlyFromTheLocalHand)
+// Card commands reach the screen only from the hand of the seat they name,
+// and only for this machine's human player: a set of a computer's seat never
+// speaks for it, nor for the local seat, whatever it sends.
+TEST_F(BoardTest, CardCommandsOnlyFromTheLocalHumansOwnHand)
 {
-    SeatLocal(1);
-    TUIGameBoard* board = MakeBoard();
-    for (TSeat s = 2; s <= 4; ++s) board->GetSeatCards(s)->SendCommand(GUICMD_CARD + 1);
-    EXPECT_EQ(0, root->QueuedCommandCount());
-    board->GetSeatCards(1)->SendCommand(GUICMD_CARD + 1);
-    TGUIWindow* sender = nullptr;
-    int32_t id = 0;
-    ASSERT_TRUE(root->PopCommand(sender, id));
-    EXPECT_EQ(GUICMD_CARD + 1, id);
-    EXPECT_EQ(board->GetSeatCards(1), sender);
+    struct Case {
+        const char* what;
+        int32_t from;  // the board's set that sends: 0 the table, 1-4 a seat's hand
+        TSeat named;
+        std::function<void()> arrange;
+        bool passes;
+    };
+    const auto none = [] {};
+    const Case cases[] = {
+        {"the local hand for its seat", 1, 1, none, true},
+        {"a computer's hand for its seat", 2, 2, none, false},
+        {"the last computer's hand for its seat", 4, 4, none, false},
+        {"a computer's hand for the local seat", 3, 1, none, false},
+        {"the table for the local seat", 0, 1, none, false},
+        {"the local hand for another seat", 1, 2, none, false},
+        {"the local hand played by the computer", 1, 1,
+         [this] { settings.SetString("Debug.AutoPlay", "true"); }, false},
+        {"the local hand of an AI seat", 1, 1, [this] { S().Players().GetPlayer(1)->MakeAI(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        SeatLocal(1);
+        TUIGameBoard* board = MakeBoard();
+        c.arrange();
+        board->GetSeatCards(c.from)->SendCommand(CardCommand(c.named, 5));
+        TGUIWindow* sender = nullptr;
+        int32_t id = 0;
+        ASSERT_EQ(c.passes, root->PopCommand(sender, id));
+        if (!c.passes) continue;
+        EXPECT_EQ(CardCommand(c.named, 5), id);
+        EXPECT_EQ(board->GetSeatCards(c.from), sender);
+    }
     // Other commands pass whatever sends them.
+    TUIGameBoard* board = MakeBoard();
     board->GetSeatCards(3)->SendCommand(GUICMD_BACK);
     EXPECT_EQ(1, root->QueuedCommandCount());
 }
 
-// In trick play with a computer to play, clicking the local hand or a
-// computer's hand sends nothing.
-TEST_F(BoardTest, ClicksWhileAComputerIsToPlaySendNothing)
+// In trick play with a computer to play, a click on a computer's hand sends
+// nothing; one on the local hand reaches the screen, which answers it (the
+// board plays nothing itself), as it does once it is the local turn.
+TEST_F(BoardTest, WhileAComputerIsToPlayOnlyTheLocalHandsClickReachesTheScreen)
 {
     SeatLocal(1);
     TCardset h1, h2;
@@ -298,13 +327,20 @@ TEST_F(BoardTest, ClicksWhileAComputerIsToPlaySendNothing)
     TUIGameBoard* board = MakeBoard();
     settings.SetString("Debug.Reveal", "true");
     root->UpdateTree();
-    for (TSeat s : {TSeat(1), TSeat(2)}) {
+    const auto click = [&](TSeat s) {
         TUICardset* set = board->GetSeatCards(s);
         const TQZRect card = set->CalcCardPositions(1);
         const TQZRect at = set->GetScreenRect();
         set->MouseDown({card.left - at.left + 3, card.top - at.top + 3});
-    }
+    };
+    click(2);
     EXPECT_EQ(0, root->QueuedCommandCount());
+    click(1);
+    TGUIWindow* sender = nullptr;
+    int32_t id = 0;
+    ASSERT_TRUE(root->PopCommand(sender, id));
+    EXPECT_EQ(CardCommand(1, S().HandOf(1).Get(1)), id);
+    EXPECT_EQ(3, S().HandOf(1).Count());
     EXPECT_EQ(3, S().HandOf(2).Count());
     EXPECT_FALSE(S().MoveInProgress());
 
