@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ioLoadReport.h"
+#include "ioLoader.h"
 #include "qz7core.h"
 
 #include <array>
@@ -151,3 +152,26 @@ struct TDeckEntries {
 // there but do not decode, and, for a damaged deck, every slot lost.
 void ReadDeckEntries(TDeckReader& r, const TDeckEntries& deck, TDeckPixelBudget& budget, TCardGraphics& cardset,
                      TLoadReport& report);
+
+// The loader of a deck of image files: the format gives its header size,
+// how it is told and how it is read; the loader itself is written once.
+struct TDeckFileFormat {
+    int32_t headerSize = 0;
+    bool (*detect)(const TQZMemory& memory) = nullptr;
+    std::unique_ptr<TCardGraphics> (*load)(const TQZMemory& memory, TLoadReport& report) = nullptr;
+};
+
+class TDeckFileLoader : public TLoader {
+public:
+    explicit TDeckFileLoader(const TDeckFileFormat& format) : format_(format) {}
+    int32_t HeaderSize() const override { return format_.headerSize; }
+    using TLoader::Load;
+    std::unique_ptr<TCardGraphics> Load(const TQZMemory& memory, TLoadReport& report) override
+    {
+        return format_.load(memory, report);
+    }
+    bool Detect(const TQZMemory& memory) const override { return format_.detect(memory); }
+
+private:
+    TDeckFileFormat format_;
+};

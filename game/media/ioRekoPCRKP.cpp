@@ -40,13 +40,15 @@ bool ReadRekoRkpHeader(const uint8_t* data, size_t size, TRekoRkpHeader& out)
     return SideFits(out.width) && SideFits(out.height) && out.entries >= REKO_RKP_MIN_ENTRIES;
 }
 
-bool TLoaderRekoPCRKP::Detect(const TQZMemory& memory) const
+namespace {
+
+bool DetectRkp(const TQZMemory& memory)
 {
     TRekoRkpHeader h;
     return ReadRekoRkpHeader(memory.Data(), size_t(memory.Size()), h);
 }
 
-std::unique_ptr<TCardGraphics> TLoaderRekoPCRKP::Load(const TQZMemory& memory, TLoadReport& report)
+std::unique_ptr<TCardGraphics> LoadRkp(const TQZMemory& memory, TLoadReport& report)
 {
     TRekoRkpHeader h;
     if (!ReadRekoRkpHeader(memory.Data(), size_t(memory.Size()), h)) return nullptr;
@@ -62,3 +64,7 @@ std::unique_ptr<TCardGraphics> TLoaderRekoPCRKP::Load(const TQZMemory& memory, T
     ReadDeckEntries(r, RkpEntries(h), budget, *cardset, report);
     return cardset;
 }
+
+}  // namespace
+
+TLoaderRekoPCRKP::TLoaderRekoPCRKP() : TDeckFileLoader({REKO_RKP_HEADER_SIZE, &DetectRkp, &LoadRkp}) {}

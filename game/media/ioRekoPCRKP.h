@@ -3,7 +3,7 @@
 // directory of image files, one per card.
 #pragma once
 
-#include "ioLoader.h"
+#include "ioDeckReader.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,10 +24,7 @@ struct TRekoRkpHeader {
 // and at least 51 entries.
 [[nodiscard]] bool ReadRekoRkpHeader(const uint8_t* data, size_t size, TRekoRkpHeader& out);
 
-class TLoaderRekoPCRKP : public TLoader {
+class TLoaderRekoPCRKP : public TDeckFileLoader {
 public:
-    int32_t HeaderSize() const override { return REKO_RKP_HEADER_SIZE; }
-    using TLoader::Load;
-    std::unique_ptr<TCardGraphics> Load(const TQZMemory& memory, TLoadReport& report) override;
-    bool Detect(const TQZMemory& memory) const override;
+    TLoaderRekoPCRKP();
 };

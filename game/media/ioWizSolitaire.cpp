@@ -56,14 +56,16 @@ bool DetectWizSolDeck(const uint8_t* data, size_t size)
     return data && size >= 16 && std::memcmp(data, kSignature, 16) == 0;
 }
 
-bool TLoaderWizSol::Detect(const TQZMemory& memory) const
+namespace {
+
+bool DetectWizSol(const TQZMemory& memory)
 {
     return DetectWizSolDeck(memory.Data(), size_t(memory.Size()));
 }
 
-std::unique_ptr<TCardGraphics> TLoaderWizSol::Load(const TQZMemory& memory, TLoadReport& report)
+std::unique_ptr<TCardGraphics> LoadWizSol(const TQZMemory& memory, TLoadReport& report)
 {
-    if (!Detect(memory)) return nullptr;
+    if (!DetectWizSol(memory)) return nullptr;
     // The card size comes with the entries.
     auto cardset = NewDeckCardset("WizSolitaire", "Unknown", "Unknown", 0, 0);
 
@@ -79,3 +81,7 @@ std::unique_ptr<TCardGraphics> TLoaderWizSol::Load(const TQZMemory& memory, TLoa
     cardset->SetCardSize(size.x, size.y);
     return cardset;
 }
+
+}  // namespace
+
+TLoaderWizSol::TLoaderWizSol() : TDeckFileLoader({WIZSOL_HEADER_SIZE, &DetectWizSol, &LoadWizSol}) {}

@@ -2,7 +2,7 @@
 // the card's size and the length of the image file that follows it.
 #pragma once
 
-#include "ioLoader.h"
+#include "ioDeckReader.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,10 +13,7 @@ constexpr int32_t WIZSOL_ENTRIES = 53;
 
 bool DetectWizSolDeck(const uint8_t* data, size_t size);
 
-class TLoaderWizSol : public TLoader {
+class TLoaderWizSol : public TDeckFileLoader {
 public:
-    int32_t HeaderSize() const override { return WIZSOL_HEADER_SIZE; }
-    using TLoader::Load;
-    std::unique_ptr<TCardGraphics> Load(const TQZMemory& memory, TLoadReport& report) override;
-    bool Detect(const TQZMemory& memory) const override;
+    TLoaderWizSol();
 };
