@@ -163,18 +163,46 @@ uint32_t BlendRule(uint32_t s, uint32_t d, bool opaqueTarget)
     return opaqueTarget ? r | 0xFF000000u : r;
 }
 
-TEST(SoftGpuRaster, BlendingFollowsThePixelRuleOnEveryVectorWidth)
+// Texels in runs that straddle the four- and eight-pixel steps: opaque,
+// fully transparent and partly transparent runs, then every alpha mixed.
+std::vector<uint32_t> MixedAlphaTexels()
 {
-    // Texels in runs that straddle the four- and eight-pixel steps: opaque,
-    // fully transparent and partly transparent runs, then every alpha mixed.
-    // Destinations carry varied alpha (a target without alpha may hold any).
     std::vector<uint32_t> texels;
     for (uint32_t i = 0; i < 64; ++i) {
         const uint32_t run = (i / 5) % 3, alpha = i >= 45 ? i * 37 % 256 : run == 0 ? 255 : run == 1 ? 0 : 96 + i;
         texels.push_back(alpha << 24 | (i * 0x0B0D11u & 0xFFFFFF));
     }
-    std::vector<uint32_t> original;
-    for (uint32_t i = 0; i < 80; ++i) original.push_back((i * 53 % 256) << 24 | (0x204060u + i * 0x010203u));
+    return texels;
+}
+
+// A row of 80 destinations with varied alpha (a target without alpha may hold any).
+std::vector<uint32_t> VariedDestinations()
+{
+    std::vector<uint32_t> row;
+    for (uint32_t i = 0; i < 80; ++i) row.push_back((i * 53 % 256) << 24 | (0x204060u + i * 0x010203u));
+    return row;
+}
+
+// The 64-texel row drawn onto the one-row target, copied or blended over.
+RasterState OneRowState(std::vector<uint32_t>& target, const std::vector<uint32_t>& texels, bool blend, bool opaque)
+{
+    RasterState st;
+    st.target = target.data();
+    st.targetPitch = 80;
+    st.clip = {0, 0, 80, 1};
+    st.texture = texels.data();
+    st.texturePitch = st.textureWidth = 64;
+    st.textureHeight = 1;
+    st.blend = blend;
+    st.srcBlend = st.srcBlendAlpha = kBlendSrcAlpha;
+    st.destBlend = st.destBlendAlpha = kBlendInvSrcAlpha;
+    st.opaqueTarget = opaque;
+    return st;
+}
+
+TEST(SoftGpuRaster, BlendingFollowsThePixelRuleOnEveryVectorWidth)
+{
+    const std::vector<uint32_t> texels = MixedAlphaTexels(), original = VariedDestinations();
     std::vector<bool> widths = {false};
     if (UseWideVectors(true)) widths.push_back(true);
     for (bool wide : widths)
@@ -183,18 +211,7 @@ TEST(SoftGpuRaster, BlendingFollowsThePixelRuleOnEveryVectorWidth)
     for (int32_t n = 1; n <= 64; ++n) {
         UseWideVectors(wide);
         std::vector<uint32_t> target = original;
-        RasterState st;
-        st.target = target.data();
-        st.targetPitch = 80;
-        st.clip = {0, 0, 80, 1};
-        st.texture = texels.data();
-        st.texturePitch = st.textureWidth = 64;
-        st.textureHeight = 1;
-        st.blend = true;
-        st.srcBlend = st.srcBlendAlpha = kBlendSrcAlpha;
-        st.destBlend = st.destBlendAlpha = kBlendInvSrcAlpha;
-        st.opaqueTarget = opaque;
-        Rasterizer r(st);
+        Rasterizer r(OneRowState(target, texels, true, opaque));
         const float l = start - 0.5f, right = start + n - 0.5f;
         ASSERT_TRUE(r.AlignedQuad(V(l, -0.5f, 0, 0), V(right, -0.5f, n / 64.0f, 0), V(right, 0.5f, n / 64.0f, 1),
                                   V(l, 0.5f, 0, 1)));
@@ -204,6 +221,50 @@ TEST(SoftGpuRaster, BlendingFollowsThePixelRuleOnEveryVectorWidth)
             const uint32_t expected = inside ? BlendRule(texels[size_t(x - start)], d, opaque) : d;
             ASSERT_EQ(expected, target[size_t(x)])
                 << (wide ? "AVX2" : "SSE2") << " row of " << n << " from " << start << " at " << x;
+        }
+    }
+    UseWideVectors(true);
+}
+
+TEST(SoftGpuRaster, TintedAndMagnifiedRowsFollowThePixelRuleOnEveryVectorWidth)
+{
+    // Point-sampled rows one texel a pixel or magnified twice, white or under
+    // a colour, copied or blended, onto targets with and without alpha: each
+    // pixel is its texel tinted (rounded per channel), then written by the rule.
+    const std::vector<uint32_t> texels = MixedAlphaTexels(), original = VariedDestinations();
+    auto tint = [](uint32_t p, uint32_t c) {
+        uint32_t r = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const uint32_t t = ((p >> shift) & 0xFF) * ((c >> shift) & 0xFF) + 128;
+            r |= ((t + (t >> 8)) >> 8) << shift;
+        }
+        return r;
+    };
+    std::vector<bool> widths = {false};
+    if (UseWideVectors(true)) widths.push_back(true);
+    for (bool wide : widths)
+    for (bool blend : {false, true})
+    for (bool opaque : {false, true})
+    for (uint32_t colour : {0xFFFFFFFFu, 0xC080FF40u, 0x00FFFFFFu})
+    for (int32_t magnify : {1, 2})
+    for (int32_t n = 1; n <= 40; ++n) {
+        UseWideVectors(wide);
+        std::vector<uint32_t> target = original;
+        Rasterizer r(OneRowState(target, texels, blend, opaque));
+        const int32_t start = 3;
+        const float l = start - 0.5f, right = start + n - 0.5f, u1 = float(n) / float(magnify) / 64.0f;
+        ASSERT_TRUE(r.AlignedQuad(V(l, -0.5f, 0, 0, colour), V(right, -0.5f, u1, 0, colour),
+                                  V(right, 0.5f, u1, 1, colour), V(l, 0.5f, 0, 1, colour)));
+        for (int32_t x = 0; x < 80; ++x) {
+            const uint32_t d = original[size_t(x)];
+            uint32_t expected = d;
+            if (x >= start && x < start + n) {
+                const uint32_t s = tint(texels[size_t((x - start) / magnify)], colour);
+                expected = blend ? BlendRule(s, d, opaque) : s | (opaque ? 0xFF000000u : 0u);
+            }
+            ASSERT_EQ(expected, target[size_t(x)]) << (wide ? "AVX2" : "SSE2") << (blend ? " blend" : " copy")
+                                                   << " colour " << std::hex << colour << std::dec << " x"
+                                                   << magnify << " row of " << n << " at " << x;
         }
     }
     UseWideVectors(true);
