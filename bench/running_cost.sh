@@ -15,6 +15,8 @@
 #   screen: "windowed" (the default: the 1024 x 768 window on a 1280 x 1024
 #   screen) or WxH (a screen of that size, the game a full-screen window
 #   filling it, as a player with that screen sees it).
+# VQ_RUNNING_COST_PLACES (default "autoplay bid menu editor") picks which
+# places are measured.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -130,12 +132,18 @@ measure_game() {
   echo "game $place run $run: screen state $state; $line"
 }
 
+places=" ${VQ_RUNNING_COST_PLACES:-autoplay bid menu editor} "
+game_places=()
+for place in autoplay bid menu; do
+  [[ "$places" == *" $place "* ]] && game_places+=("$place")
+done
 cd "$build/runtime"
 editor=()
-for place in autoplay bid menu; do
+for place in "${game_places[@]}"; do
   for run in $(seq 1 "$runs"); do measure_game "$place" "$run"; done
 done
 
+[[ "$places" == *" editor "* ]] || runs=0
 for run in $(seq 1 "$runs"); do
   home="$scratch/editor$run"
   mkdir -p "$home"
@@ -150,7 +158,7 @@ for run in $(seq 1 "$runs"); do
   echo "editor run $run: ${editor[-1]} % of one core"
 done
 
-for place in autoplay bid menu; do
+for place in "${game_places[@]}"; do
   case "$place" in
     autoplay) what="playing by itself (Debug.AutoPlay)" ;;
     bid) what="waiting for the player's bid" ;;
@@ -161,5 +169,6 @@ for place in autoplay bid menu; do
   echo "  share of a core (probe): $(printf '%s\n' ${probe[$place]} | median) %"
   echo "  share of a core (/proc): $(printf '%s\n' ${proc[$place]} | median) %"
 done
+[ "${#editor[@]}" -gt 0 ] || exit 0
 echo "editor idle, core $core, ${seconds} s windows:"
 echo "  share of a core (/proc): $(printf '%s\n' "${editor[@]}" | median) %"
