@@ -10,7 +10,7 @@
 // the device's change detection on (changed=1, as the game runs) and off
 // (changed=0: every frame drawn and presented whole, as before it). Also the
 // share of one core the program's own loop takes while the table waits for
-// the player's card, and whole games a second through the real screens at
+// the player's card and while the main menu sits idle, and whole games a second through the real screens at
 // instant speed without drawing. Run it pinned to one core
 // (taskset -c 3 build/bench/bench_table).
 #include "UIGameBoard.h"
@@ -241,18 +241,12 @@ double ThreadCpuMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-// The real loop (input, screens, services, timers, drawing, present) while the
-// table waits for the player's card. The clock is simulated: each frame is
-// charged the period the loop asked for, or its work when that is longer, so
-// the figure is the loop's CPU time over the wall time it would take.
-void BM_WaitingForCard(benchmark::State& state)
+// The real loop (input, screens, services, timers, drawing, present) run for
+// 30 s of a simulated clock: each frame is charged the period the loop asked
+// for, or its work when that is longer, so the figure is the loop's CPU time
+// over the wall time it would take; "steady" leaves out the first 5 s.
+void LoopShare(TTableRig& rig, benchmark::State& state)
 {
-    TTableRig rig(int32_t(state.range(0)), int32_t(state.range(1)), false, state.range(2) != 0);
-    rig.PlayToLocalCard();
-    if (!rig.WaitingForLocalCard()) {
-        state.SkipWithError("the table never asked for the player's card");
-        return;
-    }
     double work = 0, wall = 0, steadyWork = 0, steadyWall = 0;
     for (auto _ : state) {
         work = wall = steadyWork = steadyWall = 0;
@@ -264,7 +258,7 @@ void BM_WaitingForCard(benchmark::State& state)
             fakeNow += uint64_t(period * 1e6);
             work += spent;
             wall += period;
-            if (wall > 5000.0) {  // after the prompt has finished revealing
+            if (wall > 5000.0) {
                 steadyWork += spent;
                 steadyWall += period;
             }
@@ -272,16 +266,41 @@ void BM_WaitingForCard(benchmark::State& state)
     }
     state.counters["cpu_percent_30s"] = 100.0 * work / wall;
     state.counters["cpu_percent_steady"] = steadyWall > 0 ? 100.0 * steadyWork / steadyWall : 0;
+}
+
+void LoopSizes(benchmark::internal::Benchmark* b)
+{
+    for (const int64_t changed : {1, 0})
+        for (const auto& [w, h] : {std::pair{1024, 768}, {1280, 800}, {1920, 1080}}) b->Args({w, h, changed});
+    b->ArgNames({"w", "h", "changed"})->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
+// The loop while the table waits for the player's card (steady: after the
+// prompt has finished revealing).
+void BM_WaitingForCard(benchmark::State& state)
+{
+    TTableRig rig(int32_t(state.range(0)), int32_t(state.range(1)), false, state.range(2) != 0);
+    rig.PlayToLocalCard();
+    if (!rig.WaitingForLocalCard()) {
+        state.SkipWithError("the table never asked for the player's card");
+        return;
+    }
+    LoopShare(rig, state);
     state.counters["still_waiting"] = rig.WaitingForLocalCard() ? 1 : 0;
 }
-BENCHMARK(BM_WaitingForCard)
-    ->Apply([](benchmark::internal::Benchmark* b) {
-        for (const int64_t changed : {1, 0})
-            for (const auto& [w, h] : {std::pair{1024, 768}, {1280, 800}, {1920, 1080}}) b->Args({w, h, changed});
-    })
-    ->ArgNames({"w", "h", "changed"})
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WaitingForCard)->Apply(LoopSizes);
+
+// The loop on the main menu, its fan of cards swaying.
+void BM_IdleMenu(benchmark::State& state)
+{
+    TTableRig rig(int32_t(state.range(0)), int32_t(state.range(1)), false, state.range(2) != 0);
+    if (!StateEngine || StateEngine->CurrentId() != STATE_MENU) {
+        state.SkipWithError("the game did not start on the main menu");
+        return;
+    }
+    LoopShare(rig, state);
+}
+BENCHMARK(BM_IdleMenu)->Apply(LoopSizes);
 
 // Whole games through the real screens: computers on every seat, instant
 // speed, the screens' updates and the game's timers, nothing drawn.
