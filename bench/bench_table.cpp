@@ -10,8 +10,8 @@
 // the device's change detection on (changed=1, as the game runs) and off
 // (changed=0: every frame drawn and presented whole, as before it). Also the
 // share of one core the program's own loop takes while the table waits for
-// the player's card and while the main menu sits idle, and whole games a second through the real screens at
-// instant speed without drawing. Run it pinned to one core
+// the player's card and while the main menu sits idle, and whole games a
+// second through the real screens at instant speed without drawing. Run it pinned to one core
 // (taskset -c 3 build/bench/bench_table).
 #include "UIGameBoard.h"
 #include "UICardset.h"
@@ -224,12 +224,15 @@ void BM_TableAllChanging(benchmark::State& state)
     });
 }
 
-void FrameSizes(benchmark::internal::Benchmark* b)
+// Each size with change detection on and off.
+benchmark::internal::Benchmark* SizesOnAndOff(benchmark::internal::Benchmark* b)
 {
     for (const int64_t changed : {1, 0})
         for (const auto& [w, h] : {std::pair{1024, 768}, {1280, 800}, {1920, 1080}}) b->Args({w, h, changed});
-    b->ArgNames({"w", "h", "changed"})->Iterations(600)->Unit(benchmark::kMillisecond);
+    return b->ArgNames({"w", "h", "changed"})->Unit(benchmark::kMillisecond);
 }
+
+void FrameSizes(benchmark::internal::Benchmark* b) { SizesOnAndOff(b)->Iterations(600); }
 BENCHMARK(BM_TableMidTrick)->Apply(FrameSizes);
 BENCHMARK(BM_TableStill)->Apply(FrameSizes);
 BENCHMARK(BM_TableAllChanging)->Apply(FrameSizes);
@@ -268,12 +271,7 @@ void LoopShare(TTableRig& rig, benchmark::State& state)
     state.counters["cpu_percent_steady"] = steadyWall > 0 ? 100.0 * steadyWork / steadyWall : 0;
 }
 
-void LoopSizes(benchmark::internal::Benchmark* b)
-{
-    for (const int64_t changed : {1, 0})
-        for (const auto& [w, h] : {std::pair{1024, 768}, {1280, 800}, {1920, 1080}}) b->Args({w, h, changed});
-    b->ArgNames({"w", "h", "changed"})->Iterations(1)->Unit(benchmark::kMillisecond);
-}
+void LoopSizes(benchmark::internal::Benchmark* b) { SizesOnAndOff(b)->Iterations(1); }
 
 // The loop while the table waits for the player's card (steady: after the
 // prompt has finished revealing).

@@ -29,6 +29,13 @@ case "$screen" in
   [0-9]*x[0-9]*) xvfb_screen=$screen display="Fullscreen Window" ;;
   *) echo "screen: windowed or WxH, not $screen"; exit 1 ;;
 esac
+places=" ${VQ_RUNNING_COST_PLACES:-autoplay bid menu editor} "
+for place in $places; do
+  case "$place" in
+    autoplay|bid|menu|editor) ;;
+    *) echo "VQ_RUNNING_COST_PLACES: no place \"$place\" (autoplay, bid, menu, editor)"; exit 1 ;;
+  esac
+done
 for tool in Xvfb xdotool xwininfo; do
   command -v "$tool" >/dev/null || { echo "$tool is needed"; exit 1; }
 done
@@ -132,7 +139,6 @@ measure_game() {
   echo "game $place run $run: screen state $state; $line"
 }
 
-places=" ${VQ_RUNNING_COST_PLACES:-autoplay bid menu editor} "
 game_places=()
 for place in autoplay bid menu; do
   [[ "$places" == *" $place "* ]] && game_places+=("$place")
@@ -143,8 +149,9 @@ for place in "${game_places[@]}"; do
   for run in $(seq 1 "$runs"); do measure_game "$place" "$run"; done
 done
 
-[[ "$places" == *" editor "* ]] || runs=0
-for run in $(seq 1 "$runs"); do
+editor_runs=0
+[[ "$places" == *" editor "* ]] && editor_runs=$runs
+for run in $(seq 1 "$editor_runs"); do
   home="$scratch/editor$run"
   mkdir -p "$home"
   VANTOREL_DATA_HOME="$home" SDL_AUDIODRIVER=dummy taskset -c "$core" ./cardset-editor > /dev/null 2>&1 &
