@@ -13,6 +13,7 @@
 
 struct SDL_Window;
 struct SDL_SysWMmsg;
+struct _XDisplay;
 
 namespace plat::os::detail {
 
@@ -148,6 +149,14 @@ bool TakeTerminationRequest();
 // Watches the X connection SDL opened: its loss ends the program through
 // DisplayLost. Off gives Xlib back its own handling.
 void WatchX11Connection(bool on);
+// A connection of our own to the display named (nullptr: DISPLAY) whose
+// errors are counted while the program's X errors are watched, not the
+// program's end; nullptr when it cannot be opened.
+_XDisplay* OpenQuietDisplay(const char* name);
+// Waits for the server to answer what was asked of it, then closes.
+void CloseQuietDisplay(_XDisplay* display);
+// The errors the connection has had so far.
+uint64_t QuietDisplayErrors(_XDisplay* display);
 // A drag from another program over an X11 window, as its XDND messages tell
 // it (SDL passes on only the drop itself).
 struct XDragStep {

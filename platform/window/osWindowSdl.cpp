@@ -13,6 +13,7 @@
 #include "osKeys.h"
 #include "osWindowBackEnd.h"
 #include "osInputScript.h"
+#include "osWindowX11Frames.h"
 #include "osClock.h"
 
 #include <SDL.h>
@@ -175,55 +176,63 @@ void NearestSamples(int32_t m, int32_t n, std::vector<int32_t>& out)
     for (int32_t i = 0; i < n; ++i) out[size_t(i)] = int32_t(int64_t(2 * i + 1) * m / (2 * int64_t(n)));
 }
 
-// The frame (ARGB, opaque) into the window's surface, stretched to its size.
-// The X server takes the surface from shared memory: no GL, and no copy of
-// the frame beyond this one.
-bool CopyFrame(SDL_Surface& to, const uint32_t* pixels, int32_t pitch, int32_t w, int32_t h,
+// Where a frame goes: the window's SDL surface, or our own shared image.
+struct FrameTarget {
+    uint8_t* pixels = nullptr;
+    int32_t pitch = 0, w = 0, h = 0;
+    uint32_t format = SDL_PIXELFORMAT_ARGB8888;
+    int32_t bytesPerPixel = 4;
+    bool Direct() const { return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888; }
+};
+
+FrameTarget TargetOf(SDL_Surface& s)
+{
+    return {static_cast<uint8_t*>(s.pixels), s.pitch, s.w, s.h, s.format->format, s.format->BytesPerPixel};
+}
+
+// The frame (ARGB, opaque) into the target, stretched to its size.
+bool CopyFrame(const FrameTarget& to, const uint32_t* pixels, int32_t pitch, int32_t w, int32_t h,
                std::vector<int32_t>& columns)
 {
     const int32_t ow = to.w, oh = to.h;
-    const bool direct = to.format->format == SDL_PIXELFORMAT_RGB888 || to.format->format == SDL_PIXELFORMAT_ARGB8888;
+    const bool direct = to.Direct();
     if (ow == w && oh == h && direct) {
         for (int32_t y = 0; y < h; ++y)
-            std::memcpy(static_cast<uint8_t*>(to.pixels) + int64_t(y) * to.pitch,
-                        reinterpret_cast<const uint8_t*>(pixels) + int64_t(y) * pitch, size_t(w) * 4);
+            std::memcpy(to.pixels + int64_t(y) * to.pitch, reinterpret_cast<const uint8_t*>(pixels) + int64_t(y) * pitch,
+                        size_t(w) * 4);
         return true;
     }
     if (ow == w && oh == h)
-        return SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, pixels, pitch, to.format->format, to.pixels,
-                                 to.pitch) == 0;
+        return SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, pixels, pitch, to.format, to.pixels, to.pitch) == 0;
     NearestSamples(w, ow, columns);
     std::vector<uint32_t> row(direct ? 0 : size_t(ow));
     for (int32_t y = 0; y < oh; ++y) {
         const int32_t sy = int32_t(int64_t(2 * y + 1) * h / (2 * int64_t(oh)));
         const auto* from = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(pixels) + int64_t(sy) * pitch);
-        auto* out = direct ? reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(to.pixels) + int64_t(y) * to.pitch)
-                           : row.data();
+        auto* out = direct ? reinterpret_cast<uint32_t*>(to.pixels + int64_t(y) * to.pitch) : row.data();
         for (int32_t x = 0; x < ow; ++x) out[x] = from[columns[size_t(x)]];
-        if (!direct && SDL_ConvertPixels(ow, 1, SDL_PIXELFORMAT_ARGB8888, row.data(), ow * 4, to.format->format,
-                                         static_cast<uint8_t*>(to.pixels) + int64_t(y) * to.pitch, to.pitch) != 0)
+        if (!direct && SDL_ConvertPixels(ow, 1, SDL_PIXELFORMAT_ARGB8888, row.data(), ow * 4, to.format,
+                                         to.pixels + int64_t(y) * to.pitch, to.pitch) != 0)
             return false;
     }
     return true;
 }
 
-// The rectangles of a frame as large as the surface into it; parts gets them
-// as the surface update takes them. Nothing given: nothing to copy.
-bool CopyParts(SDL_Surface& to, const uint32_t* pixels, int32_t pitch, const OsRect* rects, int32_t count,
+// The rectangles of a frame as large as the target into it; parts gets them
+// as SDL's surface update takes them. Nothing given: nothing to copy.
+bool CopyParts(const FrameTarget& to, const uint32_t* pixels, int32_t pitch, const OsRect* rects, int32_t count,
                std::vector<SDL_Rect>& parts)
 {
-    const bool direct = to.format->format == SDL_PIXELFORMAT_RGB888 || to.format->format == SDL_PIXELFORMAT_ARGB8888;
     parts.clear();
     for (int32_t i = 0; i < count; ++i) {
         const OsRect& r = rects[i];
         const auto* from = reinterpret_cast<const uint8_t*>(pixels) + int64_t(r.top) * pitch + int64_t(r.left) * 4;
-        auto* into = static_cast<uint8_t*>(to.pixels) + int64_t(r.top) * to.pitch +
-                     int64_t(r.left) * to.format->BytesPerPixel;
-        if (direct) {
+        auto* into = to.pixels + int64_t(r.top) * to.pitch + int64_t(r.left) * to.bytesPerPixel;
+        if (to.Direct()) {
             for (int32_t y = 0; y < r.Height(); ++y)
                 std::memcpy(into + int64_t(y) * to.pitch, from + int64_t(y) * pitch, size_t(r.Width()) * 4);
-        } else if (SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_ARGB8888, from, pitch, to.format->format,
-                                     into, to.pitch) != 0) {
+        } else if (SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_ARGB8888, from, pitch, to.format, into,
+                                     to.pitch) != 0) {
             return false;
         }
         parts.push_back({r.left, r.top, r.Width(), r.Height()});
@@ -234,6 +243,7 @@ bool CopyParts(SDL_Surface& to, const uint32_t* pixels, int32_t pitch, const OsR
 // ---------------------------------------------------------------- back end: windows
 class SdlBackEnd final : public BackEnd {
 public:
+    explicit SdlBackEnd(bool x11) : x11_(x11) {}
     WindowBackEnd Kind() const override { return WindowBackEnd::Sdl; }
 
     bool Create(WindowRecord& r) override
@@ -252,6 +262,7 @@ public:
     {
         shownSize_.erase(r.handle);
         shownSurface_.erase(r.handle);
+        frames_.erase(r.handle);  // its puts go before the window does
         if (r.native) SDL_DestroyWindow(Native(r));
         r.native = nullptr;
     }
@@ -398,7 +409,24 @@ public:
     bool Present(WindowRecord& r, const uint32_t* pixels, int32_t pitch, int32_t w, int32_t h, const OsRect* rects,
                  int32_t rectCount) override
     {
-        SDL_Surface* surface = w > 0 && h > 0 ? SDL_GetWindowSurface(Native(r)) : nullptr;
+        if (w <= 0 || h <= 0) return false;
+        if (X11Frames* frames = FramesOf(r)) {
+            int ww = 0, wh = 0;
+            SDL_GetWindowSize(Native(r), &ww, &wh);
+            bool fresh = false;
+            if (X11Frames::Image* image = frames->Ready(ww, wh, fresh)) {
+                if (fresh || image->width != w || image->height != h) rects = nullptr;
+                const FrameTarget to{reinterpret_cast<uint8_t*>(image->pixels), image->pitch, image->width, image->height};
+                if (!(rects ? CopyParts(to, pixels, pitch, rects, rectCount, parts_)
+                            : CopyFrame(to, pixels, pitch, w, h, columns_)))
+                    return false;
+                frames->Show(rects, rectCount);
+                return true;
+            }
+            // No image to be had (shared memory ran out): SDL's surface from now on.
+            frames_[r.handle].reset();
+        }
+        SDL_Surface* surface = SDL_GetWindowSurface(Native(r));
         if (!surface) return false;
         // Parts go into the surface that holds the frame before, one to one.
         auto shown = shownSize_.find(r.handle);
@@ -406,8 +434,9 @@ public:
             shownSurface_[r.handle] != surface || surface->w != w || surface->h != h)
             rects = nullptr;
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-        const bool copied = rects ? CopyParts(*surface, pixels, pitch, rects, rectCount, parts_)
-                                  : CopyFrame(*surface, pixels, pitch, w, h, columns_);
+        const FrameTarget to = TargetOf(*surface);
+        const bool copied = rects ? CopyParts(to, pixels, pitch, rects, rectCount, parts_)
+                                  : CopyFrame(to, pixels, pitch, w, h, columns_);
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
         if (!copied) return false;
         // Nothing changed: the window system is not asked to do anything.
@@ -419,6 +448,17 @@ public:
         return true;
     }
 
+    // Our own shared image for the window's frames on X11; nullptr where
+    // SDL's surface shows them. Tried once a window, and again should SDL
+    // ever give it another X window.
+    X11Frames* FramesOf(const WindowRecord& r)
+    {
+        auto [it, added] = frames_.try_emplace(r.handle);
+        if (added && x11_) it->second = X11Frames::Open(Native(r));
+        if (it->second && it->second->XWindow() != X11WindowOf(Native(r))) it->second = X11Frames::Open(Native(r));
+        return it->second.get();
+    }
+
     // The window's surface while it holds the last frame presented: until
     // the window's size changes. nullptr before a frame or after a change.
     SDL_Surface* LastFrameSurface(WindowRecord& r)
@@ -428,8 +468,31 @@ public:
         return surface && std::pair{surface->w, surface->h} == shown->second ? surface : nullptr;
     }
 
+    // The last frame shown again, as it was (the window was uncovered).
+    void ShowAgain(WindowRecord& r)
+    {
+        if (X11Frames* frames = FramesOf(r)) {
+            if (frames->Shown()) frames->Show(nullptr, 0);
+        } else if (LastFrameSurface(r)) {
+            (void)SDL_UpdateWindowSurface(Native(r));
+        }
+    }
+
     bool ReadFrame(WindowRecord& r, std::vector<uint32_t>& pixels, int32_t& w, int32_t& h) override
     {
+        if (X11Frames* frames = FramesOf(r)) {
+            const X11Frames::Image* image = frames->Shown();
+            if (!image) return false;
+            w = image->width;
+            h = image->height;
+            pixels.resize(size_t(w) * size_t(h));
+            for (int32_t y = 0; y < h; ++y) {
+                const auto* row = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(image->pixels) +
+                                                                    int64_t(y) * image->pitch);
+                for (int32_t x = 0; x < w; ++x) pixels[size_t(y) * size_t(w) + size_t(x)] = row[x] | 0xFF000000u;
+            }
+            return true;
+        }
         SDL_Surface* surface = LastFrameSurface(r);
         if (!surface) return false;
         w = surface->w;
@@ -638,7 +701,7 @@ private:
         case SDL_WINDOWEVENT_EXPOSED:
             // The last frame is shown again at once: a window uncovered while
             // its program waits (a box is up) keeps its picture.
-            if (LastFrameSurface(*r)) (void)SDL_UpdateWindowSurface(Native(*r));
+            ShowAgain(*r);
             InjectInput(MakeInput(InputKind::Exposed, h));
             return;
         case SDL_WINDOWEVENT_MOVED: InjectInput(MakeInput(InputKind::Moved, h, e.data1, e.data2)); return;
@@ -675,6 +738,8 @@ private:
     // The surface size each window's last frame was shown at, and the surface.
     std::map<WindowHandle, std::pair<int32_t, int32_t>> shownSize_;
     std::map<WindowHandle, const SDL_Surface*> shownSurface_;
+    std::map<WindowHandle, std::unique_ptr<X11Frames>> frames_;
+    bool x11_ = false;  // SDL's video is X11: frames go through our own shared image
     std::vector<int32_t> columns_;  // kept between frames: no allocation a frame
     std::vector<SDL_Rect> parts_;
 };
@@ -716,7 +781,10 @@ std::unique_ptr<BackEnd> MakeSdlBackEnd(std::string& failure)
         SetDialogWatcher(FitProcessWindowsOnScreen);
     }
     UseWindowedMessageBoxes();
-    return std::make_unique<SdlBackEnd>();
+    // VANTOREL_SDL_SURFACE=1 shows frames through SDL's window surface on
+    // X11 too (to compare the two, and to check SDL's way on a display).
+    const char* sdlSurface = std::getenv("VANTOREL_SDL_SURFACE");
+    return std::make_unique<SdlBackEnd>(driver == "x11" && !(sdlSurface && std::string(sdlSurface) == "1"));
 }
 
 void ShutdownSdlVideo()

@@ -23,9 +23,15 @@ XIOErrorHandler previous = nullptr;
 XErrorHandler previousError = nullptr;
 std::atomic<bool> watching{false};
 // Connections of our own whose errors are expected (a window that went
-// while it was looked at) and not the program's end.
+// while it was looked at) and not the program's end; each with the count
+// of its errors, for the few requests whose failure matters.
 std::mutex quietLock;
-std::vector<Display*> quiet;
+std::vector<std::pair<Display*, uint64_t>> quiet;
+
+auto FindQuiet(Display* d)
+{
+    return std::find_if(quiet.begin(), quiet.end(), [d](const auto& q) { return q.first == d; });
+}
 
 int OnConnectionLost(Display*) { DisplayLost(); }
 
@@ -33,7 +39,10 @@ int OnError(Display* d, XErrorEvent* e)
 {
     {
         std::lock_guard<std::mutex> g(quietLock);
-        if (std::find(quiet.begin(), quiet.end(), d) != quiet.end()) return 0;
+        if (auto q = FindQuiet(d); q != quiet.end()) {
+            ++q->second;
+            return 0;
+        }
     }
     return previousError ? previousError(d, e) : 0;
 }
@@ -41,22 +50,8 @@ int OnError(Display* d, XErrorEvent* e)
 // A connection of our own whose errors are ignored while it lives.
 class QuietConnection {
 public:
-    QuietConnection() : d_(XOpenDisplay(nullptr))
-    {
-        if (!d_) return;
-        std::lock_guard<std::mutex> g(quietLock);
-        quiet.push_back(d_);
-    }
-    ~QuietConnection()
-    {
-        if (!d_) return;
-        XSync(d_, False);
-        {
-            std::lock_guard<std::mutex> g(quietLock);
-            std::erase(quiet, d_);
-        }
-        XCloseDisplay(d_);
-    }
+    QuietConnection() : d_(OpenQuietDisplay(nullptr)) {}
+    ~QuietConnection() { CloseQuietDisplay(d_); }
     QuietConnection(const QuietConnection&) = delete;
     QuietConnection& operator=(const QuietConnection&) = delete;
     Display* get() const { return d_; }
@@ -111,6 +106,33 @@ void WatchX11Connection(bool on)
         XSetIOErrorHandler(previous);
         XSetErrorHandler(previousError);
     }
+}
+
+Display* OpenQuietDisplay(const char* name)
+{
+    Display* d = XOpenDisplay(name);
+    if (!d) return nullptr;
+    std::lock_guard<std::mutex> g(quietLock);
+    quiet.emplace_back(d, 0);
+    return d;
+}
+
+void CloseQuietDisplay(Display* d)
+{
+    if (!d) return;
+    XSync(d, False);  // its last errors still come while it is quiet
+    {
+        std::lock_guard<std::mutex> g(quietLock);
+        if (auto q = FindQuiet(d); q != quiet.end()) quiet.erase(q);
+    }
+    XCloseDisplay(d);
+}
+
+uint64_t QuietDisplayErrors(Display* d)
+{
+    std::lock_guard<std::mutex> g(quietLock);
+    auto q = FindQuiet(d);
+    return q == quiet.end() ? 0 : q->second;
 }
 
 namespace {
