@@ -449,13 +449,11 @@ public:
     }
 
     // Our own shared image for the window's frames on X11; nullptr where
-    // SDL's surface shows them. Tried once a window, and again should SDL
-    // ever give it another X window.
+    // SDL's surface shows them. Tried once a window.
     X11Frames* FramesOf(const WindowRecord& r)
     {
         auto [it, added] = frames_.try_emplace(r.handle);
         if (added && x11_) it->second = X11Frames::Open(Native(r));
-        if (it->second && it->second->XWindow() != X11WindowOf(Native(r))) it->second = X11Frames::Open(Native(r));
         return it->second.get();
     }
 

@@ -44,10 +44,11 @@ std::unique_ptr<X11Frames> X11Frames::Open(SDL_Window* window)
     XWindowAttributes a{};
     int major = 0, minor = 0;
     Bool pixmaps = False;
-    const bool usable = XShmQueryVersion(s->display, &major, &minor, &pixmaps) && XGetWindowAttributes(s->display, s->window, &a) &&
-                        a.visual && (a.visual->c_class == TrueColor || a.visual->c_class == DirectColor) && (a.depth == 24 || a.depth == 32) &&
-                        a.visual->red_mask == 0xFF0000 && a.visual->green_mask == 0xFF00 && a.visual->blue_mask == 0xFF &&
-                        ImageByteOrder(s->display) == LSBFirst;
+    const bool usable =
+        XShmQueryVersion(s->display, &major, &minor, &pixmaps) && XGetWindowAttributes(s->display, s->window, &a) &&
+        a.visual && (a.visual->c_class == TrueColor || a.visual->c_class == DirectColor) &&
+        (a.depth == 24 || a.depth == 32) && a.visual->red_mask == 0xFF0000 && a.visual->green_mask == 0xFF00 &&
+        a.visual->blue_mask == 0xFF && ImageByteOrder(s->display) == LSBFirst;
     if (!usable) {
         CloseQuietDisplay(s->display);
         return nullptr;
@@ -179,7 +180,5 @@ void X11Frames::Show(const OsRect* rects, int32_t count)
 }
 
 const X11Frames::Image* X11Frames::Shown() const { return s_->shown ? &s_->view : nullptr; }
-
-unsigned long X11Frames::XWindow() const { return s_->window; }
 
 }  // namespace plat::os::detail

@@ -38,8 +38,6 @@ public:
     void Show(const OsRect* rects, int32_t count);
     // The image as last shown; nullptr before the first frame.
     const Image* Shown() const;
-    // The X window the frames go to.
-    unsigned long XWindow() const;
 
 private:
     struct State;
