@@ -1,6 +1,8 @@
 #include "qz7audio.h"
 
+#include "qz7events.h"
 #include "qz7files.h"
+#include "osClock.h"
 #include "osFiles.h"
 #include "sndMusic.h"
 #include "sndOutput.h"
@@ -12,7 +14,14 @@ namespace snd = plat::sound;
 
 namespace {
 bool bound = false;
+
+// Each frame: an output that has been silent a while rests until the next sound.
+int32_t RestAudioWhenQuiet(void*)
+{
+    snd::RestWhenQuiet(plat::os::TickMilliseconds());
+    return 0;
 }
+}  // namespace
 
 bool LoadBassLibrary()
 {
@@ -70,6 +79,7 @@ int32_t TQZAudio::InitDevice(int32_t wanted, int32_t sampleRate)
     if (!snd::InitDevice(wanted, sampleRate)) return ErrorResult(QZRES_AUDIO_NOINIT);
     deviceOpen = true;
     device = snd::CurrentDevice();
+    if (FrameworkStarted()) AddHandler(QZEVENT_FRAME, &RestAudioWhenQuiet, QZHANDLER_PERSISTENT);
     return QZRES_OK;
 }
 
@@ -79,6 +89,7 @@ int32_t TQZAudio::FreeDevice()
     if (!deviceOpen) return ErrorResult(QZRES_AUDIO_NODEVICE);
     (void)snd::FreeDevice();  // the device is open: it goes
     deviceOpen = false;
+    if (FrameworkStarted()) (void)RemoveHandler(QZEVENT_FRAME, &RestAudioWhenQuiet);  // not there without a framework
     return QZRES_OK;
 }
 

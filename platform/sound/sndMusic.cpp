@@ -76,10 +76,13 @@ void ApplyVolume(const Piece& p)
 
 MusicHandle OpenMusic(const std::string& path)
 {
-    if (!DeviceOpen() || path.empty()) return 0;
+    if (!DeviceOpen() || path.empty() || !HoldDevice()) return 0;
     SetDeviceFreeHook(&FreeAllMusic);
     Mix_Music* music = Mix_LoadMUS(path.c_str());
-    if (!music) return 0;
+    if (!music) {
+        ReleaseDevice();
+        return 0;
+    }
     Mix_HookMusicFinished(&MusicFinished);
     MusicHandle h = M().next++;
     M().pieces[h].music = music;
@@ -94,6 +97,7 @@ bool FreeMusic(MusicHandle music)
     Halt(music);
     Mix_FreeMusic(p->music);
     M().pieces.erase(music);
+    ReleaseDevice();
     return true;
 }
 

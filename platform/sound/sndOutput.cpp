@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ struct State {
     bool library = false;
     bool device = false;
     bool muted = false;
+    bool resting = false;      // the mixer closed for quiet; the device counts as open
+    int32_t holds = 0;         // music streams keeping it awake
+    std::optional<uint64_t> busyAtMs;  // when RestWhenQuiet last saw something play
+    std::string deviceName;    // as opened (empty: the default), to open it again
     int32_t deviceNumber = -1;
     int frequency = 0, channels = 0;
     uint16_t format = 0;
@@ -65,9 +70,30 @@ uint64_t NowNs()
                         .count());
 }
 
+constexpr int kMixSamples = 1024;
+
 int OpenMixer(int rate, const char* name)
 {
-    return Mix_OpenAudioDevice(rate, MIX_DEFAULT_FORMAT, 2, 1024, name, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    return Mix_OpenAudioDevice(rate, MIX_DEFAULT_FORMAT, 2, kMixSamples, name, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+}
+
+// The mixer's channels exist only while the device is awake: no Mix_
+// channel call may be made while it rests (nothing plays then).
+bool Awake() { return !S().resting; }
+
+// Opens a resting mixer again as it was. The samples were converted to its
+// rate, format and channels when they were loaded: those are asked for
+// exactly, and SDL converts if the output now takes others.
+bool Wake()
+{
+    State& s = S();
+    if (!s.resting) return true;
+    const char* name = s.deviceName.empty() ? nullptr : s.deviceName.c_str();
+    if (Mix_OpenAudioDevice(s.frequency, s.format, s.channels, kMixSamples, name, 0) != 0) return false;
+    Mix_AllocateChannels(int(s.mixOwner.size()));
+    s.resting = false;
+    s.busyAtMs.reset();
+    return true;
 }
 
 Channel* Find(ChannelHandle h)
@@ -79,7 +105,7 @@ Channel* Find(ChannelHandle h)
 // Taken and not yet played, or playing.
 bool Busy(const Channel& c)
 {
-    return c.started ? Mix_Playing(c.mix) != 0 : !c.stopped;
+    return c.started ? Awake() && Mix_Playing(c.mix) != 0 : !c.stopped;
 }
 
 // How far a playback has come: what the takeover rule compares.
@@ -98,7 +124,7 @@ void Drop(ChannelHandle h)
     if (it == s.channelMap.end()) return;
     int mix = it->second.mix;
     if (mix >= 0 && size_t(mix) < s.mixOwner.size() && s.mixOwner[size_t(mix)] == h) {
-        Mix_HaltChannel(mix);
+        if (Awake()) Mix_HaltChannel(mix);
         s.mixOwner[size_t(mix)] = 0;
     }
     s.channelMap.erase(it);
@@ -120,7 +146,7 @@ int FreeMix()
     }
     size_t old = s.mixOwner.size();
     size_t grown = std::max<size_t>(16, old * 2);
-    if (Mix_AllocateChannels(int(grown)) != int(grown)) return -1;
+    if (!Wake() || Mix_AllocateChannels(int(grown)) != int(grown)) return -1;
     s.mixOwner.resize(grown, 0);
     return int(old);
 }
@@ -204,6 +230,10 @@ bool InitDevice(int32_t device, int32_t rate)
     if (device >= 2 && !GetDeviceName(device, name)) return false;
     if (OpenMixer(rate, device >= 2 ? name.c_str() : nullptr) != 0) return false;
     Mix_QuerySpec(&s.frequency, &s.format, &s.channels);
+    s.deviceName = name;
+    s.resting = false;
+    s.holds = 0;
+    s.busyAtMs.reset();
     s.mixOwner.assign(size_t(std::max(0, Mix_AllocateChannels(16))), 0);
     s.device = true;
     s.muted = device == 0;
@@ -216,12 +246,14 @@ bool FreeDevice()
     State& s = S();
     if (!s.device) return false;
     if (DeviceFreeHook()) DeviceFreeHook()();
-    Mix_HaltChannel(-1);
+    if (Awake()) Mix_HaltChannel(-1);
     for (auto& [h, sample] : s.samples) Mix_FreeChunk(sample.chunk);
     s.samples.clear();
     s.channelMap.clear();
     s.mixOwner.clear();
-    Mix_CloseAudio();
+    if (Awake()) Mix_CloseAudio();
+    s.resting = false;
+    s.holds = 0;
     s.device = false;
     s.deviceNumber = -1;
     return true;
@@ -232,10 +264,42 @@ void SetDeviceFreeHook(std::function<void()> hook) { DeviceFreeHook() = std::mov
 bool DeviceOpen() { return S().device; }
 int32_t CurrentDevice() { return S().deviceNumber; }
 
+void RestWhenQuiet(uint64_t nowMs)
+{
+    State& s = S();
+    if (!s.device || s.resting) return;
+    bool busy = s.holds > 0 || Mix_Playing(-1) > 0;
+    for (const auto& [h, c] : s.channelMap) busy = busy || (!c.started && !c.stopped);  // taken, about to play
+    // A clock that went back restarts the count rather than ending it.
+    if (busy || !s.busyAtMs || nowMs < *s.busyAtMs) {
+        s.busyAtMs = nowMs;
+        return;
+    }
+    if (nowMs - *s.busyAtMs < kQuietMs) return;
+    Mix_CloseAudio();
+    s.resting = true;
+}
+
+bool DeviceResting() { return S().resting; }
+
+bool HoldDevice()
+{
+    State& s = S();
+    if (!s.device || !Wake()) return false;
+    ++s.holds;
+    return true;
+}
+
+void ReleaseDevice()
+{
+    State& s = S();
+    if (s.holds > 0) --s.holds;
+}
+
 SampleHandle LoadSample(const std::string& path, int32_t maxPlaybacks, uint32_t flags)
 {
     State& s = S();
-    if (!s.device || maxPlaybacks < 1) return 0;
+    if (!s.device || maxPlaybacks < 1 || !Wake()) return 0;
     // The file is opened and closed here: the mixer does not close it when
     // it cannot tell the format.
     SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
@@ -323,7 +387,7 @@ bool SetChannelVolume(ChannelHandle channel, float volume)
     Channel* c = Find(channel);
     if (!c) return false;
     c->volume = std::clamp(volume, 0.0f, 1.0f);
-    if (c->started) Mix_Volume(c->mix, S().muted ? 0 : int(std::lround(c->volume * MIX_MAX_VOLUME)));
+    if (c->started && Awake()) Mix_Volume(c->mix, S().muted ? 0 : int(std::lround(c->volume * MIX_MAX_VOLUME)));
     return true;
 }
 
@@ -337,7 +401,8 @@ bool PlayChannel(ChannelHandle channel, bool restart)
 {
     Channel* c = Find(channel);
     if (!c) return false;
-    if (!restart && c->started && Mix_Playing(c->mix)) return true;
+    if (!restart && c->started && Awake() && Mix_Playing(c->mix)) return true;
+    if (!Wake()) return false;
     const Sample& smp = S().samples[c->sample];
     Mix_Volume(c->mix, S().muted ? 0 : int(std::lround(c->volume * MIX_MAX_VOLUME)));
     if (Mix_PlayChannel(c->mix, smp.chunk, c->loop ? -1 : 0) < 0) return false;
@@ -351,7 +416,7 @@ bool StopChannel(ChannelHandle channel)
 {
     Channel* c = Find(channel);
     if (!c) return false;
-    if (c->started) Mix_HaltChannel(c->mix);
+    if (c->started && Awake()) Mix_HaltChannel(c->mix);
     c->started = false;
     c->stopped = true;  // its mixer channel is free for others from now on
     return true;
@@ -360,7 +425,7 @@ bool StopChannel(ChannelHandle channel)
 bool ChannelPlaying(ChannelHandle channel)
 {
     Channel* c = Find(channel);
-    return c && c->started && Mix_Playing(c->mix) != 0;
+    return c && c->started && Awake() && Mix_Playing(c->mix) != 0;
 }
 
 bool ChannelValid(ChannelHandle channel) { return Find(channel) != nullptr; }

@@ -39,6 +39,18 @@ void SetDeviceFreeHook(std::function<void()> hook);
 bool DeviceOpen();
 int32_t CurrentDevice();  // the device number in use, -1 none
 
+// An open device rests once nothing has played on it for kQuietMs: the
+// mixer closes and its thread stops waking the processor dozens of times a
+// second for silence. It opens again, as it was, when a sound is loaded or
+// started. Called regularly (every frame) with a clock in milliseconds.
+inline constexpr uint64_t kQuietMs = 3000;
+void RestWhenQuiet(uint64_t nowMs);
+bool DeviceResting();
+// Music streams hold the device awake while they are open (false: it could
+// not be woken); each hold is released once.
+[[nodiscard]] bool HoldDevice();
+void ReleaseDevice();
+
 // Loads a sound file (WAV, and what the mixer was built for).
 SampleHandle LoadSample(const std::string& path, int32_t maxPlaybacks, uint32_t flags);
 [[nodiscard]] bool FreeSample(SampleHandle sample);

@@ -1,4 +1,6 @@
 #include "qz7audio.h"
+#include "qz7events.h"
+#include "osClock.h"
 #include "sndOutput.h"
 #include "testutil.h"
 #include "wavutil.h"
@@ -82,6 +84,35 @@ TEST_F(AudioTest, PlayingTwiceRestartsTheOnePlayback)
     EXPECT_FLOAT_EQ(plat::sound::ChannelVolume(sound->channel), 0.4f);
     EXPECT_EQ(sound->Stop(), QZRES_OK);
     EXPECT_FALSE(plat::sound::ChannelPlaying(sound->channel));
+}
+
+TEST_F(AudioTest, AnOutputQuietForAWhileRestsFrameByFrameUntilASoundPlays)
+{
+    uint64_t nowNs = 1'000'000'000;
+    plat::os::SetClockSource([&] { return nowNs; });
+    struct Restore {
+        ~Restore() { plat::os::SetClockSource(nullptr); }
+    } restore;
+    auto frame = [&](uint64_t ms) {
+        nowNs += ms * 1'000'000;
+        EventManager()->Fire(QZEVENT_FRAME, nullptr);
+    };
+    const int32_t before = EventManager()->HandlerCount(QZEVENT_FRAME);
+    ASSERT_EQ(AudioDevice()->InitDevice(-1, 44100), QZRES_OK);
+    auto sound = LoadSound(dir.File("Card.wav"));
+    ASSERT_NE(sound, nullptr);
+    frame(0);
+    frame(plat::sound::kQuietMs - 1);
+    EXPECT_FALSE(plat::sound::DeviceResting());
+    frame(1);
+    EXPECT_TRUE(plat::sound::DeviceResting());
+    ASSERT_EQ(sound->Play(false), QZRES_OK);
+    EXPECT_FALSE(plat::sound::DeviceResting());
+    EXPECT_TRUE(plat::sound::ChannelPlaying(sound->channel));
+    frame(plat::sound::kQuietMs * 2);
+    EXPECT_FALSE(plat::sound::DeviceResting()) << "playing";
+    EXPECT_EQ(AudioDevice()->FreeDevice(), QZRES_OK);
+    EXPECT_EQ(EventManager()->HandlerCount(QZEVENT_FRAME), before) << "the device's frame work goes with it";
 }
 
 TEST_F(AudioTest, SoundsOutlivingTheDeviceAnswerFailure)

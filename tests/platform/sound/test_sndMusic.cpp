@@ -118,6 +118,27 @@ TEST_F(MusicTest, SimulatedEndComesLikeTheMixersOwn)
     EXPECT_FALSE(snd::MusicPlaying(m));
 }
 
+TEST_F(MusicTest, AnOpenPieceKeepsTheDeviceAwakeAndWakesIt)
+{
+    // Resting first: opening a piece wakes the device, for the mixer loads it.
+    snd::RestWhenQuiet(0);
+    snd::RestWhenQuiet(snd::kQuietMs);
+    ASSERT_TRUE(snd::DeviceResting());
+    snd::MusicHandle m = snd::OpenMusic(dir.File("long.wav"));
+    ASSERT_NE(0u, m);
+    EXPECT_FALSE(snd::DeviceResting());
+    snd::RestWhenQuiet(snd::kQuietMs * 2);
+    snd::RestWhenQuiet(snd::kQuietMs * 4);
+    EXPECT_FALSE(snd::DeviceResting()) << "open, not playing";
+    ASSERT_TRUE(snd::PlayMusic(m, false));
+    EXPECT_TRUE(snd::MusicPlaying(m));
+    EXPECT_EQ(0u, snd::OpenMusic(dir.File("missing.ogg")));
+    ASSERT_TRUE(snd::FreeMusic(m));
+    snd::RestWhenQuiet(snd::kQuietMs * 5);
+    snd::RestWhenQuiet(snd::kQuietMs * 6);
+    EXPECT_TRUE(snd::DeviceResting()) << "freed, and the failed open held nothing";
+}
+
 TEST_F(MusicTest, VolumeIsKeptWithinRange)
 {
     snd::MusicHandle m = snd::OpenMusic(dir.File("long.wav"));

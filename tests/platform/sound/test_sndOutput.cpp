@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace snd = plat::sound;
 
 namespace {
@@ -134,6 +136,134 @@ TEST_F(SoundTest, FreeingTheDeviceTakesSamplesAndChannels)
 }  // namespace
 
 namespace {
+
+// The threads of this process, as the system sees them (a new thread may
+// not have taken its name yet, so they are counted, not named).
+int Threads()
+{
+    int n = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
+}
+
+// Quiet for kQuietMs (a fake clock: nothing waits) and the device rests.
+class RestTest : public SoundTest {
+protected:
+    void SetUp() override
+    {
+        SoundTest::SetUp();
+        sample = snd::LoadSample(dir.File("long.wav"), 2, 0);
+        ASSERT_NE(sample, 0u);
+        awake = Threads();
+    }
+    // The mixer's thread runs: the process has its awake count of threads.
+    int MixerThreads() const { return Threads() - (awake - 1); }
+    void RestFrom(uint64_t start)
+    {
+        snd::RestWhenQuiet(start);
+        snd::RestWhenQuiet(start + snd::kQuietMs);
+        ASSERT_TRUE(snd::DeviceResting());
+    }
+    snd::SampleHandle sample = 0;
+    int awake = 0;
+};
+
+TEST_F(RestTest, RestsAfterTheQuietTimeAndItsThreadGoes)
+{
+    EXPECT_EQ(MixerThreads(), 1);
+    const uint64_t t0 = 5000;
+    snd::RestWhenQuiet(t0);
+    snd::RestWhenQuiet(t0 + snd::kQuietMs - 1);
+    EXPECT_FALSE(snd::DeviceResting()) << "one millisecond short";
+    EXPECT_EQ(MixerThreads(), 1);
+    snd::RestWhenQuiet(t0 + snd::kQuietMs);
+    EXPECT_TRUE(snd::DeviceResting());
+    EXPECT_TRUE(snd::DeviceOpen()) << "resting is not closed";
+    EXPECT_EQ(MixerThreads(), 0);
+}
+
+TEST_F(RestTest, WhatPlaysOrIsAboutToKeepsItAwake)
+{
+    snd::ChannelHandle c = snd::GetSampleChannel(sample);
+    snd::RestWhenQuiet(0);
+    snd::RestWhenQuiet(snd::kQuietMs * 2);
+    EXPECT_FALSE(snd::DeviceResting()) << "a channel taken and not yet played";
+    ASSERT_TRUE(snd::PlayChannel(c, true));
+    snd::RestWhenQuiet(snd::kQuietMs * 4);
+    EXPECT_FALSE(snd::DeviceResting()) << "playing";
+    ASSERT_TRUE(snd::StopChannel(c));
+    // The quiet counts from when something was last seen playing.
+    snd::RestWhenQuiet(snd::kQuietMs * 5 - 1);
+    EXPECT_FALSE(snd::DeviceResting());
+    snd::RestWhenQuiet(snd::kQuietMs * 5);
+    EXPECT_TRUE(snd::DeviceResting());
+}
+
+TEST_F(RestTest, AClockThatGoesBackRestartsTheCount)
+{
+    snd::RestWhenQuiet(10000);
+    snd::RestWhenQuiet(20);  // wrapped or replaced
+    snd::RestWhenQuiet(20 + snd::kQuietMs - 1);
+    EXPECT_FALSE(snd::DeviceResting());
+    snd::RestWhenQuiet(20 + snd::kQuietMs);
+    EXPECT_TRUE(snd::DeviceResting());
+}
+
+TEST_F(RestTest, ASoundWakesItAsItWas)
+{
+    snd::ChannelHandle before = snd::GetSampleChannel(sample);
+    ASSERT_TRUE(snd::PlayChannel(before, true));
+    ASSERT_TRUE(snd::StopChannel(before));
+    RestFrom(0);
+    // Asked while resting: nothing plays, and nothing wakes it.
+    EXPECT_FALSE(snd::ChannelPlaying(before));
+    EXPECT_EQ(snd::SamplePlaybacks(sample), 0);
+    EXPECT_TRUE(snd::SetChannelVolume(before, 0.5f));
+    EXPECT_TRUE(snd::StopChannel(before));
+    EXPECT_TRUE(snd::DeviceResting());
+    EXPECT_EQ(MixerThreads(), 0);
+
+    // The sample loaded before the rest plays, within its limit.
+    snd::ChannelHandle a = snd::GetSampleChannel(sample);
+    ASSERT_TRUE(snd::PlayChannel(a, true));
+    EXPECT_FALSE(snd::DeviceResting());
+    EXPECT_EQ(MixerThreads(), 1);
+    snd::ChannelHandle b = snd::GetSampleChannel(sample);
+    ASSERT_TRUE(snd::PlayChannel(b, true));
+    EXPECT_TRUE(snd::ChannelPlaying(a));
+    EXPECT_TRUE(snd::ChannelPlaying(b));
+    EXPECT_EQ(snd::GetSampleChannel(sample), 0u) << "the limit of two holds";
+    EXPECT_EQ(snd::CurrentDevice(), 1);
+}
+
+TEST_F(RestTest, LoadingWakesItAndFreeingWhileRestingIsSafe)
+{
+    RestFrom(0);
+    EXPECT_TRUE(snd::FreeSample(sample));
+    snd::SampleHandle again = snd::LoadSample(dir.File("long.wav"), 1, 0);
+    EXPECT_NE(again, 0u);
+    EXPECT_FALSE(snd::DeviceResting()) << "a sample is converted by an open mixer";
+    RestFrom(10000);
+    EXPECT_TRUE(snd::FreeDevice());
+    EXPECT_FALSE(snd::DeviceOpen());
+    EXPECT_FALSE(snd::DeviceResting());
+    EXPECT_EQ(MixerThreads(), 0);
+    ASSERT_TRUE(snd::InitDevice(-1, 44100)) << "opens again after a rest";
+    EXPECT_EQ(MixerThreads(), 1);
+}
+
+TEST_F(RestTest, HoldsKeepItAwake)
+{
+    ASSERT_TRUE(snd::HoldDevice());
+    snd::RestWhenQuiet(0);
+    snd::RestWhenQuiet(snd::kQuietMs * 3);
+    EXPECT_FALSE(snd::DeviceResting());
+    snd::ReleaseDevice();
+    snd::ReleaseDevice();  // one too many: no effect
+    RestFrom(snd::kQuietMs * 4);
+    ASSERT_TRUE(snd::HoldDevice()) << "a hold wakes it";
+    EXPECT_FALSE(snd::DeviceResting());
+}
 
 TEST(SoundDevices, ChosenDevicesOpenAndPlay)
 {
