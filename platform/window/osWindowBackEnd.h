@@ -169,6 +169,12 @@ struct XDragStep {
 XDragStep ReadXDragStep(const SDL_SysWMmsg& msg);
 // The X window of an SDL window; 0 when it has none.
 unsigned long X11WindowOf(SDL_Window* window);
+// The X connection SDL shows the window on; nullptr off X11.
+_XDisplay* X11DisplayOf(SDL_Window* window);
+// Sends what is queued on the connection, then waits up to the milliseconds
+// for something to read on it, unless something was read already. True when
+// there is something (events, or a reply for SDL to take in).
+bool WaitOnX11Display(_XDisplay* display, uint32_t milliseconds);
 // A point on the screen in the window's client coordinates.
 [[nodiscard]] bool RootToClient(SDL_Window* window, OsPoint root, OsPoint& client);
 // Moves the process's windows that stand off the screen's work area back

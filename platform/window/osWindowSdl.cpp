@@ -19,6 +19,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -255,6 +256,7 @@ public:
                                          std::max(1, r.clientHeight), flags);
         if (!w) return false;
         r.native = w;
+        if (!display_) display_ = X11DisplayOf(w);  // SDL's one connection, for as long as its video runs
         return true;
     }
 
@@ -358,12 +360,32 @@ public:
     // ------------------------------------------------------------ back end: input, displays, frames and clipboard
     void Poll() override
     {
+        // A pump reads the X connection several times over, and a frame
+        // polls twice, before its paint and after: the second finds nothing
+        // new. So SDL pumps at most every kPumpGap, or when a wait saw the
+        // connection stir; what it took in before is handed out every time.
+        const auto now = std::chrono::steady_clock::now();
+        if (pumpDue_ || now - lastPump_ >= kPumpGap) {
+            SDL_PumpEvents();
+            lastPump_ = now;
+            pumpDue_ = false;
+        }
         SDL_Event e;
-        while (SDL_PollEvent(&e)) Translate(e);
+        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Translate(e);
         PlayInputScript(TickMilliseconds());
     }
 
-    void Wait(uint32_t milliseconds) override { SDL_WaitEventTimeout(nullptr, int(milliseconds)); }
+    void Wait(uint32_t milliseconds) override
+    {
+        // SDL's own wait pumps twice and reads the X connection a dozen
+        // times, which the frame's pumping has just done; on X11 one look at
+        // the connection does. Only events another thread puts in SDL's
+        // queue (we put none) would wait for the next frame's pump.
+        if (display_ && SDL_WasInit(SDL_INIT_VIDEO) && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+            pumpDue_ = WaitOnX11Display(display_, milliseconds) || pumpDue_;
+        else
+            SDL_WaitEventTimeout(nullptr, int(milliseconds));
+    }
 
     void SetCursor(CursorHandle c) override
     {
@@ -738,6 +760,10 @@ private:
     std::map<WindowHandle, const SDL_Surface*> shownSurface_;
     std::map<WindowHandle, std::unique_ptr<X11Frames>> frames_;
     bool x11_ = false;  // SDL's video is X11: frames go through our own shared image
+    _XDisplay* display_ = nullptr;  // SDL's X connection, once a window is made on X11
+    static constexpr std::chrono::milliseconds kPumpGap{2};
+    std::chrono::steady_clock::time_point lastPump_{};
+    bool pumpDue_ = true;
     std::vector<int32_t> columns_;  // kept between frames: no allocation a frame
     std::vector<SDL_Rect> parts_;
 };

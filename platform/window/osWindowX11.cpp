@@ -10,6 +10,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <atomic>
@@ -228,6 +229,23 @@ unsigned long X11WindowOf(SDL_Window* window)
     SDL_VERSION(&info.version);
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
     return info.info.x11.window;
+}
+
+Display* X11DisplayOf(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    return info.info.x11.display;
+}
+
+bool WaitOnX11Display(Display* display, uint32_t milliseconds)
+{
+    XFlush(display);  // this also takes in what already came
+    if (XEventsQueued(display, QueuedAlready) > 0) return true;
+    pollfd p{ConnectionNumber(display), POLLIN, 0};
+    // A signal ends the wait early (nothing to read); the next pump sees what it left.
+    return poll(&p, 1, int(std::min<uint32_t>(milliseconds, INT32_MAX))) > 0;
 }
 
 bool RootToClient(SDL_Window* window, OsPoint root, OsPoint& client)
