@@ -73,14 +73,18 @@ X11Frames::~X11Frames()
 }
 
 // Until the server has read the last put, the image is its to read. The
-// finished put's event is normally there already; a put that failed (the
-// window went) sends none, and a round trip tells that it is over either way.
+// finished put's event is normally there already, and is the only one: a
+// frame's puts end in one. A put that failed (the window went) sends none,
+// and a round trip tells that it is over either way; its event, if it came,
+// is taken then, so that none is left over for the next frame.
 void X11Frames::Wait()
 {
     if (!s_->pending) return;
     XEvent e;
-    if (!XCheckTypedEvent(s_->display, s_->completion, &e)) XSync(s_->display, False);
-    while (XCheckTypedEvent(s_->display, s_->completion, &e)) {
+    if (!XCheckTypedEvent(s_->display, s_->completion, &e)) {
+        XSync(s_->display, False);
+        while (XCheckTypedEvent(s_->display, s_->completion, &e)) {
+        }
     }
     s_->pending = false;
 }
