@@ -4,10 +4,8 @@
 // uncovered (the program not drawing), a whole frame after that, and a
 // frame after a resize. Then a window closed with a frame on its way.
 // Exit codes: 0 all shown as they should be, 1 not, 77 no display.
-#include "osWindow.h"
+#include "smoke_x11.h"
 
-#include <SDL.h>
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -107,22 +105,9 @@ int main(int argc, char** argv)
     }
     Display* d = screen.get();
     int32_t w = 300, h = 200;
-    os::WindowCreation c;
-    c.title = "present";
-    c.style = os::kStylePopup;
-    c.x = 40;
-    c.y = 30;
-    c.width = w;
-    c.height = h;
-    const os::WindowHandle window = os::CreateNativeWindow(c, os::DefaultWindowProcedure);
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(static_cast<SDL_Window*>(os::SdlWindowOf(window)), &info) ||
-        info.subsystem != SDL_SYSWM_X11 || !os::ShowNativeWindow(window, os::ShowCommand::Show)) {
-        std::fprintf(stderr, "no X11 window could be made\n");
-        return 1;
-    }
-    const Window xw = info.info.x11.window;
+    Window xw = None;
+    const os::WindowHandle window = ShowX11Popup("present", 40, 30, w, h, xw);
+    if (!window) return 1;
     auto ignore = [](const os::WindowMessage&) {};
     auto viewable = [&] {
         XWindowAttributes a{};

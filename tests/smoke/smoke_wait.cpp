@@ -3,10 +3,8 @@
 // and the next look at the messages hands that input out without waiting.
 // The input is a real pointer move, made by the server for a warp from a
 // connection of our own. Exit codes: 0 as it should be, 1 not, 77 no display.
-#include "osWindow.h"
+#include "smoke_x11.h"
 
-#include <SDL.h>
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
 #include <chrono>
@@ -54,22 +52,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no display: smoke skipped\n");
         return 77;
     }
-    os::WindowCreation c;
-    c.title = "wait";
-    c.style = os::kStylePopup;
-    c.x = 40;
-    c.y = 30;
-    c.width = 200;
-    c.height = 150;
-    const os::WindowHandle window = os::CreateNativeWindow(c, os::DefaultWindowProcedure);
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(static_cast<SDL_Window*>(os::SdlWindowOf(window)), &info) ||
-        info.subsystem != SDL_SYSWM_X11 || !os::ShowNativeWindow(window, os::ShowCommand::Show)) {
-        std::fprintf(stderr, "no X11 window could be made\n");
-        return 1;
-    }
-    const Window xw = info.info.x11.window;
+    Window xw = None;
+    const os::WindowHandle window = ShowX11Popup("wait", 40, 30, 200, 150, xw);
+    if (!window) return 1;
     auto ignore = [](const os::WindowMessage&) {};
     // Shown and settled: ten seconds is far beyond what a loaded machine takes.
     const auto end = Clock::now() + std::chrono::seconds(10);
