@@ -231,9 +231,6 @@ bool InitDevice(int32_t device, int32_t rate)
     if (OpenMixer(rate, device >= 2 ? name.c_str() : nullptr) != 0) return false;
     Mix_QuerySpec(&s.frequency, &s.format, &s.channels);
     s.deviceName = name;
-    s.resting = false;
-    s.holds = 0;
-    s.busyAtMs.reset();
     s.mixOwner.assign(size_t(std::max(0, Mix_AllocateChannels(16))), 0);
     s.device = true;
     s.muted = device == 0;
@@ -254,6 +251,7 @@ bool FreeDevice()
     if (Awake()) Mix_CloseAudio();
     s.resting = false;
     s.holds = 0;
+    s.busyAtMs.reset();
     s.device = false;
     s.deviceNumber = -1;
     return true;

@@ -223,20 +223,25 @@ XDragStep ReadXDragStep(const SDL_SysWMmsg& msg)
     return step;
 }
 
+namespace {
+// What SDL tells of the window's place on X11; false off X11.
+bool X11InfoOf(SDL_Window* window, SDL_SysWMinfo& info)
+{
+    SDL_VERSION(&info.version);
+    return window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11;
+}
+}  // namespace
+
 unsigned long X11WindowOf(SDL_Window* window)
 {
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
-    return info.info.x11.window;
+    return X11InfoOf(window, info) ? info.info.x11.window : 0;
 }
 
 Display* X11DisplayOf(SDL_Window* window)
 {
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
-    return info.info.x11.display;
+    return X11InfoOf(window, info) ? info.info.x11.display : nullptr;
 }
 
 bool WaitOnX11Display(Display* display, uint32_t milliseconds)
@@ -251,8 +256,7 @@ bool WaitOnX11Display(Display* display, uint32_t milliseconds)
 bool RootToClient(SDL_Window* window, OsPoint root, OsPoint& client)
 {
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    if (!X11InfoOf(window, info)) return false;
     Display* d = info.info.x11.display;
     int x = 0, y = 0;
     Window child = None;

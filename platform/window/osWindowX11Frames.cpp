@@ -3,7 +3,6 @@
 #include "osWindowBackEnd.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -34,13 +33,12 @@ struct X11Frames::State {
 std::unique_ptr<X11Frames> X11Frames::Open(SDL_Window* window)
 {
     if constexpr (std::endian::native != std::endian::little) return nullptr;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    Display* sdlDisplay = X11DisplayOf(window);
+    if (!sdlDisplay) return nullptr;
     auto s = std::make_unique<State>();
-    s->display = OpenQuietDisplay(DisplayString(info.info.x11.display));
+    s->display = OpenQuietDisplay(DisplayString(sdlDisplay));
     if (!s->display) return nullptr;
-    s->window = info.info.x11.window;
+    s->window = X11WindowOf(window);
     XWindowAttributes a{};
     int major = 0, minor = 0;
     Bool pixmaps = False;
